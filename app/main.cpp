@@ -1,0 +1,24 @@
+// The talvo executable: flags, backend choice, the frame loop.
+#include <cstdio>
+
+#include "engine/backend/headless/HeadlessApp.h"
+#include "engine/platform/AppOptions.h"
+#include "scenes/Game.h"
+#ifdef TALVO_HAVE_SDL
+#include "engine/backend/sdl/SdlApp.h"
+#endif
+
+int main(int argc, char** argv) {
+    eng::AppOptions options;
+    int rc = eng::parseOptions(argc, argv, options);
+    if (rc == 1) return 0;
+    if (rc != 0) return rc;
+    talvo::registerGame();
+    talvo::configureApp(options);
+#ifdef TALVO_HAVE_SDL
+    if (!options.headless) return eng::runSdl(options, talvo::kFirstScene);
+#else
+    if (!options.headless) std::fprintf(stderr, "talvo: built without a window; running headless\n");
+#endif
+    return eng::runHeadless(options, talvo::kFirstScene);
+}

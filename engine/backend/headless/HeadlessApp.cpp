@@ -1,0 +1,41 @@
+#include "engine/backend/headless/HeadlessApp.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/platform/Network.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Storage.h"
+
+namespace eng {
+
+int runHeadless(AppOptions& o, const std::string& firstScene) {
+    if (!o.dataDir.empty()) Storage::setDataDir(o.dataDir);
+    Random::seed(o.seedSet ? o.seed : 1);
+    Screen::width = 1920;
+    Screen::height = 1080;
+    Network::reachability = o.offline ? Reachability::NotReachable : Reachability::ViaLocalNetwork;
+    World world;
+    std::string scene = o.scene.empty() ? firstScene : o.scene;
+    if (!World::hasScene(scene)) {
+        Log::line("unknown scene: " + scene);
+        return 2;
+    }
+    world.loadSceneNow(scene);
+    const double step = 1.0 / 60.0;
+    // Without a limit a headless run would never end: default to 10 s.
+    long long frames = o.frames >= 0 ? o.frames : -1;
+    double seconds = o.seconds >= 0 ? o.seconds : (frames < 0 ? 10.0 : -1);
+    for (long long f = 0;; ++f) {
+        if (frames >= 0 && f >= frames) break;
+        if (seconds >= 0 && world.realNow() + 1e-9 >= seconds) break;
+        if (world.quitRequested()) break;
+        if (o.beforeFrame) o.beforeFrame(world);
+        world.frame(step);
+    }
+    world.sendQuit();
+    if (o.afterRun) o.afterRun(world);
+    return 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,39 @@
+#pragma once
+// Debug log. Lines go to every sink; stderr by default. Tests add a
+// capturing sink and read the lines back.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Log {
+public:
+    using Sink = std::function<void(std::string_view)>;
+    static void line(std::string_view text);
+    // Returns an id for removeSink.
+    static int addSink(Sink sink);
+    static void removeSink(int id);
+    static void setStderr(bool on);
+};
+
+// Collects every line logged while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    const std::vector<std::string>& lines() const { return lines_; }
+    int count(std::string_view text) const;
+    bool contains(std::string_view text) const { return count(text) > 0; }
+    bool containsSubstring(std::string_view part) const;
+    void clear() { lines_.clear(); }
+
+private:
+    std::vector<std::string> lines_;
+    int id_;
+};
+
+}  // namespace eng

@@ -1,0 +1,229 @@
+#pragma once
+// Scene objects, their transforms and their components.
+//
+// Ownership: the World owns every Object (in creation order); an Object owns
+// its Components. Parent and child links are plain pointers kept in step by
+// Transform::setParent and by destruction, which happens only at the end of a
+// frame. Game code holds Ref<T> across frames, never raw pointers.
+//
+// Transform model: local position, rotation about z (degrees) and scale.
+// World values compose as pos = parent.pos + rotate(parent.scale * local,
+// parent.rot), rot = parent.rot + local.rot, scale = parent.scale * local.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+
+class Object;
+class World;
+class Component;
+struct RoutineRecord;
+class Routine;
+
+// ---------------------------------------------------------------- Transform
+
+class Transform {
+public:
+    // Local values, read and written directly.
+    Vec2 localPosition;
+    float localRotation = 0;  // degrees about z
+    Vec2 localScale{1, 1};
+
+    Object& object() const { return *object_; }
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return int(children_.size()); }
+    Transform* childAt(int i) const;
+
+    // Re-parents under p (null: a root). keepWorld keeps the world position,
+    // rotation and scale; otherwise the local values are kept.
+    void setParent(Transform* p, bool keepWorld = true);
+
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    void setAsLastSibling();
+
+    Vec2 position() const;
+    void setPosition(Vec2 world);
+    float rotation() const;
+    void setRotation(float worldDegrees);
+    Vec2 lossyScale() const;
+
+    // Unit axes of the object in world space.
+    Vec2 up() const { return rotate({0, 1}, rotation()); }
+    Vec2 right() const { return rotate({1, 0}, rotation()); }
+
+    // Moves by d expressed in the object's own (rotated) axes.
+    void translate(Vec2 d) { setPosition(position() + rotate(d, rotation())); }
+    void translateWorld(Vec2 d) { setPosition(position() + d); }
+
+    Vec2 transformPoint(Vec2 local) const;
+    Vec2 inverseTransformPoint(Vec2 world) const;
+
+private:
+    friend class Object;
+    friend class World;
+    Object* object_ = nullptr;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+// ---------------------------------------------------------------- Component
+
+// Base of every behaviour. All hooks are optional; see engine/README.md for
+// when each runs.
+class Component : public Lifetime {
+public:
+    Component() = default;
+    Component(const Component& o) : Lifetime(o), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    Object& object() const { return *object_; }
+    Transform& transform() const;
+    // Object active in the scene and this component enabled.
+    bool isActiveAndEnabled() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onStart() {}
+    virtual void onUpdate() {}
+    virtual void onGui() {}
+    virtual void onTriggerEnter(class Collider&) {}
+    virtual void onTriggerStay(class Collider&) {}
+    virtual void onTriggerExit(class Collider&) {}
+    virtual void onPause(bool /*paused*/) {}
+    virtual void onQuit() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+    // Timed routines owned by this component (see Routine.h).
+    struct RoutineHandle {
+        uint64_t id = 0;
+        explicit operator bool() const { return id != 0; }
+    };
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(RoutineHandle h);
+    void stopAllRoutines();
+    int runningRoutines() const { return int(routines_.size()); }
+
+    virtual std::unique_ptr<Component> clone() const = 0;
+
+    // Engine bookkeeping.
+    bool created() const { return created_; }
+    bool started() const { return started_; }
+
+private:
+    friend class Object;
+    friend class World;
+    friend class RoutineScheduler;
+    Object* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool enableSent_ = false;
+    uint64_t createdFrame_ = 0;
+    std::vector<RoutineRecord*> routines_;
+};
+
+// Components derive from Behaviour<Self> to be copyable by instantiate.
+template <class Self, class Base = Component>
+class Behaviour : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+};
+
+// ------------------------------------------------------------------- Object
+
+class Object : public Lifetime {
+public:
+    std::string name;
+    std::string tag;
+    Transform transform;
+
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    ~Object() override;
+
+    uint64_t id() const { return id_; }
+    World& world() const { return *world_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInScene() const { return activeInScene_; }
+    void setActive(bool on);
+
+    // Marked by destroy(); gone at the end of the frame.
+    bool destroyed() const { return destroyed_; }
+    // Survives scene loads (roots only).
+    void keepAcrossScenes();
+    bool kept() const { return kept_; }
+
+    Object* parent() const { return transform.parent_ ? transform.parent_->object_ : nullptr; }
+    // Walks children by name, "Sprite/Shield"; active or not.
+    Object* child(std::string_view path) const;
+    Object* childAt(int i) const;
+
+    template <class T, class... A>
+    T& add(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // This object, then its descendants depth-first (active or not).
+    template <class T>
+    T* getInChildren() const {
+        if (auto* t = get<T>()) return t;
+        for (auto* ch : transform.children_)
+            if (auto* t = ch->object_->getInChildren<T>()) return t;
+        return nullptr;
+    }
+    // This object, then each ancestor.
+    template <class T>
+    T* getInParents() const {
+        for (const Object* o = this; o; o = o->parent())
+            if (auto* t = o->get<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class World;
+    friend class Transform;
+    explicit Object(World& w) : world_(&w) { transform.object_ = this; }
+    void attach(std::unique_ptr<Component> c);
+    void refreshActive(bool parentActive);
+    void collectActive(bool parentActive, std::vector<Object*>& changed);
+
+    World* world_;
+    uint64_t id_ = 0;
+    bool activeSelf_ = true;
+    bool activeInScene_ = false;
+    bool destroyed_ = false;
+    bool kept_ = false;
+    bool inBuild_ = false;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace eng
