@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/platform/AppOptions.h"
+#include "scenes/Parts.h"
 
 namespace talvo {
 
@@ -9,18 +10,18 @@ void registerGame() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Until the game's scenes land: a lobby placeholder.
-    eng::World::registerScene("Shop", [](eng::World& w) {
-        auto& cam = w.create("Main Camera");
-        cam.add<eng::Camera>();
-        auto& canvas = w.create("Canvas");
-        canvas.add<eng::RectTransform>();
-        canvas.add<eng::Canvas>();
-        auto& title = w.create("Title", &canvas);
-        title.add<eng::RectTransform>().size = {1200, 200};
-        auto& t = title.add<eng::Text>();
-        t.text = "Talvo";
-        t.size = 120;
+    scenes::registerControlTemplates();
+    scenes::registerSkillTemplates();
+    scenes::registerEnemyTemplates();
+    scenes::registerEnemyAttackTemplates();
+    eng::World::registerScene("Shop", scenes::buildShop);
+    eng::World::registerScene("Demo", scenes::buildDemo);
+    eng::World::registerScene("Stage", [](eng::World& w) {
+        // Long-lived systems first: everything after finds them by type.
+        scenes::addPlayerDatabase(w);
+        scenes::addSaveManager(w);
+        scenes::addSoundManager(w);
+        scenes::buildStage(w);
     });
 }
 
