@@ -5,7 +5,5 @@ namespace talvo::scenes {
 
 // The stage manager lands with the stages issue.
 void addStageManager(eng::World&) {}
-void registerEnemyTemplates() {}
-void registerEnemyAttackTemplates() {}
 
 }  // namespace talvo::scenes

@@ -1,0 +1,9 @@
+#include "engine/Engine.h"
+#include "scenes/Parts.h"
+
+namespace talvo::scenes {
+
+// The enemies' attack objects land with the stages issue.
+void registerEnemyAttackTemplates() {}
+
+}  // namespace talvo::scenes
