@@ -110,6 +110,7 @@ public:
     eng::Ref<EnemyCtrl> ec;
     bool FrozenStop = false;
     void onStart() override;
+    void onTriggerEnter(eng::Collider& other) override;
     void onTriggerStay(eng::Collider& other) override;
     void onTriggerExit(eng::Collider& other) override;
 };
