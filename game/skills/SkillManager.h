@@ -159,6 +159,13 @@ public:
     void BossQuorinFire(eng::Object& pos);
     void BossTalvoQMake(eng::Object& pos);
     void BossTalvoRMake(eng::Object& pos);
+
+private:
+    // The take rule shared by every pool: first empty slot, the pool's
+    // lowest free copy, placed at Pos (and turned to it when `turn`).
+    eng::Object* take(int MaxPool, MemoryPool& Pool, SlotArray& Array, eng::Object& Pos, bool turn);
+    bool ready(int i) const;
+    void setAni(const char* name, bool on);
 };
 
 }  // namespace talvo
