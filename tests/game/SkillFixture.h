@@ -11,6 +11,7 @@
 #include "game/player/SkillButtonCtrl.h"
 #include "game/skills/SkillManager.h"
 #include "game/sound/SoundManager.h"
+#include "game/stage/EnemyAttacks.h"
 #include "game/stage/EnemyCtrl.h"
 #include "game/state/PlayerDatabase.h"
 #include "scenes/Game.h"
