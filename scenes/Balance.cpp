@@ -4,21 +4,70 @@
 
 namespace talvo::scenes {
 
-// Placeholder values; the state issue sets and explains the real ones.
+// The game's balance. Figures to keep in mind while tuning:
+//  - an ordinary kill pays GoldValue (25..55) gold and ScoreValue score by
+//    stage; both tables are built in;
+//  - waves grow from one enemy to two (stages 0-1), three (2-5), four (6)
+//    and five (7-8), one wave every ReaspawnDelay seconds;
+//  - every stage but the first waits 10 s before its first wave, and its
+//    boss enters 3 s after the last ordinary enemy dies.
+// Targets: a first run ends in stage 1 or 2 with about 1,000-2,000 gold; a
+// run through all nine stages takes about twenty minutes and pays about
+// 23,000 gold; the whole shop (about 41,000 gold) takes eight to ten runs.
 void applyBalance(PlayerDatabase& db) {
     if (!db.CoolTime.empty()) return;
     db.Default();
-    db.EskillDistance = {1.0f, 1.2f, 1.4f, 1.6f, 1.8f};
-    db.BossGoldValue = {200, 250, 300, 350, 400, 450, 500, 550, 600};
-    db.BossScoreValue = {100, 300, 600, 900, 1500, 1800, 2700, 3000, 3300};
-    db.WantEnemyCount = {10, 12, 14, 16, 18, 20, 22, 24, 26};
-    db.ReaspawnDelay = {3, 3, 3, 3, 3, 3, 3, 3, 3};
-    db.ItemPrice = {1000, 1500, 2000, 2000, 2500, 3000, 3500, 5000};
-    db.SkillPrice = {500, 1000, 2000, 4000, 0};
+
+    // Blink distance per E level in scene units (the lobby shows x100). The
+    // hero walks 2-2.5 units a second and the arena is 10 units high, so a
+    // blink is a bit under a second of walking at level 0 and about a second
+    // at level 4: an escape, never a crossing of the arena.
+    // Default() fills this table with display figures; the scene's own
+    // distances replace them.
+    db.EskillDistance = {1.5f, 1.75f, 2.0f, 2.25f, 2.5f};
+
+    // Ordinary enemies per stage before the boss. Stage 0 is short (about
+    // 35 s of spawning) so a new player meets the first boss; later stages
+    // add five to ten enemies each so that the full run's spawning takes
+    // about seven minutes and the whole run, with waits, clearing and
+    // bosses, about twenty.
+    db.WantEnemyCount = {20, 30, 35, 40, 45, 50, 55, 60, 70};
+    // Seconds between waves. Three seconds early on leaves room to learn
+    // the stick; the late stages, with bigger waves and the laser, tighten a
+    // little so the pressure rises without flooding the ten-per-kind pools.
+    db.ReaspawnDelay = {3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 2.8f, 2.8f, 2.6f, 2.6f};
+    // A boss is worth about ten ordinary kills of its stage in score...
+    db.BossScoreValue = {100, 500, 1000, 1500, 2500, 3000, 4500, 5000, 5500};
+    // ...and a fifth to a third of the stage's gold: clearing a stage is
+    // what makes a run pay, dying just before the boss costs a real sum.
+    db.BossGoldValue = {200, 300, 400, 500, 600, 800, 1000, 1200, 1500};
+
+    // Items, bought once each (19,400 in all). Boots are within reach after
+    // the first run; the Q damage and frost items after two or three runs;
+    // the two that forgive a hit (shield, angel) come last because they
+    // carry a run furthest.
+    //              boots frost cooldown Qdmg static hydra shield angel
+    db.ItemPrice = {700, 1200, 2000, 1500, 2500, 3000, 3500, 5000};
+    // Next skill level, by current level (5,500 per skill, 22,000 for all
+    // four). The first level is cheap so every skill gets tried; entry 4 is
+    // only shown, for a skill already at its top level.
+    db.SkillPrice = {300, 700, 1500, 3000, 0};
+
+    // First-run values of the persisted fields.
     db.SkillLv = {0, 0, 0, 0};
     db.ItemBuy = std::vector<bool>(8, false);
-    db.FirstPlayer = true;
+    db.FirstPlayer = true;  // the lobby shows its help once
     db.EditMode = false;
+    db.BGMvalue = true;
+    db.SfxValue = true;
+    db.Arrow = true;  // the facing arrow helps a new player aim
+    db.Symmetry = false;
+    db.Gold = 0;
+    db.BestScore = 0;
+    db.EmblemLv = 0;
+    db.ItemSelect = 0;
+    db.SkillSelect = 0;
+    db.GoldPlusAd = false;
 }
 
 }  // namespace talvo::scenes

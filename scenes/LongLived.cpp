@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 #include "game/state/PlayerDatabase.h"
+#include "game/state/SaveManager.h"
 #include "scenes/Balance.h"
 #include "scenes/Parts.h"
 
@@ -11,7 +12,9 @@ void addPlayerDatabase(eng::World& w) {
     applyBalance(db);
 }
 
-// The save manager lands with the state issue.
-void addSaveManager(eng::World&) {}
+void addSaveManager(eng::World& w) {
+    auto& o = w.create("SaveManager");
+    o.add<SaveManager>();
+}
 
 }  // namespace talvo::scenes

@@ -1,10 +1,43 @@
 #include "game/hud/UIManager.h"
 
 #include "game/state/PlayerDatabase.h"
+#include "game/state/SaveManager.h"
 
 namespace talvo {
 
-void UIManager::onCreate() { database = eng::find<PlayerDatabase>(); }
+void UIManager::onCreate() {
+    database = eng::find<PlayerDatabase>();
+    save = eng::find<SaveManager>();
+}
+
+void UIManager::onStart() {
+    auto* canvas = eng::findObject("Canvas");
+    Canvas = canvas;
+    if (!canvas) return;
+    PausePanel = canvas->child("PausePanel");
+    PauseButton = canvas->child("PauseButton");
+    if (auto* panel = PausePanel.get()) {
+        panel->setActive(false);
+        panel->transform.setAsLastSibling();  // drawn over the rest of the HUD
+    }
+    if (auto* button = PauseButton.get()) button->setActive(true);
+    if (auto* text = GoldPlusText.get()) text->object().setActive(false);
+
+    eng::Ref<UIManager> self(this);
+    for (auto& [path, op] : buttonBindings) {
+        auto* o = canvas->child(path);
+        auto* b = o ? o->get<eng::Button>() : nullptr;
+        if (!b) continue;
+        b->addListener([self, op = op] {
+            if (auto* ui = self.get()) (ui->*op)();
+        });
+    }
+}
+
+void UIManager::onUpdate() {
+    // Held down, the back key pauses (and saves) on every frame.
+    if (object().world().input().back()) Pause();
+}
 
 void UIManager::InGameScore(int value) {
     if (auto* db = database.get()) db->InGameScore = saturatingAdd(db->InGameScore, value);
@@ -14,8 +47,71 @@ void UIManager::InGameGold(eng::Object&, int value) {
     if (auto* db = database.get()) db->InGameGold = saturatingAdd(db->InGameGold, value);
 }
 
-void UIManager::FirstSave() {}
-void UIManager::GoldEffect(eng::Text&) {}
-void UIManager::ScoreEffect(eng::Text&) {}
+void UIManager::FirstSave() {
+    auto* db = database.get();
+    if (!db) return;
+    auto* notice = GoldPlusText.get();
+    if (db->GoldPlusAd) {
+        db->GoldPlusAd = false;
+        if (notice) notice->object().setActive(true);
+        db->InGameGold = saturatingAdd(db->InGameGold, db->InGameGold);
+    } else if (notice) {
+        notice->object().setActive(false);
+    }
+    db->Gold = saturatingAdd(db->Gold, db->InGameGold);
+    if (db->InGameScore > db->BestScore) db->BestScore = db->InGameScore;
+    if (db->StageClear > db->EmblemLv) db->EmblemLv = db->StageClear;
+    saveGame();
+}
+
+void UIManager::GoldEffect(eng::Text& text) {
+    if (auto* db = database.get()) startRoutine(Count(float(db->InGameGold), 0, eng::Ref<eng::Text>(&text)));
+}
+
+void UIManager::ScoreEffect(eng::Text& text) {
+    if (auto* db = database.get()) startRoutine(Count(float(db->InGameScore), 0, eng::Ref<eng::Text>(&text)));
+}
+
+eng::Routine UIManager::Count(float target, float current, eng::Ref<eng::Text> text) {
+    // Half a second of game time, whatever the amount.
+    float rate = (target - current) * 2;
+    while (current < target) {
+        current += rate * eng::Time::delta();
+        if (auto* t = text.get()) t->text = eng::fmt::N0(current);
+        co_await eng::nextFrame();
+    }
+    current = target;
+    if (auto* t = text.get()) t->text = eng::fmt::N0(current);
+}
+
+void UIManager::Pause() {
+    saveGame();
+    if (auto* panel = PausePanel.get()) panel->setActive(true);
+    if (auto* button = PauseButton.get()) button->setActive(false);
+    eng::Time::setScale(0);
+}
+
+void UIManager::Play() {
+    if (auto* panel = PausePanel.get()) panel->setActive(false);
+    if (auto* button = PauseButton.get()) button->setActive(true);
+    eng::Time::setScale(1);
+}
+
+void UIManager::ReStart() {
+    saveGame();
+    eng::loadScene("Stage");
+}
+
+void UIManager::GoMenu() {
+    // The time scale stays as it is; the next run sets it back to 1.
+    saveGame();
+    eng::loadScene("Shop");
+}
+
+void UIManager::saveGame() {
+    auto* s = save.get();
+    if (!s) s = eng::find<SaveManager>();
+    if (s) s->Save();
+}
 
 }  // namespace talvo

@@ -1,18 +1,37 @@
 #pragma once
-// The run's HUD: score and gold of the run, game-over banking. (The full HUD
-// with pause, restart and gold labels comes later; until then kills only add
-// to the run's fields.)
+// The run's HUD: score and gold of the run, game-over banking and count-up,
+// pause, resume, restart and the way back to the lobby. Every change of scene
+// and every pause saves first. (The floating gold labels come later; until
+// then a kill only adds to the run's gold.)
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/Engine.h"
 
 namespace talvo {
 
 class PlayerDatabase;
+class SaveManager;
 
 class UIManager : public eng::Behaviour<UIManager> {
 public:
     eng::Ref<PlayerDatabase> database;
+    eng::Ref<SaveManager> save;
+    eng::Ref<eng::Object> PausePanel;
+    eng::Ref<eng::Object> PauseButton;
+    eng::Ref<eng::Object> Canvas;
+    // The game-over notice that the run's gold was doubled (scene data).
+    eng::Ref<eng::Text> GoldPlusText;
+
+    // Scene data: button paths and the operation each one calls, bound on
+    // the first frame. Paths that do not exist are skipped.
+    std::vector<std::pair<std::string, void (UIManager::*)()>> buttonBindings;
 
     void onCreate() override;
+    void onStart() override;
+    void onUpdate() override;
+
     // Adds to the run's score.
     void InGameScore(int value);
     // Shows a gold drop at the object's screen position and credits it.
@@ -20,8 +39,18 @@ public:
     // Banks the run: gold (doubled once by the ad reward), best score and
     // emblem level, then saves.
     void FirstSave();
+    // Count the text up from 0 to the run's gold / score in half a second.
     void GoldEffect(eng::Text& text);
     void ScoreEffect(eng::Text& text);
+    eng::Routine Count(float target, float current, eng::Ref<eng::Text> text);
+
+    void Pause();
+    void Play();
+    void ReStart();
+    void GoMenu();
+
+private:
+    void saveGame();
 };
 
 }  // namespace talvo

@@ -1,0 +1,42 @@
+#pragma once
+// Keeps the persisted part of PlayerDatabase in one JSON file in the app's
+// data folder: read once at creation, written whole on every save and when
+// the app goes to the background or quits.
+#include <string>
+
+#include "engine/Engine.h"
+#include "game/state/SaveData.h"
+
+namespace talvo {
+
+class PlayerDatabase;
+
+class SaveManager : public eng::Behaviour<SaveManager> {
+public:
+    static inline eng::Ref<SaveManager> instance;
+
+    SaveData saveData;
+    eng::Ref<PlayerDatabase> database;
+    std::string saveDirectory;
+    std::string saveFilename;
+    bool bPaused = false;
+
+    void onCreate() override;
+    void onPause(bool paused) override;
+    void onQuit() override;
+
+    // Copies the shared state into saveData and replaces the file with it.
+    void Save();
+    // Reads the file into the shared state.
+    void Load();
+
+    std::string savePath() const { return saveDirectory + saveFilename; }
+
+private:
+    // A file that could not be parsed is copied aside once, right before the
+    // first save replaces it, so a corrupt save is never silently lost.
+    bool keepAside_ = false;
+    std::string unreadableText_;
+};
+
+}  // namespace talvo
