@@ -1,7 +1,11 @@
 #include "scenes/Game.h"
 
+#include <cstdio>
+#include <memory>
+
 #include "engine/Engine.h"
 #include "engine/platform/AppOptions.h"
+#include "game/bot/Bot.h"
 #include "scenes/Parts.h"
 
 namespace talvo {
@@ -25,6 +29,19 @@ void registerGame() {
     });
 }
 
-void configureApp(eng::AppOptions&) {}
+void configureApp(eng::AppOptions& options) {
+    if (!options.bot) return;
+    // A bot run plays the whole game unless told otherwise; it ends early
+    // when the run is won.
+    if (options.frames < 0 && options.seconds < 0) options.seconds = 3600;
+    auto bot = std::make_shared<Bot>();
+    bot->print = true;
+    options.beforeFrame = [bot](eng::World& w) { bot->beforeFrame(w); };
+    options.afterRun = [bot](eng::World& w) {
+        bot->observe(w);
+        std::printf("%s\n", bot->summary(w).c_str());
+        std::fflush(stdout);
+    };
+}
 
 }  // namespace talvo
