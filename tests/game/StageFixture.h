@@ -56,11 +56,12 @@ struct StageFixture {
     // the scene does not bring them yet.
     void ensureLayout() {
         auto& w = h.world;
-        if (!w.findObject("Pack/EnemyPack")) {
-            eng::Object* pack = w.findObject("Pack");
-            if (!pack) pack = &w.create("Pack");
-            w.create("EnemyPack", pack);
-        }
+        for (const char* name : {"EnemyPack", "SkillPack"})
+            if (!w.findObject(std::string("Pack/") + name)) {
+                eng::Object* pack = w.findObject("Pack");
+                if (!pack) pack = &w.create("Pack");
+                w.create(name, pack);
+            }
         if (!w.findObject("EnemyPos")) {
             auto& pos = w.create("EnemyPos");
             auto marker = [&](const char* name, eng::Vec2 p) { w.create(name, &pos).transform.localPosition = p; };

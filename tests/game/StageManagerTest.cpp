@@ -279,7 +279,11 @@ struct LaserWatch {
     talvo::SkillManager* sk;
     std::vector<bool> was;
     std::vector<double> fired;
-    void poll(double now) {
+    // Called every frame; also clears the field now and then, so the test
+    // does not pile up a crowd on the hero.
+    void poll(StageFixture& f, bool clear = true) {
+        double now = f.now();
+        if (clear && f.h.world.frameCount() % 120 == 0) f.killAll();
         auto& a = sk->PimLaserArray;
         was.resize(a.size(), false);
         for (size_t i = 0; i < a.size(); ++i) {
@@ -297,7 +301,7 @@ TEST(StageManagerLaser, StageFourFromWaveFiveEveryThirteenSeconds) {
     // Wave 1 at 11 s, wave 5 at 19 s; its three spawns take 0.03 s.
     while (f.now() < 50) {
         f.h.step();
-        lw.poll(f.now());
+        lw.poll(f);
     }
     ASSERT_GE(lw.fired.size(), 3u);
     // Waves start every 2 s plus one frame per spawn.
@@ -310,7 +314,7 @@ TEST(StageManagerLaser, StageFourFromWaveFiveEveryThirteenSeconds) {
     size_t before = lw.fired.size();
     while (f.now() < 80) {
         f.h.step();
-        lw.poll(f.now());
+        lw.poll(f);
     }
     EXPECT_EQ(lw.fired.size(), before);
 }
@@ -327,7 +331,7 @@ TEST(StageManagerLaser, LaterStagesEveryTenSecondsUntilTheQuotaIsOut) {
         LaserWatch lw{f.h.world.find<talvo::SkillManager>(), {}, {}};
         while (f.now() < c.firstLaser + 21) {
             f.h.step();
-            lw.poll(f.now());
+            lw.poll(f);
         }
         ASSERT_EQ(lw.fired.size(), 3u) << "stage " << c.stage;
         EXPECT_NEAR(lw.fired[0], c.firstLaser, 0.1) << "stage " << c.stage;
@@ -338,7 +342,7 @@ TEST(StageManagerLaser, LaterStagesEveryTenSecondsUntilTheQuotaIsOut) {
     LaserWatch lw{f.h.world.find<talvo::SkillManager>(), {}, {}};
     while (f.now() < 60) {
         f.h.step();
-        lw.poll(f.now());
+        lw.poll(f, false);
     }
     EXPECT_EQ(inPlay(f), 12);
     EXPECT_EQ(lw.fired.size(), 1u);
