@@ -1,0 +1,38 @@
+#include "game/hud/Fps.h"
+
+namespace talvo {
+
+void Fps::onCreate() {
+    // 4 % of the screen height, in whole pixels: the strip and the font.
+    int h = eng::Screen::height * 4 / 100;
+    rect = {0, 0, float(eng::Screen::width), float(h)};
+    style.alignment = eng::Align::BottomLeft;
+    style.fontSize = h;
+    style.textColor = {0, 1, 1, 1};
+    startRoutine(worstReset());
+}
+
+void Fps::onUpdate() {
+    // Real frame time: a paused game still draws frames at its real rate.
+    deltaTime += (eng::Time::unscaledDelta() - deltaTime) * 0.1f;
+}
+
+void Fps::onGui() {
+    // Nothing measured yet (drawn before the first update).
+    if (deltaTime <= 0) return;
+    msec = deltaTime * 1000.0f;
+    fps = 1.0f / deltaTime;
+    if (worstFps > fps) worstFps = fps;
+    text = eng::fmt::F1(msec) + "ms (" + eng::fmt::F1(fps) + ") //worst : " + eng::fmt::F1(worstFps);
+    // The font fills the strip, so the text sits on its lower left edge.
+    eng::Gui::label(rect.x, rect.y, rect.width, rect.height, text, style.fontSize, style.textColor);
+}
+
+eng::Routine Fps::worstReset() {
+    for (;;) {
+        co_await eng::wait(15);
+        worstFps = 100;
+    }
+}
+
+}  // namespace talvo
