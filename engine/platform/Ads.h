@@ -74,6 +74,8 @@ public:
     std::string appId;
     int videoLoads = 0, videoShows = 0, interstitialLoads = 0, interstitialShows = 0;
 
+    ScriptedAds();
+    ~ScriptedAds() override;  // out of line: Video is complete only there
     void initialize(const std::string& id) override { appId = id; }
     RewardedVideo& rewardedVideo() override;
     std::unique_ptr<Interstitial> createInterstitial(const std::string& unitId) override;

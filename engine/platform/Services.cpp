@@ -86,6 +86,9 @@ public:
     bool loaded = false, gone = false;
 };
 
+ScriptedAds::ScriptedAds() = default;
+ScriptedAds::~ScriptedAds() = default;
+
 RewardedVideo& ScriptedAds::rewardedVideo() {
     if (!video_) video_ = std::make_unique<Video>(*this);
     return *video_;
