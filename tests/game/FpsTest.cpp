@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "engine/backend/headless/Harness.h"
+#include "game/hud/Fps.h"
+
+using namespace talvo;
+
+namespace {
+
+class FpsTest : public ::testing::Test {
+protected:
+    eng::Harness h;
+    Fps* fps = nullptr;
+
+    void SetUp() override { fps = &h.world.create("Fps").add<Fps>(); }
+    const eng::World::GuiLabel* label() {
+        auto& labels = h.world.guiLabels();
+        return labels.size() == 1 ? &labels[0] : nullptr;
+    }
+};
+
+TEST_F(FpsTest, SteadySixtySettlesToOneDecimalEach) {
+    h.stepSeconds(10);
+    EXPECT_EQ(fps->text, "16.7ms (60.0) //worst : 60.0");
+    const auto* l = label();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->text, fps->text);
+    EXPECT_EQ(l->x, 0);
+    EXPECT_EQ(l->y, 0);
+    EXPECT_EQ(l->w, 1920);
+    EXPECT_EQ(l->h, 43);
+    EXPECT_EQ(l->size, 43);
+    EXPECT_EQ(l->rgba, (eng::Color{0, 1, 1, 1}.rgba8()));
+}
+
+TEST_F(FpsTest, EarlyFramesReadTooHighWithoutLoweringTheWorst) {
+    h.step();
+    EXPECT_GT(fps->fps, 500);
+    EXPECT_EQ(fps->worstFps, 100);
+    // It comes down towards 60 from above, and the worst follows it.
+    h.stepSeconds(1);
+    EXPECT_LT(fps->fps, 61);
+    EXPECT_EQ(fps->worstFps, fps->fps);
+}
+
+TEST_F(FpsTest, AHitchLowersTheWorstForAtMostFifteenSeconds) {
+    h.stepSeconds(2);
+    h.world.frame(0.1);
+    // One tenth of the way from 16.7 ms to 100 ms: 25 ms.
+    EXPECT_EQ(eng::fmt::F1(fps->worstFps), "40.0");
+    h.stepSeconds(12.5);
+    EXPECT_EQ(eng::fmt::F1(fps->worstFps), "40.0");
+    h.stepSeconds(0.5);  // past the reset, 15 s after the start
+    EXPECT_EQ(eng::fmt::F1(fps->worstFps), "60.0");
+}
+
+TEST_F(FpsTest, PausedGameStillShowsItsRealRate) {
+    h.stepSeconds(5);
+    eng::Time::setScale(0);
+    h.stepSeconds(60);
+    EXPECT_EQ(fps->text, "16.7ms (60.0) //worst : 60.0");
+}
+
+TEST(FpsStrip, IsFourPercentOfTheScreenHeightInWholePixels) {
+    for (auto [height, strip] : {std::pair{1080, 43}, {720, 28}, {2160, 86}, {20, 0}}) {
+        eng::Harness h;
+        eng::Screen::height = height;
+        auto& f = h.world.create("Fps").add<Fps>();
+        EXPECT_EQ(f.rect.height, strip) << height;
+        EXPECT_EQ(f.style.fontSize, strip) << height;
+        EXPECT_EQ(f.rect.width, eng::Screen::width);
+    }
+}
+
+}  // namespace
