@@ -17,7 +17,7 @@
 #include "scenes/Parts.h"
 #include "scenes/ServicesParts.h"
 
-namespace talvo::testing {
+namespace talvo::adstest {
 
 inline void registerAdsLobby() {
     talvo::registerGame();
@@ -91,4 +91,4 @@ protected:
     ButtonPlus& buttons() { return *eng::World::current().find<ButtonPlus>(); }
 };
 
-}  // namespace talvo::testing
+}  // namespace talvo::adstest

@@ -4,8 +4,8 @@
 #include "AdsFixture.h"
 
 using namespace talvo;
-using talvo::testing::AdsTest;
-using talvo::testing::seedForRoll;
+using talvo::adstest::AdsTest;
+using talvo::adstest::seedForRoll;
 
 namespace {
 // The gold member of the save file, or -1 when there is no file.
