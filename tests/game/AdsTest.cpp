@@ -218,6 +218,45 @@ TEST_F(AdsTest, ClosingEarlyGivesNothing) {
     EXPECT_TRUE(admob().ad->isLoaded());
 }
 
+TEST_F(AdsTest, MusicIsMutedForAVideoAndComesBackOnlyWithTheMusicOption) {
+    startLobby();
+    auto& bgm = *h.world.find<SoundManager>()->BGM;
+    for (bool option : {true, false})
+        for (bool rewarded : {true, false}) {
+            SCOPED_TRACE(std::string(option ? "music on" : "music off") + (rewarded ? ", watched" : ", closed early"));
+            db().BGMvalue = option;
+            bgm.setVolume(option ? 0.8f : 0);
+            admob().VideoShow1();
+            EXPECT_EQ(bgm.volume, 0);
+            h.step();
+            ads->finishVideo(rewarded);
+            h.step();
+            EXPECT_FLOAT_EQ(bgm.volume, option ? 0.8f : 0);
+        }
+}
+
+TEST_F(AdsTest, AFailedVideoLoadRestoresTheMusicOnlyWithTheMusicOption) {
+    ads->fill = false;
+    startLobby();
+    auto& bgm = *h.world.find<SoundManager>()->BGM;
+    for (bool option : {true, false}) {
+        db().BGMvalue = option;
+        bgm.setVolume(0);
+        admob().VideoShow0();
+        h.step();
+        EXPECT_FLOAT_EQ(bgm.volume, option ? 0.8f : 0) << option;
+    }
+}
+
+TEST_F(AdsTest, EnteringARunFromTheLobbyStopsTheMusic) {
+    eng::Network::reachability = eng::Reachability::NotReachable;
+    startLobby();
+    auto& bgm = *h.world.find<SoundManager>()->BGM;
+    bgm.play();
+    buttons().ScreenShow();
+    EXPECT_FALSE(bgm.playing());
+}
+
 TEST_F(AdsTest, LeavingTheAppIsOnlyLogged) {
     startLobby();
     int gold = db().Gold;
