@@ -3,6 +3,7 @@
 
 #include "engine/backend/headless/HeadlessApp.h"
 #include "engine/platform/AppOptions.h"
+#include "engine/platform/OverlayAds.h"
 #include "scenes/Game.h"
 #ifdef TALVO_HAVE_SDL
 #include "engine/backend/sdl/SdlApp.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     talvo::registerGame();
     talvo::configureApp(options);
 #ifdef TALVO_HAVE_SDL
+    if (!options.headless) eng::installDesktopServices();
     if (!options.headless) return eng::runSdl(options, talvo::kFirstScene);
 #else
     if (!options.headless) std::fprintf(stderr, "talvo: built without a window; running headless\n");
