@@ -26,9 +26,7 @@ void GoogleAdmobManager::onCreate() {
     object().keepAcrossScenes();
     instance = eng::Ref<GoogleAdmobManager>(this);
 
-    database = eng::find<PlayerDatabase>();
-    save = eng::find<SaveManager>();
-    sm = eng::find<SoundManager>();
+    findSystems();
 
     auto& client = eng::AdClient::current();
     client.initialize(appId);
@@ -37,6 +35,14 @@ void GoogleAdmobManager::onCreate() {
     LoadAd();
     newScreen();
     LoadScreen();
+}
+
+// Also looked up again before use, in case a scene builds this manager
+// before the systems it talks to.
+void GoogleAdmobManager::findSystems() {
+    if (!database.get()) database = eng::find<PlayerDatabase>();
+    if (!save.get()) save = eng::find<SaveManager>();
+    if (!sm.get()) sm = eng::find<SoundManager>();
 }
 
 void GoogleAdmobManager::subscribeVideo() {
@@ -110,6 +116,7 @@ void GoogleAdmobManager::ScreenCtrl() {
 
 void GoogleAdmobManager::VideoShow0() {
     adInt = 0;
+    findSystems();
     PlayerDatabase* db = database.get();
     if (!InternetCheck || !db || db->GoldPlusAd) return;
     if (ad && ad->isLoaded()) {
@@ -122,6 +129,7 @@ void GoogleAdmobManager::VideoShow0() {
 
 void GoogleAdmobManager::VideoShow1() {
     adInt = 1;
+    findSystems();
     if (!InternetCheck) return;
     if (ad && ad->isLoaded()) {
         ad->show();
@@ -136,6 +144,7 @@ void GoogleAdmobManager::WantScene(const std::string& name) { eng::loadScene(nam
 void GoogleAdmobManager::OnAdLoaded(const eng::AdEventArgs&) { eng::Log::line("OnAdLoaded"); }
 
 void GoogleAdmobManager::OnAdFailedToLoad(const eng::AdEventArgs&) {
+    findSystems();
     PlayerDatabase* db = database.get();
     if (db && db->BGMvalue)
         if (auto* s = sm.get()) s->BGMOn();
@@ -147,6 +156,7 @@ void GoogleAdmobManager::OnAdOpening(const eng::AdEventArgs&) { eng::Log::line("
 void GoogleAdmobManager::OnAdStarted(const eng::AdEventArgs&) { eng::Log::line("OnAdStarted"); }
 
 void GoogleAdmobManager::OnAdRewarded(const eng::AdEventArgs&) {
+    findSystems();
     PlayerDatabase* db = database.get();
     if (!db) return;
     if (adInt != 0) {
@@ -160,6 +170,7 @@ void GoogleAdmobManager::OnAdRewarded(const eng::AdEventArgs&) {
 }
 
 void GoogleAdmobManager::OnAdClosed(const eng::AdEventArgs&) {
+    findSystems();
     LoadAd();
     PlayerDatabase* db = database.get();
     if (db && db->BGMvalue)

@@ -66,6 +66,7 @@ public:
     int subscribedHandlers() const { return int(videoSubs_.size() + screenSubs_.size()); }
 
 private:
+    void findSystems();
     void subscribeVideo();
     void newScreen();
     void unsubscribeScreen();
