@@ -204,6 +204,22 @@ TEST_F(AdsTest, GoldRewardRepeatsAndSavesEachTime) {
     EXPECT_EQ(db().Gold, INT_MAX);
 }
 
+TEST_F(AdsTest, ARewardIsSavedEvenWhenTheSceneBuiltTheManagerFirst) {
+    eng::World::registerScene("AdsFirst", [](eng::World& w) {
+        scenes::addGoogleAdmobManager(w);
+        scenes::addPlayerDatabase(w);
+        scenes::addSaveManager(w);
+        scenes::addSoundManager(w);
+    });
+    h.load("AdsFirst");
+    h.step();
+    admob().VideoShow1();
+    ads->finishVideo(true);
+    h.step();
+    EXPECT_EQ(db().Gold, 3000);
+    EXPECT_EQ(savedGold(), 3000);
+}
+
 TEST_F(AdsTest, ClosingEarlyGivesNothing) {
     startLobby();
     db().Gold = 50;

@@ -71,6 +71,7 @@ TEST(FpsStrip, IsFourPercentOfTheScreenHeightInWholePixels) {
         EXPECT_EQ(f.style.fontSize, strip) << height;
         EXPECT_EQ(f.rect.width, eng::Screen::width);
     }
+    eng::Screen::height = 1080;
 }
 
 }  // namespace
