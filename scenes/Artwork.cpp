@@ -1,0 +1,106 @@
+#include "scenes/Artwork.h"
+
+namespace talvo::art {
+
+using eng::Color;
+using eng::Object;
+using eng::Shape;
+using eng::Vec2;
+
+eng::SpriteRenderer& sprite(Object& o, Shape shape, Vec2 size, Color color, int order, bool glow) {
+    auto& r = o.add<eng::SpriteRenderer>();
+    r.sprite.shape = shape;
+    r.sprite.size = size;
+    r.sprite.color = color;
+    r.sprite.glow = glow;
+    r.sortingOrder = order;
+    return r;
+}
+
+Object& spriteObject(eng::World& w, const std::string& name, Object* parent, Vec2 at, Shape shape, Vec2 size,
+                     Color color, int order, bool glow) {
+    auto& o = w.create(name, parent);
+    o.transform.localPosition = at;
+    sprite(o, shape, size, color, order, glow);
+    return o;
+}
+
+eng::RectTransform& rect(Object& o, Vec2 anchor, Vec2 at, Vec2 size) {
+    auto& rt = o.add<eng::RectTransform>();
+    rt.anchor = anchor;
+    rt.anchoredPosition = at;
+    rt.size = size;
+    return rt;
+}
+
+Object& uiObject(eng::World& w, const std::string& name, Object& parent, Vec2 anchor, Vec2 at, Vec2 size) {
+    auto& o = w.create(name, &parent);
+    rect(o, anchor, at, size);
+    return o;
+}
+
+eng::Image& image(Object& o, Shape shape, Color color, bool touchable) {
+    auto& img = o.add<eng::Image>();
+    img.sprite.shape = shape;
+    img.sprite.corner = 0.18f;
+    img.color = color;
+    img.raycastTarget = touchable;
+    return img;
+}
+
+Object& imageObject(eng::World& w, const std::string& name, Object& parent, Vec2 anchor, Vec2 at, Vec2 size,
+                    Shape shape, Color color, bool touchable) {
+    auto& o = uiObject(w, name, parent, anchor, at, size);
+    image(o, shape, color, touchable);
+    return o;
+}
+
+eng::Text& text(Object& o, const std::string& s, int size, Color color, eng::Align align) {
+    auto& t = o.add<eng::Text>();
+    t.text = s;
+    t.size = size;
+    t.color = color;
+    t.align = align;
+    return t;
+}
+
+Object& textObject(eng::World& w, const std::string& name, Object& parent, Vec2 anchor, Vec2 at, Vec2 size,
+                   const std::string& s, int fontSize, Color color) {
+    auto& o = uiObject(w, name, parent, anchor, at, size);
+    text(o, s, fontSize, color);
+    return o;
+}
+
+Object& button(eng::World& w, const std::string& name, Object& parent, Vec2 anchor, Vec2 at, Vec2 size,
+               const std::string& label, Color color) {
+    auto& o = imageObject(w, name, parent, anchor, at, size, Shape::RoundRect, color, true);
+    o.add<eng::Button>();
+    auto& t = textObject(w, "Label", o, {0.5f, 0.5f}, {}, size, label, int(size.y * 0.42f));
+    t.get<eng::Text>()->bold = true;
+    return o;
+}
+
+Color tierColor(int tier) {
+    static const Color colors[10] = {
+        Color::hex(0x7A8193),  // Unranked
+        Color::hex(0x8E8E8E),  // Iron
+        Color::hex(0xC07A45),  // Bronze
+        Color::hex(0xCBD6E2),  // Silver
+        Color::hex(0xF5C542),  // Gold
+        Color::hex(0x4FD1C5),  // Platinum
+        Color::hex(0x6EA8FF),  // Diamond
+        Color::hex(0xB46CFF),  // Master
+        Color::hex(0xFF5C7A),  // Grandmaster
+        Color::hex(0xFFE27A),  // Challenger
+    };
+    return colors[tier < 0 ? 0 : (tier > 9 ? 9 : tier)];
+}
+
+Shape tierShape(int tier) {
+    if (tier <= 0) return Shape::Ring;
+    if (tier <= 3) return Shape::Diamond;
+    if (tier <= 6) return Shape::Star;
+    return Shape::Star;
+}
+
+}  // namespace talvo::art
