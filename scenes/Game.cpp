@@ -7,6 +7,7 @@
 #include "engine/platform/AppOptions.h"
 #include "game/bot/Bot.h"
 #include "scenes/Parts.h"
+#include "scenes/ServicesParts.h"
 
 namespace talvo {
 
@@ -25,7 +26,9 @@ void registerGame() {
         scenes::addPlayerDatabase(w);
         scenes::addSaveManager(w);
         scenes::addSoundManager(w);
+        scenes::addGoogleAdmobManager(w);
         scenes::buildStage(w);
+        scenes::addFps(w);
     });
 }
 
