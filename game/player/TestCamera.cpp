@@ -6,8 +6,9 @@ void TestCamera::onUpdate() {
     auto* cam = eng::Camera::main();
     if (!cam) return;
     eng::Vec2 v = cam->worldToViewport(transform().position());
-    v = {eng::clamp01(v.x), eng::clamp01(v.y)};
-    transform().setPosition(cam->viewportToWorld(v));
+    eng::Vec2 inside{eng::clamp01(v.x), eng::clamp01(v.y)};
+    // Only an object that got out is put back (the round trip is not exact).
+    if (inside != v) transform().setPosition(cam->viewportToWorld(inside));
 }
 
 }  // namespace talvo
