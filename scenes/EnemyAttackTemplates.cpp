@@ -141,9 +141,10 @@ void registerEnemyAttackTemplates() {
     });
 
     // The last boss's shots mirror the hero's own Q and R: a quick narrow
-    // arrow and a heavy round burst.
+    // arrow and a heavy round burst. The Q shot bursts on any body, so it is
+    // kept small enough to leave its own boss's body from the fire point.
     World::registerTemplate("BossTalvoQ", [](World& w) -> Object& {
-        return shot(w, "BossTalvoQ", "Q", Shape::Arrow, {0.35f, 0.55f}, 0.18f, Color::hex(0xFF4060), 0.8f);
+        return shot(w, "BossTalvoQ", "Q", Shape::Arrow, {0.35f, 0.55f}, 0.15f, Color::hex(0xFF4060), 0.8f);
     });
     World::registerTemplate("BossTalvoR", [](World& w) -> Object& {
         return shot(w, "BossTalvoR", "R", Shape::Star, {0.8f, 0.8f}, 0.4f, Color::hex(0xFFD030), 1.6f);
