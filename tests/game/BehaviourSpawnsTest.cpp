@@ -279,6 +279,8 @@ TEST_F(SpawnTest, BossTalvoShootsOnlyAfterRunningAndStanding) {
         start("BossTalvo", &EnemyCtrl::BossTalvoC, {0, 0},
               [&](FixtureEnemy& f) { fp = &point(h.world, *f.root, "firePos", {0.5f, 0}, -90); });
         TakeWatch q, r;
+        q.poll(sm->BossTalvoQArray);  // what earlier cases left out
+        r.poll(sm->BossTalvoRArray);
         double shotAt = -1;
         eng::Object* shot = nullptr;
         while (now() < 4 && !shot) {
