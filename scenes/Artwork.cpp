@@ -1,5 +1,7 @@
 #include "scenes/Artwork.h"
 
+#include <cmath>
+
 namespace talvo::art {
 
 using eng::Color;
@@ -42,7 +44,8 @@ Object& uiObject(eng::World& w, const std::string& name, Object& parent, Vec2 an
 eng::Image& image(Object& o, Shape shape, Color color, bool touchable) {
     auto& img = o.add<eng::Image>();
     img.sprite.shape = shape;
-    img.sprite.corner = 0.18f;
+    // Corners in canvas units, in proportion to the piece.
+    if (auto* rt = o.get<eng::RectTransform>()) img.sprite.corner = 0.2f * std::fmin(rt->size.x, rt->size.y);
     img.color = color;
     img.raycastTarget = touchable;
     return img;

@@ -207,34 +207,36 @@ void buildPlayer(eng::World& w) {
     player.tag = "PLAYER";
     player.add<eng::Body>();
     auto& hit = player.add<eng::CircleCollider>();
-    hit.radius = 0.28f;
+    hit.radius = 0.32f;
     hit.isTrigger = true;
 
     // The figure: a dark outline disc (its alpha fades the whole figure), a
     // cape behind, the bright body, a visor chevron in front, two hands.
     auto& figure = w.create("PlayerObject", &player);
-    art::sprite(figure, Shape::Circle, {0.78f, 0.78f}, Color::hex(0x0A1020), art::kHeroOrder);
+    art::sprite(figure, Shape::Circle, {0.94f, 0.94f}, Color::hex(0x0A1020), art::kHeroOrder);
     auto& ani = figure.add<eng::Animator>();
     for (const char* b : {"q", "e", "r", "run", "death", "rebirth", "default"}) ani.declare(b, false);
     figure.add<HeroPose>();
     const int o = art::kHeroOrder;
-    art::spriteObject(w, "Flash", &figure, {}, Shape::Circle, {1.5f, 1.5f}, Color(1, 1, 1, 0), o - 2, true);
-    auto& cape = art::spriteObject(w, "Cape", &figure, {0, -0.24f}, Shape::Triangle, {0.72f, 0.56f}, art::kHeroCape,
+    // The cast flash: tinted and faded by the pose every frame.
+    auto& flash = art::spriteObject(w, "Flash", &figure, {}, Shape::Circle, {1.7f, 1.7f}, Color(1, 1, 1), o - 2, true);
+    flash.get<eng::SpriteRenderer>()->setAlpha(0);
+    auto& cape = art::spriteObject(w, "Cape", &figure, {0, -0.36f}, Shape::Triangle, {0.86f, 0.62f}, art::kHeroCape,
                                    o - 1);
     cape.transform.localRotation = 180;
-    art::spriteObject(w, "HandL", &figure, {-0.35f, 0.08f}, Shape::Circle, {0.2f, 0.2f}, Color::hex(0x5ACDE8), o - 1);
-    art::spriteObject(w, "HandR", &figure, {0.35f, 0.08f}, Shape::Circle, {0.2f, 0.2f}, Color::hex(0x5ACDE8), o - 1);
-    art::spriteObject(w, "Body", &figure, {}, Shape::Circle, {0.64f, 0.64f}, art::kHeroBody, o + 1);
-    art::spriteObject(w, "Visor", &figure, {0, 0.15f}, Shape::Arrow, {0.36f, 0.22f}, art::kHeroVisor, o + 2);
+    art::spriteObject(w, "HandL", &figure, {-0.43f, 0.1f}, Shape::Circle, {0.24f, 0.24f}, Color::hex(0x5ACDE8), o - 1);
+    art::spriteObject(w, "HandR", &figure, {0.43f, 0.1f}, Shape::Circle, {0.24f, 0.24f}, Color::hex(0x5ACDE8), o - 1);
+    art::spriteObject(w, "Body", &figure, {}, Shape::Circle, {0.78f, 0.78f}, art::kHeroBody, o + 1);
+    art::spriteObject(w, "Visor", &figure, {0, 0.2f}, Shape::Arrow, {0.46f, 0.28f}, art::kHeroVisor, o + 2);
 
     auto& fire = w.create("FirePos", &player);
-    fire.transform.localPosition = {0, 0.55f};
+    fire.transform.localPosition = {0, 0.65f};
 
     // A thin pointer ahead of him.
     auto& arrow = w.create("Arrow", &player);
-    art::spriteObject(w, "Shaft", &arrow, {0, 1.0f}, Shape::Rect, {0.035f, 0.62f}, Color(1, 1, 1, 0.45f),
+    art::spriteObject(w, "Shaft", &arrow, {0, 1.12f}, Shape::Rect, {0.035f, 0.6f}, Color(1, 1, 1, 0.45f),
                       art::kArrowOrder);
-    art::spriteObject(w, "Tip", &arrow, {0, 1.4f}, Shape::Triangle, {0.2f, 0.22f}, Color(1, 1, 1, 0.7f),
+    art::spriteObject(w, "Tip", &arrow, {0, 1.5f}, Shape::Triangle, {0.2f, 0.22f}, Color(1, 1, 1, 0.7f),
                       art::kArrowOrder);
 
     // The angel's revival figure: a soft glow, a halo and two wings.
@@ -249,8 +251,9 @@ void buildPlayer(eng::World& w) {
     wingR.transform.localRotation = -60;
 
     // The shield's flash when it absorbs a hit.
-    art::spriteObject(w, "GrimSus", &player, {}, Shape::Circle, {1.4f, 1.4f}, Color::hex(0x9FD8FF, 0.5f), o + 3,
-                      true);
+    auto& grim = art::spriteObject(w, "GrimSus", &player, {}, Shape::Circle, {1.4f, 1.4f}, Color::hex(0x9FD8FF), o + 3,
+                                   true);
+    grim.get<eng::SpriteRenderer>()->setAlpha(0.5f);
 
     player.add<PlayerCtrl>();
     player.add<TestCamera>();
