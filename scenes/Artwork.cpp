@@ -45,7 +45,7 @@ eng::Image& image(Object& o, Shape shape, Color color, bool touchable) {
     auto& img = o.add<eng::Image>();
     img.sprite.shape = shape;
     // Corners in canvas units, in proportion to the piece.
-    if (auto* rt = o.get<eng::RectTransform>()) img.sprite.corner = 0.2f * std::fmin(rt->size.x, rt->size.y);
+    if (auto* rt = o.get<eng::RectTransform>()) img.sprite.corner = std::fmin(0.2f * std::fmin(rt->size.x, rt->size.y), 36.f);
     img.color = color;
     img.raycastTarget = touchable;
     return img;

@@ -98,7 +98,7 @@ constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Vec2 kFullScreen{1920, 1080};
 
 void buildItemButtons(eng::World& w, Object& canvas) {
-    auto& com = art::uiObject(w, "ItemButtonCom", canvas, {0, 1}, {40, -40}, {440, 140});
+    auto& com = art::uiObject(w, "ItemButtonCom", canvas, {0, 1}, {40, -64}, {440, 140});
     com.get<eng::RectTransform>()->pivot = {0, 1};
     struct Item {
         Shape icon;
@@ -211,7 +211,8 @@ void buildPlayer(eng::World& w) {
     hit.isTrigger = true;
 
     // The figure: a dark outline disc (its alpha fades the whole figure), a
-    // cape behind, the bright body, a visor chevron in front, two hands.
+    // cape on his back, the bright body, a dark visor chevron in front, two
+    // hands.
     auto& figure = w.create("PlayerObject", &player);
     art::sprite(figure, Shape::Circle, {0.94f, 0.94f}, Color::hex(0x0A1020), art::kHeroOrder);
     auto& ani = figure.add<eng::Animator>();
@@ -221,13 +222,13 @@ void buildPlayer(eng::World& w) {
     // The cast flash: tinted and faded by the pose every frame.
     auto& flash = art::spriteObject(w, "Flash", &figure, {}, Shape::Circle, {1.7f, 1.7f}, Color(1, 1, 1), o - 2, true);
     flash.get<eng::SpriteRenderer>()->setAlpha(0);
-    auto& cape = art::spriteObject(w, "Cape", &figure, {0, -0.36f}, Shape::Triangle, {0.86f, 0.62f}, art::kHeroCape,
-                                   o - 1);
-    cape.transform.localRotation = 180;
+    art::spriteObject(w, "Cape", &figure, {0, -0.24f}, Shape::RoundRect, {0.98f, 0.5f}, art::kHeroCape, o - 1)
+        .get<eng::SpriteRenderer>()
+        ->sprite.corner = 0.22f;
     art::spriteObject(w, "HandL", &figure, {-0.43f, 0.1f}, Shape::Circle, {0.24f, 0.24f}, Color::hex(0x5ACDE8), o - 1);
     art::spriteObject(w, "HandR", &figure, {0.43f, 0.1f}, Shape::Circle, {0.24f, 0.24f}, Color::hex(0x5ACDE8), o - 1);
     art::spriteObject(w, "Body", &figure, {}, Shape::Circle, {0.78f, 0.78f}, art::kHeroBody, o + 1);
-    art::spriteObject(w, "Visor", &figure, {0, 0.2f}, Shape::Arrow, {0.46f, 0.28f}, art::kHeroVisor, o + 2);
+    art::spriteObject(w, "Visor", &figure, {0, 0.2f}, Shape::Arrow, {0.46f, 0.28f}, Color::hex(0x0A1020), o + 2);
 
     auto& fire = w.create("FirePos", &player);
     fire.transform.localPosition = {0, 0.65f};
