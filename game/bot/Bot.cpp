@@ -58,7 +58,9 @@ bool attackThreat(const eng::Object& o, eng::Vec2 p, Threat& out) {
 Bot::Bot() : start_(std::chrono::steady_clock::now()) {}
 
 void Bot::observe(eng::World& w) {
-    auto* db = w.find<PlayerDatabase>();
+    if (!db_.get()) db_ = w.find<PlayerDatabase>();
+    if (!sm_.get()) sm_ = w.find<StageManager>();
+    auto* db = db_.get();
     if (!db) return;
     // Kills: the shared death counter rises with every death and is reset by
     // the stage manager at each stage step.
@@ -75,7 +77,7 @@ void Bot::observe(eng::World& w) {
             std::fflush(stdout);
         }
     }
-    if (auto* sm = w.find<StageManager>(); sm && sm->RunWon && !won) {
+    if (auto* sm = sm_.get(); sm && sm->RunWon && !won) {
         won = true;
         w.requestQuit();
     }
@@ -87,7 +89,7 @@ void Bot::beforeFrame(eng::World& w) {
     if (won) return;
 
     eng::Object* hero = w.objectWithTag("PLAYER");
-    auto* db = w.find<PlayerDatabase>();
+    auto* db = db_.get();
     if (!hero || !db || db->PlayerDeath) {
         release(w);
         return;

@@ -17,6 +17,9 @@
 
 namespace talvo {
 
+class PlayerDatabase;
+class StageManager;
+
 class Bot {
 public:
     Bot();
@@ -42,6 +45,8 @@ private:
     void steer(eng::World& w, eng::Vec2 dir);
     void release(eng::World& w);
 
+    eng::Ref<PlayerDatabase> db_;
+    eng::Ref<StageManager> sm_;
     std::chrono::steady_clock::time_point start_;
     uint64_t frames_ = 0;
     int lastDeathCount_ = 0;
