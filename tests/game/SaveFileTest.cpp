@@ -311,8 +311,9 @@ TEST_F(SaveFile, BadFilesKeepTheRecordsValuesAndTheNextSaveIsValid) {
         writeSave(c.text);
         {
             eng::Harness h;
+            // The record is read at creation; the lobby's first frame would
+            // already clear the first-visit flag.
             h.load("Shop");
-            h.step(2);
             auto& d = db(h);
             if (c.unreadable) {
                 EXPECT_EQ(persisted(d), firstRunValues());

@@ -4,6 +4,7 @@
 
 #include "game/StateFixture.h"
 #include "game/hud/UIManager.h"
+#include "game/lobby/ShopManager.h"
 
 using namespace talvo;
 using namespace talvo::testing;
@@ -36,6 +37,7 @@ TEST_F(StateRecord, OneRecordAndOneSaveManagerAcrossShopStageShop) {
     };
 
     eng::Screen::sleepTimeout = 0;
+    h.world.find<ShopManager>()->HelpClose();  // the first visit opens the help over the lobby
     h.tap(h.centerOf("Canvas/StartButton"));
     h.step();
     expectSurvivors("Stage", 777);
