@@ -83,6 +83,7 @@ int parseOptions(int argc, char** argv, AppOptions& o) {
         } else if (a == "--fps-cap") {
             if (!value(v) || !number(v, n) || n < 1 || n > 1000) return bad("--fps-cap needs 1..1000", v);
             o.fpsCap = int(n);
+            o.fpsCapSet = true;
         } else {
             return bad("unknown flag", argv[i]);
         }

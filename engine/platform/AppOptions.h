@@ -21,6 +21,7 @@ struct AppOptions {
     bool fullscreen = false;
     std::string screenshot;     // write the frame after `frames` frames as PNG
     int fpsCap = 60;
+    bool fpsCapSet = false;     // --fps-cap given: pace even where vsync is in effect
     bool offline = false;
 
     // Set by the game before the run.

@@ -1,15 +1,484 @@
 #include "engine/backend/sdl/SdlApp.h"
 
-#include <cstdio>
+#include <SDL.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 
-#include "engine/backend/headless/HeadlessApp.h"
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "engine/audio/Audio.h"
+#include "engine/backend/sdl/Png.h"
+#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SdlRender.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Storage.h"
 
 namespace eng {
+namespace sdl {
 
-// The window backend lands separately; until then the app shell runs headless.
+ViewRect letterbox(int outW, int outH) {
+    ViewRect v;
+    if (outW <= 0 || outH <= 0) return v;
+    if (outW * 9 > outH * 16) {
+        v.h = outH;
+        v.w = outH * 16 / 9;
+    } else {
+        v.w = outW;
+        v.h = outW * 9 / 16;
+    }
+    v.x = (outW - v.w) / 2;
+    v.y = (outH - v.h) / 2;
+    return v;
+}
+
+Reachability probeNetwork() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return Reachability::NotReachable;
+    bool up = false;
+    for (ifaddrs* i = list; i && !up; i = i->ifa_next) {
+        if (!i->ifa_addr || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        int fam = i->ifa_addr->sa_family;
+        up = fam == AF_INET || fam == AF_INET6;
+    }
+    freeifaddrs(list);
+    return up ? Reachability::ViaLocalNetwork : Reachability::NotReachable;
+}
+
+std::string findAssetsDir() {
+    if (char* base = SDL_GetBasePath()) {
+        std::string b = base;
+        SDL_free(base);
+        for (const char* rel : {"assets", "../share/talvo/assets"})
+            if (Storage::exists(b + rel + "/sounds") || Storage::exists(b + rel + "/fonts")) return b + rel;
+    }
+#ifdef TALVO_SOURCE_ASSETS
+    return TALVO_SOURCE_ASSETS;
+#else
+    return "assets";
+#endif
+}
+
+namespace {
+
+// Keys the game reads; everything else is ignored.
+bool mapKey(SDL_Keycode k, Key& out) {
+    switch (k) {
+        case SDLK_q: out = Key::Q; return true;
+        case SDLK_w: out = Key::W; return true;
+        case SDLK_e: out = Key::E; return true;
+        case SDLK_r: out = Key::R; return true;
+        case SDLK_a: out = Key::A; return true;
+        case SDLK_UP: out = Key::Up; return true;
+        case SDLK_DOWN: out = Key::Down; return true;
+        case SDLK_LEFT: out = Key::Left; return true;
+        case SDLK_RIGHT: out = Key::Right; return true;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: out = Key::Escape; return true;
+        case SDLK_SPACE: out = Key::Space; return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: out = Key::Enter; return true;
+        case SDLK_F1: out = Key::F1; return true;
+        default: return false;
+    }
+}
+
+// Controller buttons as the keys they stand for.
+bool mapButton(Uint8 b, Key& out) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_X: out = Key::Q; return true;
+        case SDL_CONTROLLER_BUTTON_Y: out = Key::W; return true;
+        case SDL_CONTROLLER_BUTTON_B: out = Key::E; return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = Key::R; return true;
+        case SDL_CONTROLLER_BUTTON_A: out = Key::A; return true;
+        case SDL_CONTROLLER_BUTTON_START:
+        case SDL_CONTROLLER_BUTTON_BACK: out = Key::Escape; return true;
+        default: return false;
+    }
+}
+
+class App {
+public:
+    App(AppOptions& o) : o_(o) {}
+    int run(const std::string& firstScene);
+
+private:
+    bool open();
+    void close();
+    // Returns false when the rest of this frame's events should wait (the
+    // app is going to the background and must save first).
+    bool handle(const SDL_Event& e);
+    void updateView();
+    void updatePause();
+    void updateAxis();
+    Vec2 fromWindow(float wx, float wy) const;
+    Vec2 fromOutput(float px, float py) const;
+    int fingerId(SDL_FingerID f, bool create);
+    void releaseKeys();
+    bool screenshot(const std::string& path);
+
+    AppOptions& o_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    MixerAudio* audio_ = nullptr;
+    World* world_ = nullptr;
+    bool vsync_ = false;
+    int refresh_ = 60;
+    ViewRect view_;
+    int outW_ = 0, outH_ = 0, winW_ = 0, winH_ = 0;
+    bool focused_ = true, minimized_ = false, background_ = false, paused_ = false;
+    bool quitQueued_ = false;
+    bool mouseDown_ = false;
+    std::map<SDL_FingerID, int> fingers_;
+    std::vector<SDL_GameController*> pads_;
+    Vec2 stick_;
+};
+
+bool App::open() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive as fingers only
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        SDL_Log("window: %s", SDL_GetError());
+        return false;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Talvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.windowW, o_.windowH, flags);
+    if (!window_) {
+        SDL_Log("window: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 180);
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        SDL_Log("renderer: %s", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdlRenderer_, &info);
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh_ = mode.refresh_rate;
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        Screen::dpi = ddpi;
+    SDL_DisableScreenSaver();
+    Screen::sleepTimeout = Screen::kNeverSleep;
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+
+    auto audio = std::make_unique<MixerAudio>();
+    audio_ = audio.get();
+    AudioBackend::set(std::move(audio));
+    return true;
+}
+
+void App::close() {
+    // The mixer closes before SDL does; later sound calls only record.
+    AudioBackend::set(std::make_unique<RecordingAudio>());
+    audio_ = nullptr;
+    for (SDL_GameController* p : pads_) SDL_GameControllerClose(p);
+    pads_.clear();
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    sdlRenderer_ = nullptr;
+    window_ = nullptr;
+    SDL_EnableScreenSaver();
+    SDL_Quit();
+}
+
+void App::updateView() {
+    SDL_GetRendererOutputSize(sdlRenderer_, &outW_, &outH_);
+    SDL_GetWindowSize(window_, &winW_, &winH_);
+    view_ = letterbox(outW_, outH_);
+    if (view_.w > 0 && view_.h > 0) {
+        Screen::width = view_.w;
+        Screen::height = view_.h;
+    }
+}
+
+Vec2 App::fromOutput(float px, float py) const {
+    return {px - float(view_.x), float(view_.h) - (py - float(view_.y))};
+}
+
+Vec2 App::fromWindow(float wx, float wy) const {
+    float sx = winW_ > 0 ? float(outW_) / float(winW_) : 1, sy = winH_ > 0 ? float(outH_) / float(winH_) : 1;
+    return fromOutput(wx * sx, wy * sy);
+}
+
+int App::fingerId(SDL_FingerID f, bool create) {
+    auto it = fingers_.find(f);
+    if (it != fingers_.end()) return it->second;
+    if (!create) return -1;
+    // The mouse is pointer 0; fingers take the lowest free id from 1.
+    int id = 1;
+    for (bool taken = true; taken; ++id) {
+        taken = false;
+        for (auto& [k, v] : fingers_) taken = taken || v == id;
+        if (!taken) break;
+    }
+    fingers_[f] = id;
+    return id;
+}
+
+void App::releaseKeys() {
+    for (int k = 0; k < int(Key::Count); ++k) world_->input().keyUp(Key(k));
+}
+
+void App::updatePause() {
+    bool p = background_ || minimized_ || !focused_;
+    if (p == paused_) return;
+    paused_ = p;
+    world_->queuePause(p);
+    if (p) releaseKeys();
+}
+
+void App::updateAxis() {
+    Input& in = world_->input();
+    Vec2 keys{float(in.getKey(Key::Right)) - float(in.getKey(Key::Left)),
+              float(in.getKey(Key::Up)) - float(in.getKey(Key::Down))};
+    stick_ = {};
+    if (!pads_.empty()) {
+        SDL_GameController* p = pads_.front();
+        Vec2 s{float(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.0f,
+               -float(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_LEFTY)) / 32767.0f};
+        // Radial dead zone, rescaled so the stick starts from zero.
+        const float dead = 0.2f;
+        float l = s.length();
+        if (l > dead) stick_ = s.normalized() * std::min(1.0f, (l - dead) / (1 - dead));
+    }
+    in.axis = stick_.lengthSq() > 0 ? stick_ : keys.normalized();
+}
+
+bool App::handle(const SDL_Event& e) {
+    Input& in = world_->input();
+    Key k{};
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            if (!quitQueued_) world_->queueQuit();
+            quitQueued_ = true;
+            return false;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            background_ = true;
+            updatePause();
+            if (audio_) audio_->pauseAll(true);
+            return false;  // run the frame (and its save) before the system suspends us
+        case SDL_APP_DIDENTERFOREGROUND:
+            background_ = false;
+            if (audio_) audio_->pauseAll(false);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    if (!quitQueued_) world_->queueQuit();
+                    quitQueued_ = true;
+                    return false;
+                case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    if (audio_) audio_->pauseAll(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (minimized_ && audio_ && !background_) audio_->pauseAll(false);
+                    minimized_ = false;
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.backPressed();
+            if (!e.key.repeat && mapKey(e.key.keysym.sym, k)) in.keyDown(k);
+            break;
+        case SDL_KEYUP:
+            if (mapKey(e.key.keysym.sym, k)) in.keyUp(k);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            in.pointerDown(0, fromWindow(float(e.button.x), float(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            in.pointerMove(0, fromWindow(float(e.motion.x), float(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            in.pointerUp(0, fromWindow(float(e.button.x), float(e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+            in.pointerDown(fingerId(e.tfinger.fingerId, true),
+                           fromOutput(e.tfinger.x * float(outW_), e.tfinger.y * float(outH_)));
+            break;
+        case SDL_FINGERMOTION:
+            if (int id = fingerId(e.tfinger.fingerId, false); id > 0)
+                in.pointerMove(id, fromOutput(e.tfinger.x * float(outW_), e.tfinger.y * float(outH_)));
+            break;
+        case SDL_FINGERUP:
+            if (int id = fingerId(e.tfinger.fingerId, false); id > 0) {
+                in.pointerUp(id, fromOutput(e.tfinger.x * float(outW_), e.tfinger.y * float(outH_)));
+                fingers_.erase(e.tfinger.fingerId);
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* p = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(p);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (auto it = pads_.begin(); it != pads_.end(); ++it)
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                    SDL_GameControllerClose(*it);
+                    pads_.erase(it);
+                    break;
+                }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (mapButton(e.cbutton.button, k)) {
+                in.keyDown(k);
+                if (k == Key::Escape) in.backPressed();
+            }
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            if (mapButton(e.cbutton.button, k)) in.keyUp(k);
+            break;
+        default: break;
+    }
+    updatePause();
+    return true;
+}
+
+bool App::screenshot(const std::string& path) {
+    std::vector<uint8_t> px(size_t(view_.w) * size_t(view_.h) * 4);
+    SDL_Rect r{view_.x, view_.y, view_.w, view_.h};
+    SDL_RenderSetViewport(sdlRenderer_, nullptr);
+    bool ok = SDL_RenderReadPixels(sdlRenderer_, &r, SDL_PIXELFORMAT_RGBA32, px.data(), view_.w * 4) == 0 &&
+              sdl::writePng(path, view_.w, view_.h, px.data());
+    SDL_Log(ok ? "screenshot written: %s" : "screenshot failed: %s", path.c_str());
+    return ok;
+}
+
+int App::run(const std::string& firstScene) {
+    if (!o_.dataDir.empty()) Storage::setDataDir(o_.dataDir);
+    Storage::setAssetsDir(findAssetsDir());
+    Random::seed(o_.seedSet ? o_.seed : uint64_t(SDL_GetPerformanceCounter()));
+    if (!open()) {
+        close();
+        return 1;
+    }
+    const char* env = SDL_getenv("TALVO_DATA_DIR");
+    if (o_.dataDir.empty() && !(env && *env)) {
+        // On Android this is the app's internal storage.
+        if (char* pref = SDL_GetPrefPath("", "talvo")) {
+            Storage::setPlatformDataDir(pref);
+            SDL_free(pref);
+        }
+    }
+    int rc = 0;
+    {
+        World world;
+        world_ = &world;
+        std::string scene = o_.scene.empty() ? firstScene : o_.scene;
+        if (!World::hasScene(scene)) {
+            Log::line("unknown scene: " + scene);
+            rc = 2;
+        } else {
+            updateView();
+            Network::reachability = o_.offline ? Reachability::NotReachable : probeNetwork();
+            world.loadSceneNow(scene);
+
+            const long long shotAt = o_.screenshot.empty() ? -1 : (o_.frames >= 0 ? o_.frames : 60);
+            const long long quitAt = shotAt >= 0 ? -1 : o_.frames;
+            // Where vsync paces the loop, only guard against a present that
+            // does not block; otherwise keep to the cap.
+            const bool vsyncPaced = vsync_ && !o_.fpsCapSet;
+            const double period = 1.0 / double(vsyncPaced ? std::max(refresh_, 30) : o_.fpsCap);
+            const double freq = double(SDL_GetPerformanceFrequency());
+            Uint64 last = SDL_GetPerformanceCounter();
+            double next = double(last) / freq;
+            double netCheck = 0;
+            long long frames = 0;
+            while (!world.quitRequested()) {
+                SDL_Event e;
+                while (SDL_PollEvent(&e))
+                    if (!handle(e)) break;
+                updateView();
+                updateAxis();
+                if (!o_.offline && world.realNow() >= netCheck) {
+                    Network::reachability = probeNetwork();
+                    netCheck = world.realNow() + 2;
+                }
+                if (o_.beforeFrame) o_.beforeFrame(world);
+                Uint64 now = SDL_GetPerformanceCounter();
+                world.frame(double(now - last) / freq);
+                last = now;
+                if (world.quitRequested()) break;
+
+                if (!minimized_) {
+                    SDL_RenderSetViewport(sdlRenderer_, nullptr);
+                    SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
+                    SDL_RenderClear(sdlRenderer_);
+                    SDL_Rect v{view_.x, view_.y, view_.w, view_.h};
+                    SDL_RenderSetViewport(sdlRenderer_, &v);
+                    renderer_->draw(world);
+                }
+                ++frames;
+                if (frames == shotAt) {
+                    screenshot(o_.screenshot);
+                    world.queueQuit();
+                }
+                if ((quitAt >= 0 && frames >= quitAt) || (o_.seconds >= 0 && world.realNow() >= o_.seconds))
+                    if (!quitQueued_) {
+                        world.queueQuit();
+                        quitQueued_ = true;
+                    }
+                if (!minimized_) SDL_RenderPresent(sdlRenderer_);
+
+                // Deadline pacing: sleep to the next frame's start time.
+                next += period;
+                double t = double(SDL_GetPerformanceCounter()) / freq;
+                double left = next - t;
+                if (left > 0 && (!vsyncPaced || left > period * 0.5))
+                    SDL_Delay(Uint32(left * 1000));
+                else if (left < -period || vsyncPaced)
+                    next = std::max(next, t);
+            }
+        }
+        world.sendQuit();
+        if (o_.afterRun) o_.afterRun(world);
+        world_ = nullptr;
+    }
+    close();
+    return rc;
+}
+
+}  // namespace
+}  // namespace sdl
+
 int runSdl(AppOptions& options, const std::string& firstScene) {
-    std::fprintf(stderr, "talvo: window backend not built yet; running headless\n");
-    return runHeadless(options, firstScene);
+    sdl::App app(options);
+    return app.run(firstScene);
 }
 
 }  // namespace eng
+
+// Sanitizer builds: the desktop's system libraries (message bus, GL
+// drivers) keep some allocations for the life of the process; they are not
+// ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libLLVM\nleak:swrast_dri\nleak:libGLX_mesa\nleak:libEGL_mesa\nleak:libgallium\n";
+}

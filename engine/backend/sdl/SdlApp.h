@@ -1,11 +1,33 @@
 #pragma once
+// The window backend: an SDL2 window with a letterboxed 16:9 game view,
+// touch and mouse as pointers, keys and a game controller, SDL_mixer sound,
+// and the app's life cycle (pause on background, onQuit on every way out).
 #include <string>
 
 #include "engine/platform/AppOptions.h"
+#include "engine/platform/Network.h"
 
 namespace eng {
 
-// Opens the window and runs the frame loop until the app quits.
+// Opens the window and runs the frame loop until the app quits. Every
+// component gets onQuit before this returns 0.
 int runSdl(AppOptions& options, const std::string& firstScene);
 
+namespace sdl {
+
+struct ViewRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+// The largest 16:9 rectangle centred in an output of that size.
+ViewRect letterbox(int outW, int outH);
+
+// Linux: reachable through the local network when an interface other than
+// loopback is up and has an address.
+Reachability probeNetwork();
+
+// Where the read-only assets are: beside the executable (installed layout),
+// else the source tree's assets folder.
+std::string findAssetsDir();
+
+}  // namespace sdl
 }  // namespace eng

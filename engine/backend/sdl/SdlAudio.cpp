@@ -1,0 +1,186 @@
+#include "engine/backend/sdl/SdlAudio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/Storage.h"
+
+namespace eng::sdl {
+namespace {
+constexpr int kPoolGroup = 1, kSourceGroup = 2;
+int vol(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+}  // namespace
+
+MixerAudio::MixerAudio() {
+    if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        SDL_Log("audio: %s", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        SDL_Log("audio: %s", Mix_GetError());
+        return;
+    }
+    open_ = true;
+    layoutChannels();
+}
+
+MixerAudio::~MixerAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (Mix_Chunk* c : pool_)
+        if (c) Mix_FreeChunk(c);
+    for (auto& [k, c] : clips_) Mix_FreeChunk(c);
+    for (auto& [k, m] : music_) Mix_FreeMusic(m);
+    Mix_CloseAudio();
+    Mix_Quit();
+}
+
+void MixerAudio::layoutChannels() {
+    Mix_AllocateChannels(poolChannels_ + kSourceChannels);
+    Mix_GroupChannels(0, poolChannels_ - 1, kPoolGroup);
+    Mix_GroupChannels(poolChannels_, poolChannels_ + kSourceChannels - 1, kSourceGroup);
+    sourceChannel_.clear();
+}
+
+std::string MixerAudio::resolve(const std::string& path) const {
+    if (!path.empty() && path[0] == '/') return path;
+    return Storage::assetsDir() + "/" + path;
+}
+
+// ---------------------------------------------------------------- sources
+
+Mix_Chunk* MixerAudio::sourceChunk(const std::string& clip) {
+    auto it = clips_.find(clip);
+    if (it != clips_.end()) return it->second;
+    Mix_Chunk* c = Mix_LoadWAV(resolve(clip).c_str());
+    if (!c) SDL_Log("sound not loaded: %s (%s)", clip.c_str(), Mix_GetError());
+    clips_[clip] = c;
+    return c;
+}
+
+void MixerAudio::sourcePlay(int source, const std::string& clip, bool loop, float volume) {
+    if (!open_ || clip.empty()) return;
+    if (loop) {
+        auto it = music_.find(clip);
+        if (it == music_.end()) {
+            Mix_Music* m = Mix_LoadMUS(resolve(clip).c_str());
+            if (!m) SDL_Log("music not loaded: %s (%s)", clip.c_str(), Mix_GetError());
+            it = music_.emplace(clip, m).first;
+        }
+        if (!it->second) return;
+        Mix_VolumeMusic(vol(volume));
+        Mix_PlayMusic(it->second, -1);
+        musicOwner_ = source;
+        return;
+    }
+    Mix_Chunk* c = sourceChunk(clip);
+    if (!c) return;
+    auto ch = sourceChannel_.find(source);
+    if (ch == sourceChannel_.end()) {
+        // A free source channel, else the one that has played longest.
+        int free = Mix_GroupAvailable(kSourceGroup);
+        if (free < 0) free = Mix_GroupOldest(kSourceGroup);
+        if (free < 0) return;
+        for (auto it = sourceChannel_.begin(); it != sourceChannel_.end();)
+            it = it->second == free ? sourceChannel_.erase(it) : std::next(it);
+        ch = sourceChannel_.emplace(source, free).first;
+    }
+    Mix_Volume(ch->second, vol(volume));
+    Mix_PlayChannel(ch->second, c, 0);
+    sourcePlayingChunk_[source] = c;
+}
+
+void MixerAudio::sourceStop(int source) {
+    if (!open_) return;
+    if (source == musicOwner_) {
+        Mix_HaltMusic();
+        musicOwner_ = 0;
+    }
+    if (auto ch = sourceChannel_.find(source); ch != sourceChannel_.end()) Mix_HaltChannel(ch->second);
+}
+
+void MixerAudio::sourceVolume(int source, float volume) {
+    if (!open_) return;
+    if (source == musicOwner_) Mix_VolumeMusic(vol(volume));
+    if (auto ch = sourceChannel_.find(source); ch != sourceChannel_.end()) Mix_Volume(ch->second, vol(volume));
+}
+
+bool MixerAudio::sourcePlaying(int source) {
+    if (!open_) return false;
+    if (source == musicOwner_ && Mix_PlayingMusic()) return true;
+    auto ch = sourceChannel_.find(source);
+    if (ch == sourceChannel_.end()) return false;
+    auto pc = sourcePlayingChunk_.find(source);
+    return Mix_Playing(ch->second) && pc != sourcePlayingChunk_.end() && Mix_GetChunk(ch->second) == pc->second;
+}
+
+// ---------------------------------------------------------------- pool
+
+void MixerAudio::poolCreate(int maxStreams) {
+    if (!open_) return;
+    Mix_HaltGroup(kPoolGroup);
+    poolChannels_ = std::clamp(maxStreams, 1, 64);
+    layoutChannels();
+    poolMade_ = true;
+}
+
+int MixerAudio::poolLoad(const std::string& path) {
+    // Handles count from 1 so that 0 can mean "nothing" to a caller.
+    Mix_Chunk* c = open_ ? Mix_LoadWAV(resolve(path).c_str()) : nullptr;
+    if (open_ && !c) SDL_Log("sound not loaded: %s (%s)", path.c_str(), Mix_GetError());
+    pool_.push_back(c);
+    return int(pool_.size());
+}
+
+int MixerAudio::poolPlay(int handle, float left, float right, int /*priority*/, int loop, float /*rate*/) {
+    if (!open_ || handle < 1 || size_t(handle) > pool_.size() || !pool_[size_t(handle - 1)]) return 0;
+    if (right < 0) right = left;
+    // All streams busy: the oldest one makes way.
+    int ch = Mix_GroupAvailable(kPoolGroup);
+    if (ch < 0) ch = Mix_GroupOldest(kPoolGroup);
+    if (ch < 0) return 0;
+    Mix_HaltChannel(ch);
+    float top = std::max(std::clamp(left, 0.0f, 1.0f), std::clamp(right, 0.0f, 1.0f));
+    Mix_Volume(ch, vol(top));
+    if (top > 0 && std::abs(left - right) > 1e-3f)
+        Mix_SetPanning(ch, Uint8(std::clamp(left / top, 0.0f, 1.0f) * 255), Uint8(std::clamp(right / top, 0.0f, 1.0f) * 255));
+    else
+        Mix_SetPanning(ch, 255, 255);  // removes the panning effect
+    if (Mix_PlayChannel(ch, pool_[size_t(handle - 1)], loop) < 0) return 0;
+    return ch + 1;
+}
+
+void MixerAudio::poolUnload(int handle) {
+    if (handle < 1 || size_t(handle) > pool_.size()) return;
+    Mix_Chunk*& c = pool_[size_t(handle - 1)];
+    if (!c) return;
+    // A chunk must not be freed while a channel still plays it.
+    for (int ch = 0; ch < poolChannels_; ++ch)
+        if (Mix_GetChunk(ch) == c) Mix_HaltChannel(ch);
+    Mix_FreeChunk(c);
+    c = nullptr;
+}
+
+void MixerAudio::poolRelease() {
+    if (open_) Mix_HaltGroup(kPoolGroup);
+    for (int h = 1; h <= int(pool_.size()); ++h) poolUnload(h);
+    pool_.clear();
+    poolMade_ = false;
+}
+
+void MixerAudio::pauseAll(bool paused) {
+    if (!open_) return;
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
+}  // namespace eng::sdl

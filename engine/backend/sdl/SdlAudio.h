@@ -1,0 +1,60 @@
+#pragma once
+// Sound through SDL_mixer.
+//
+// Channels: the first `poolChannels` mixing channels belong to the SoundPool
+// (effects decoded to memory at load, played by handle); the channels after
+// them give each short AudioSource its own channel, so a lobby sound never
+// steals an effect's stream. A looping source is music: streamed from its
+// file (one at a time, as the mixer allows). Clips of sources are decoded
+// on first play and kept until the backend closes.
+#include <SDL_mixer.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+
+namespace eng::sdl {
+
+class MixerAudio : public AudioBackend {
+public:
+    // Opens the audio device; ok() is false when no device could be opened
+    // (everything then does nothing).
+    MixerAudio();
+    ~MixerAudio() override;
+    bool ok() const { return open_; }
+
+    void sourcePlay(int source, const std::string& clip, bool loop, float volume) override;
+    void sourceStop(int source) override;
+    void sourceVolume(int source, float volume) override;
+    bool sourcePlaying(int source) override;
+    void poolCreate(int maxStreams) override;
+    int poolLoad(const std::string& path) override;
+    int poolPlay(int handle, float left, float right, int priority, int loop, float rate) override;
+    void poolUnload(int handle) override;
+    void poolRelease() override;
+
+    // Going to the background silences everything; coming back resumes.
+    void pauseAll(bool paused);
+
+    int poolChannels() const { return poolChannels_; }
+    static constexpr int kSourceChannels = 8;
+
+private:
+    std::string resolve(const std::string& path) const;
+    Mix_Chunk* sourceChunk(const std::string& clip);
+    void layoutChannels();
+
+    bool open_ = false;
+    bool poolMade_ = false;
+    int poolChannels_ = 16;
+    std::vector<Mix_Chunk*> pool_;  // handle - 1 -> chunk (null once unloaded)
+    std::map<std::string, Mix_Chunk*> clips_;
+    std::map<std::string, Mix_Music*> music_;
+    std::map<int, int> sourceChannel_;  // source id -> channel
+    std::map<int, Mix_Chunk*> sourcePlayingChunk_;
+    int musicOwner_ = 0;
+};
+
+}  // namespace eng::sdl

@@ -1,0 +1,71 @@
+#pragma once
+// Draws a World with an SDL_Renderer: world sprites by sorting order (ties in
+// creation order), then every canvas tree in child order, then the immediate
+// labels. Shapes are triangle lists sent in batches through
+// SDL_RenderGeometry, with a one-pixel feathered edge so the software
+// renderer's output is not jagged; glow sprites add their light.
+//
+// Coordinates: the game's screen space is Screen::width x Screen::height
+// pixels with the origin at the bottom left; the renderer's viewport is set
+// to the letterboxed game view, so only the y flip happens here.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/backend/sdl/SdlText.h"
+#include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
+
+namespace eng {
+class World;
+class Object;
+}  // namespace eng
+
+namespace eng::sdl {
+
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* r);
+    // Clears the view with the camera's background and draws the frame.
+    void draw(World& world);
+    TextRenderer& text() { return text_; }
+
+    // A 2D affine map from a shape's local units to SDL pixels.
+    struct Affine {
+        Vec2 o, ax, ay;
+        Vec2 operator()(Vec2 p) const { return o + ax * p.x + ay * p.y; }
+    };
+    // Emits one shape; `fill` < 1 draws only that share, clockwise from the
+    // top (images' radial fill).
+    void shape(const Sprite& s, Vec2 size, const Affine& m, Color c, float fill = 1);
+
+private:
+    void drawWorldSprites(World& world);
+    void drawCanvasTree(Object& o, SDL_Rect clip, bool clipped);
+    void drawGuiLabels(World& world);
+
+    void blend(SDL_BlendMode mode);
+    void flush();
+    int vertex(Vec2 p, SDL_Color c);
+    void tri(int a, int b, int c);
+    void fan(Vec2 center, const std::vector<Vec2>& loop, SDL_Color c, bool closed = true);
+    void strip(const std::vector<Vec2>& a, SDL_Color ca, const std::vector<Vec2>& b, SDL_Color cb,
+               bool closed = true);
+    std::vector<Vec2> offsetLoop(const std::vector<Vec2>& loop, float px) const;
+
+    SDL_Renderer* r_;
+    TextRenderer text_;
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> idx_;
+    SDL_BlendMode mode_ = SDL_BLENDMODE_BLEND;
+    int viewH_ = 0;
+};
+
+// Renders one frame of `world` at w x h pixels with the software renderer
+// into RGBA bytes (R, G, B, A per pixel, top row first). Needs no window;
+// sets Screen::width / height to the size.
+std::vector<uint8_t> renderToRgba(World& world, int w, int h);
+
+}  // namespace eng::sdl

@@ -1,0 +1,240 @@
+// The app loop on SDL's offscreen video driver: events in, onPause / onQuit
+// out, pointers from the mouse and from fingers, the screenshot file.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Engine.h"
+#include "engine/backend/sdl/Png.h"
+#include "engine/backend/sdl/SdlApp.h"
+
+using namespace eng;
+
+namespace {
+
+struct Probe : Behaviour<Probe> {
+    static inline int quits = 0, updates = 0;
+    static inline std::vector<bool> pauses;
+    void onQuit() override { ++quits; }
+    void onPause(bool p) override { pauses.push_back(p); }
+    void onUpdate() override { ++updates; }
+};
+
+// Which pointer ids pressed which widget.
+std::vector<std::pair<std::string, int>> gDowns;
+
+void buildTestScene(World& w) {
+    auto& cam = w.create("Main Camera");
+    cam.add<Camera>().background = Color::hex(0x000000);
+    auto& s = w.create("Red");
+    s.transform.localPosition = {4, 2};
+    auto& sr = s.add<SpriteRenderer>();
+    sr.sprite.shape = Shape::Circle;
+    sr.sprite.color = Color::hex(0xFF0000);
+    w.create("Probe").add<Probe>();
+    auto& canvas = w.create("Canvas");
+    canvas.add<RectTransform>();
+    canvas.add<Canvas>();
+    for (const char* name : {"LeftPad", "RightPad"}) {
+        auto& o = w.create(name, &canvas);
+        auto& rt = o.add<RectTransform>();
+        rt.anchoredPosition = {std::string(name) == "LeftPad" ? -600.f : 600.f, 0};
+        rt.size = {300, 300};
+        o.add<Image>().color = Color::hex(0x202020);
+        std::string n = name;
+        o.add<PointerEvents>().add(PointerKind::Down, [n](const PointerData& d) { gDowns.push_back({n, d.pointerId}); });
+    }
+}
+
+struct SdlEnv {
+    SdlEnv() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // no GL stack behind the window surface
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        static bool registered = false;
+        if (!registered) World::registerScene("SdlAppTest", buildTestScene);
+        registered = true;
+        Probe::quits = Probe::updates = 0;
+        Probe::pauses.clear();
+        gDowns.clear();
+        dir = std::filesystem::temp_directory_path() / ("talvo-sdl-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        o.scene = "SdlAppTest";
+        o.dataDir = dir.string();
+    }
+    ~SdlEnv() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        Screen::width = 1920;
+        Screen::height = 1080;
+        Storage::setDataDir("");
+    }
+    AppOptions o;
+    std::filesystem::path dir;
+};
+
+void push(Uint32 type, auto fill) {
+    SDL_Event e{};
+    e.type = type;
+    fill(e);
+    SDL_PushEvent(&e);
+}
+
+// Reads back our own PNG: stored deflate blocks, filter 0 rows.
+bool readPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), {});
+    if (d.size() < 8 || d[1] != 'P' || d[2] != 'N' || d[3] != 'G') return false;
+    auto be = [&](size_t i) { return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3]; };
+    std::vector<uint8_t> z;
+    for (size_t i = 8; i + 12 <= d.size();) {
+        uint32_t n = be(i);
+        std::string type(d.begin() + long(i + 4), d.begin() + long(i + 8));
+        if (sdl::crc32(&d[i + 4], n + 4) != be(i + 8 + n)) return false;
+        if (type == "IHDR") w = int(be(i + 8)), h = int(be(i + 12));
+        if (type == "IDAT") z.insert(z.end(), d.begin() + long(i + 8), d.begin() + long(i + 8 + n));
+        i += 12 + n;
+    }
+    std::vector<uint8_t> raw;
+    for (size_t p = 2; p + 5 <= z.size();) {
+        bool last = z[p] & 1;
+        size_t len = z[p + 1] | size_t(z[p + 2]) << 8;
+        raw.insert(raw.end(), z.begin() + long(p + 5), z.begin() + long(p + 5 + len));
+        p += 5 + len;
+        if (last) break;
+    }
+    if (raw.size() != size_t(h) * (size_t(w) * 4 + 1)) return false;
+    rgba.clear();
+    for (int y = 0; y < h; ++y)
+        rgba.insert(rgba.end(), raw.begin() + long(size_t(y) * (size_t(w) * 4 + 1) + 1),
+                    raw.begin() + long(size_t(y + 1) * (size_t(w) * 4 + 1)));
+    return true;
+}
+
+}  // namespace
+
+TEST(SdlApp, LetterboxKeepsSixteenByNine) {
+    struct { int w, h; sdl::ViewRect v; } cases[] = {
+        {1280, 720, {0, 0, 1280, 720}},
+        {2000, 720, {360, 0, 1280, 720}},
+        {1000, 1000, {0, 219, 1000, 562}},
+        {0, 0, {0, 0, 0, 0}},
+    };
+    for (auto& c : cases) {
+        sdl::ViewRect v = sdl::letterbox(c.w, c.h);
+        EXPECT_EQ(v.x, c.v.x);
+        EXPECT_EQ(v.y, c.v.y);
+        EXPECT_EQ(v.w, c.v.w);
+        EXPECT_EQ(v.h, c.v.h);
+    }
+}
+
+TEST(SdlApp, ScreenshotAfterNFramesThenQuitsWithOnQuit) {
+    SdlEnv env;
+    env.o.screenshot = (env.dir / "shot.png").string();
+    env.o.frames = 5;
+    ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
+    EXPECT_EQ(Probe::quits, 1);
+    EXPECT_GE(Probe::updates, 4);
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(readPng(env.o.screenshot, w, h, px));
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    // The sprite at (4, 2): 72 px per unit from the centre, y up.
+    auto at = [&](int x, int yUp) { return &px[(size_t(h - 1 - yUp) * size_t(w) + size_t(x)) * 4]; };
+    const uint8_t* red = at(640 + 288, 360 + 144);
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[1], 40);
+    const uint8_t* bg = at(640 - 288, 360 + 144);
+    EXPECT_LT(bg[0], 40);
+}
+
+TEST(SdlApp, MouseAndFingersAreSeparatePointersAndReachTheirWidgets) {
+    SdlEnv env;
+    env.o.frames = 12;
+    std::map<int, Vec2> held;
+    env.o.beforeFrame = [&](World& w) {
+        if (w.frameCount() == 2) {
+            // Left pad: screen x = 640 - 600 * 720/1080 = 240; the right pad at 1040.
+            push(SDL_MOUSEBUTTONDOWN, [](SDL_Event& e) {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = SDL_PRESSED;
+                e.button.x = 240;
+                e.button.y = 300;
+            });
+            push(SDL_FINGERDOWN, [](SDL_Event& e) {
+                e.tfinger.fingerId = 77;
+                e.tfinger.x = 1040.f / 1280.f;
+                e.tfinger.y = 0.5f;
+            });
+            push(SDL_FINGERDOWN, [](SDL_Event& e) {
+                e.tfinger.fingerId = 78;
+                e.tfinger.x = 240.f / 1280.f;
+                e.tfinger.y = 0.5f;
+            });
+        }
+        if (w.frameCount() == 5) held = w.input().heldPointers();
+        if (w.frameCount() == 6)
+            push(SDL_FINGERUP, [](SDL_Event& e) {
+                e.tfinger.fingerId = 77;
+                e.tfinger.x = 0.8f;
+                e.tfinger.y = 0.5f;
+            });
+        if (w.frameCount() == 8) held = w.input().heldPointers();
+    };
+    std::map<int, Vec2> atFive;
+    auto after = env.o.beforeFrame;
+    env.o.beforeFrame = [&](World& w) {
+        after(w);
+        if (w.frameCount() == 5) atFive = held;
+    };
+    ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
+    ASSERT_EQ(atFive.size(), 3u);
+    EXPECT_NEAR(atFive[0].x, 240, 1);
+    EXPECT_NEAR(atFive[0].y, 720 - 300, 1);  // origin bottom-left
+    EXPECT_NEAR(atFive[1].x, 1040, 1);
+    EXPECT_NEAR(atFive[2].x, 240, 1);
+    // Finger 77 lifted: only the mouse and the other finger are held.
+    EXPECT_EQ(held.size(), 2u);
+    EXPECT_EQ(held.count(1), 0u);
+    std::vector<std::pair<std::string, int>> want{{"LeftPad", 0}, {"RightPad", 1}, {"LeftPad", 2}};
+    EXPECT_EQ(gDowns, want);
+}
+
+TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
+    {
+        SdlEnv env;
+        env.o.seconds = 5;  // a bound; the quit comes first
+        env.o.beforeFrame = [](World& w) {
+            auto win = [](Uint8 ev) {
+                push(SDL_WINDOWEVENT, [ev](SDL_Event& e) { e.window.event = ev; });
+            };
+            if (w.frameCount() == 2) win(SDL_WINDOWEVENT_FOCUS_LOST);
+            if (w.frameCount() == 4) win(SDL_WINDOWEVENT_FOCUS_GAINED);
+            if (w.frameCount() == 6) win(SDL_WINDOWEVENT_MINIMIZED);
+            if (w.frameCount() == 8) win(SDL_WINDOWEVENT_RESTORED);
+            if (w.frameCount() == 10) win(SDL_WINDOWEVENT_CLOSE);
+        };
+        ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
+        EXPECT_EQ(Probe::pauses, (std::vector<bool>{true, false, true, false}));
+        EXPECT_EQ(Probe::quits, 1);
+        EXPECT_LT(Probe::updates, 60);
+    }
+    {
+        // SIGTERM reaches the loop as a quit.
+        SdlEnv env;
+        env.o.seconds = 5;
+        env.o.beforeFrame = [](World& w) {
+            if (w.frameCount() == 3) std::raise(SIGTERM);
+        };
+        ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
+        EXPECT_EQ(Probe::quits, 1);
+        EXPECT_LT(Probe::updates, 60);
+    }
+}
