@@ -11,6 +11,7 @@
 #include "game/skills/SkillManager.h"
 #include "game/stage/EnemyAttacks.h"
 #include "game/stage/EnemyCtrl.h"
+#include "game/stage/StageManager.h"
 
 namespace talvo {
 
@@ -32,6 +33,15 @@ float alphaOf(EnemyCtrl& e) { return e.sp.get() ? e.sp->color.a : 1.f; }
 SkillManager* skills(EnemyCtrl& e) { return e.sm.get(); }
 // A named point of the enemy; the enemy itself when its template has none.
 eng::Object& pointOr(EnemyCtrl& e, eng::Object* p) { return p ? *p : e.object(); }
+
+// Beyond the line of an edge marker, i.e. past the arena's walls.
+bool pastTheWalls(eng::Vec2 p) {
+    EdgeMarkers m = EdgeMarkers::find();
+    for (auto* side : m.side)
+        if (!side) return false;
+    return p.y > m.side[0]->transform.position().y || p.y < m.side[1]->transform.position().y ||
+           p.x > m.side[2]->transform.position().x || p.x < m.side[3]->transform.position().x;
+}
 
 // Fire point indices shot in one moment.
 using Shots = std::vector<int>;
@@ -269,7 +279,12 @@ eng::Routine EnemyCtrl::BossDaltorC() {
                 MovingSpeed = orSpeed;
             }
             co_await eng::wait(0.5);
-            if (auto* b2 = bc.get()) b2->Live = 0;
+            if (auto* b2 = bc.get()) {
+                b2->Live = 0;
+                // A wall met during the hold is otherwise forgotten, and the
+                // boss charges on out of the arena for good: count it now.
+                if (pastTheWalls(transform().position())) b2->Live = 1;
+            }
         }
         co_await eng::nextFrame();
     }

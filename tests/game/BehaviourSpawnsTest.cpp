@@ -242,6 +242,7 @@ TEST_F(SpawnTest, BossDaltorSpeedsUpAtWallsUpToTheFirstValueAbove16) {
             EXPECT_NEAR(eng::wrapDegrees(e.root->transform.rotation() - std::atan2(to.y, to.x) * eng::kRadToDeg), 0,
                         1e-2);
             EXPECT_EQ(bc->Live, 1) << "held for 0.5 s";
+            e.root->transform.setPosition({0, 0});  // its charge takes it in
             h.stepSeconds(0.5);
             EXPECT_EQ(bc->Live, 0);
         }
@@ -302,4 +303,25 @@ TEST_F(SpawnTest, BossTalvoShootsOnlyAfterRunningAndStanding) {
         h.world.destroy(e.hero);
         h.step();
     }
+}
+
+// A wall met while the charger still holds its last one (a hero in a
+// corner) is not lost: past the walls after the hold, it comes back in at
+// an edge point instead of charging away for good.
+TEST_F(SpawnTest, BossDaltorNeverLeavesTheArena) {
+    BossDaltorCtrl* bc = nullptr;
+    start("BossDaltor", &EnemyCtrl::BossDaltorC, {0, 0},
+          [&](FixtureEnemy& f) { bc = &point(h.world, *f.root, "Front", {0.4f, 0}, 0).add<BossDaltorCtrl>(); });
+    e.hero->transform.setPosition({9, 5});
+    bc->Live = 1;
+    h.step(2);
+    float speed = e.ec->orSpeed;
+    // Out through the top wall during the hold.
+    e.root->transform.setPosition({9.2f, 5.8f});
+    h.stepSeconds(0.5);
+    h.step();
+    eng::Vec2 p = e.root->transform.position();
+    EXPECT_FALSE(std::abs(p.x - 9.2f) < 1e-3f && std::abs(p.y - 5.8f) < 1e-3f) << "brought back to an edge point";
+    EXPECT_TRUE(std::abs(std::abs(p.y) - 5.5f) < 0.51f || std::abs(std::abs(p.x) - 9.5f) < 0.51f);
+    EXPECT_NEAR(e.ec->orSpeed, speed + 0.6f, 1e-4) << "it was a wall like any other";
 }
