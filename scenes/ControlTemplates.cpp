@@ -90,7 +90,7 @@ eng::Object& buildSkillButtons(eng::World& w, const char* name, bool right) {
             at = {side * (kAttackCentre.x + std::cos(a) * kFanRadius), kAttackCentre.y + std::sin(a) * kFanRadius};
         }
         auto& b = art::imageObject(w, "Button" + std::to_string(i), root, corner, at, {size, size}, Shape::Circle,
-                                   look.color.withAlpha(0.92f), true);
+                                   look.color.withAlpha(0.86f), true);
         b.add<eng::PointerEvents>();
         Vec2 full{size, size};
         art::imageObject(w, "Icon", b, {0.5f, 0.5f}, {0, 4}, full * 0.46f, look.icon, Color::hex(0xF4FAFF, 0.95f));

@@ -45,7 +45,7 @@ public:
 // end of the drag. A finger on the stick is left alone while no key is held.
 class JoyStickKeys : public eng::Behaviour<JoyStickKeys> {
 public:
-    float deadZone = 0.3f;  // share of the gamepad stick's travel
+    float deadZone = 0.15f;  // share of the gamepad stick's travel
     bool driving = false;
 
     void onUpdate() override;
