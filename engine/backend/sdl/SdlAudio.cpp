@@ -14,9 +14,12 @@ int vol(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VO
 }  // namespace
 
 MixerAudio::MixerAudio() {
-    if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        SDL_Log("audio: %s", SDL_GetError());
-        return;
+    if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            SDL_Log("audio: %s", SDL_GetError());
+            return;
+        }
+        ownsSubsystem_ = true;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
@@ -28,6 +31,7 @@ MixerAudio::MixerAudio() {
 }
 
 MixerAudio::~MixerAudio() {
+    if (ownsSubsystem_ && !open_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (!open_) return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
@@ -37,6 +41,7 @@ MixerAudio::~MixerAudio() {
     for (auto& [k, m] : music_) Mix_FreeMusic(m);
     Mix_CloseAudio();
     Mix_Quit();
+    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void MixerAudio::layoutChannels() {

@@ -47,6 +47,7 @@ private:
     void layoutChannels();
 
     bool open_ = false;
+    bool ownsSubsystem_ = false;
     bool poolMade_ = false;
     int poolChannels_ = 16;
     std::vector<Mix_Chunk*> pool_;  // handle - 1 -> chunk (null once unloaded)
