@@ -39,7 +39,8 @@ void explosion(eng::World& w, eng::Object& root, Shape shape, float size, Color 
     look(core, Shape::Circle, {size * 0.45f, size * 0.45f}, Color(1, 1, 1, 0.9f), kProjectileOrder + 2);
 }
 
-// A straight projectile: SkillCtrl + Moving + its trigger.
+// A straight projectile: SkillCtrl + Moving + its trigger. Its flight look is
+// the one renderer of "Sprite", which the projectile hides when it explodes.
 eng::Object& projectile(eng::World& w, const char* name, const char* kind) {
     auto& o = w.create(name);
     o.add<SkillCtrl>().SkillKind = kind;
@@ -52,11 +53,7 @@ eng::Object& buildQ(eng::World& w) {
     auto& c = o.add<eng::BoxCollider>();
     c.size = {0.35f, 0.8f};
     auto& s = child(w, o, "Sprite");
-    look(s, Shape::Arrow, {0.55f, 0.9f}, Color::hex(0x5CE1FF), kProjectileOrder);
-    auto& tail = child(w, s, "Tail");
-    tail.transform.localPosition = {0, -0.55f};
-    tail.transform.localRotation = 180;
-    look(tail, Shape::Triangle, {0.22f, 0.7f}, Color::hex(0x2A8CFF, 0.7f), kProjectileOrder - 1);
+    look(s, Shape::Arrow, {0.6f, 1.0f}, Color::hex(0x5CE1FF), kProjectileOrder);
     explosion(w, o, Shape::Star, 1.0f, Color::hex(0x7DF0FF));
     // The Q-damage item's extra burst.
     auto& sel = child(w, o, "Selvane", false);
@@ -68,9 +65,7 @@ eng::Object& buildW(eng::World& w) {
     auto& o = projectile(w, "Wskill", "W");
     o.add<eng::CircleCollider>().radius = 0.35f;
     auto& s = child(w, o, "Sprite");
-    look(s, Shape::Circle, {0.7f, 0.7f}, Color::hex(0xC070FF), kProjectileOrder);
-    auto& rim = child(w, s, "Rim");
-    look(rim, Shape::Ring, {0.9f, 0.9f}, Color::hex(0xF0C8FF, 0.8f), kProjectileOrder + 1);
+    look(s, Shape::Circle, {0.75f, 0.75f}, Color::hex(0xC070FF), kProjectileOrder);
     explosion(w, o, Shape::Ring, 1.2f, Color::hex(0xD890FF));
     return o;
 }
@@ -94,10 +89,7 @@ eng::Object& buildR(eng::World& w) {
     auto& c = o.add<eng::BoxCollider>();
     c.size = {3.2f, 0.7f};
     auto& s = child(w, o, "Sprite");
-    look(s, Shape::Arrow, {3.4f, 1.0f}, Color::hex(0xFFB23C), kProjectileOrder);
-    auto& inner = child(w, s, "Inner");
-    inner.transform.localPosition = {0, -0.1f};
-    look(inner, Shape::Arrow, {2.4f, 0.6f}, Color::hex(0xFFF1B0, 0.8f), kProjectileOrder + 1);
+    look(s, Shape::Arrow, {3.4f, 1.1f}, Color::hex(0xFFB23C), kProjectileOrder);
     explosion(w, o, Shape::Star, 2.2f, Color::hex(0xFFC860));
     return o;
 }
