@@ -6,8 +6,11 @@
 
 #include "engine/Engine.h"
 #include "game/lobby/ShopManager.h"
+#include "game/services/ButtonPlus.h"
+#include "game/services/GooglePlayManager.h"
 #include "scenes/LobbyArt.h"
 #include "scenes/Parts.h"
+#include "scenes/ServicesParts.h"
 
 namespace talvo::scenes {
 namespace {
@@ -44,7 +47,20 @@ void background(World& w, Object& canvas) {
     shape(w, "Glow2", &bg, {300, 420}, {700, 700}, Shape::Circle, Color::hex(0x1F6F8B, 0.18f));
 }
 
-void topBar(World& w, Object& canvas, const Binder& on) {
+// The leaderboard button signs in first when needed; signing in shows the
+// board by itself.
+std::function<void()> leaderboard(eng::Ref<GooglePlayManager> play) {
+    return [play] {
+        auto* m = play.get();
+        if (!m) return;
+        if (eng::GameServices::current().signedIn())
+            m->OnShowLeaderBoard();
+        else
+            m->OnLogin();
+    };
+}
+
+void topBar(World& w, Object& canvas, const Binder& on, eng::Ref<GooglePlayManager> play) {
     auto& bar = shape(w, "UpPanel", &canvas, {0, 482}, {1920, 116}, Shape::Rect, color::kBar.withAlpha(0.96f));
     bar.get<eng::Image>()->raycastTarget = true;
     shape(w, "Edge", &bar, {0, -58}, {1920, 4}, Shape::Rect, color::kLine);
@@ -70,7 +86,7 @@ void topBar(World& w, Object& canvas, const Binder& on) {
     for (auto& e : entries) {
         float width = e.op == &ShopManager::adPanelOpen ? 230.f : 170.f;
         x += width / 2;
-        button(w, e.name, &bar, {x, 0}, {width, 80}, e.tint, e.caption, 34, e.op ? on(e.op) : nullptr);
+        button(w, e.name, &bar, {x, 0}, {width, 80}, e.tint, e.caption, 34, e.op ? on(e.op) : leaderboard(play));
         x += width / 2 + 18;
     }
 }
@@ -256,12 +272,19 @@ void adPopup(World& w, Object& canvas, const Binder& on) {
         label(w, "Small", &b, {0, -50}, {380, 90}, small, 30, color::kText);
         return b;
     };
+    // Ad buttons go through the relay to the long-lived ad manager.
+    auto relay = [](Object& b, void (ButtonPlus::*op)()) {
+        eng::Ref<ButtonPlus> plus(&b.add<ButtonPlus>());
+        b.get<eng::Button>()->addListener([plus, op] {
+            if (auto* p = plus.get()) (p->*op)();
+        });
+    };
     auto& on0 = reward("adButton0On", {-215, -60}, Color::hex(0x2F8F5B), "x2", "다음 게임 골드 2배\n광고 보기");
-    (void)on0;
+    relay(on0, &ButtonPlus::Video0Show);
     auto& off0 = reward("adButton0Off", {-215, -60}, color::kGrey, "x2", "적용 대기 중\n다음 게임에서 2배");
     off0.get<eng::Button>()->interactable = false;
     auto& gift = reward("adButton1", {215, -60}, Color::hex(0xC9861A), "+3,000", "골드 받기\n광고 보기");
-    (void)gift;
+    relay(gift, &ButtonPlus::Video1Show);
     closeButton(w, &card, {440, 270}, on(&ShopManager::adPanelClose));
 }
 
@@ -385,17 +408,21 @@ void buildShop(World& w) {
     addPlayerDatabase(w);
     addSaveManager(w);
     addSoundManager(w);
+    addGoogleAdmobManager(w);
 
     auto& cam = w.create("Main Camera");
     cam.add<eng::Camera>();
     auto& manager = w.create("ShopManager");
     Binder on{&manager.add<ShopManager>()};
+    addGooglePlayManager(w);
+    auto* board = w.findObject("GooglePlayManager");
+    eng::Ref<GooglePlayManager> play(board ? board->get<GooglePlayManager>() : nullptr);
 
     auto& canvas = w.create("Canvas");
     canvas.add<eng::RectTransform>();
     canvas.add<eng::Canvas>();
     background(w, canvas);
-    topBar(w, canvas, on);
+    topBar(w, canvas, on, play);
     itemScreen(w, canvas, on);
     skillScreen(w, canvas, on);
     emblemScreen(w, canvas);
