@@ -11,6 +11,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
 #include "engine/physics/Colliders.h"
+#include "engine/physics/TriggerWorld.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/App.h"
 #include "engine/platform/GameServices.h"

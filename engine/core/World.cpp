@@ -25,6 +25,7 @@ std::map<std::string, TemplateBuilder, std::less<>>& templateRegistry() {
 World::World() : triggers_(std::make_unique<TriggerWorld>()) {
     previous_ = gCurrent;
     gCurrent = this;
+    ui::resetPointers();
 }
 
 World::~World() {
@@ -199,6 +200,11 @@ void World::destroyMarked() {
     while (anyMarked_) {
         anyMarked_ = false;
         // Hooks first (onDestroy may mark more), then unlink and free.
+        // Children made under a marked parent after the mark go with it.
+        std::vector<Object*> tree;
+        for (auto& o : objects_)
+            if (o->destroyed_) collectTree(*o, tree);
+        for (Object* t : tree) t->destroyed_ = true;
         std::vector<Object*> marked;
         for (auto& o : objects_)
             if (o->destroyed_) marked.push_back(o.get());
@@ -271,6 +277,12 @@ void World::loadScene(const std::string& name) { pendingScene_ = name; }
 
 void World::loadSceneNow(const std::string& name) {
     pendingScene_.clear();
+    // A bad name must not wipe the scene the player is in.
+    if (!hasScene(name)) {
+        Log::line("scene not found: " + name);
+        return;
+    }
+    ui::resetPointers();
     // Everything not kept goes, with its hooks.
     for (auto& o : objects_)
         if (!o->kept_ && !o->parent()) destroy(*o);

@@ -125,7 +125,8 @@ void dispatchPointers(World& world) {
             Object* hitUp = raycast(world, e.position);
             if (bubble(hitUp, PointerKind::Click) == c) send(c, PointerKind::Click, d);
         }
-        if (Object* t = done.dragTarget.get()) send(t, PointerKind::EndDrag, d);
+        // A press that never moved was no drag.
+        if (Object* t = done.dragTarget.get(); t && done.dragging) send(t, PointerKind::EndDrag, d);
     }
 }
 
