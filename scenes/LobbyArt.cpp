@@ -99,7 +99,8 @@ void itemPicture(World& w, Object& p, int item, float s) {
             part(w, p, s, {0.04f, 0.08f}, {0.22f, 0.42f}, Shape::RoundRect, Color::hex(0x9A5B2E), 0, 0.05f);
             part(w, p, s, {0.12f, -0.16f}, {0.42f, 0.16f}, Shape::RoundRect, Color::hex(0x9A5B2E), 0, 0.07f);
             part(w, p, s, {0.04f, 0.26f}, {0.26f, 0.07f}, Shape::RoundRect, color::kGold, 0, 0.03f);
-            part(w, p, s, {-0.12f, 0.22f}, {0.2f, 0.14f}, Shape::Triangle, Color::hex(0xEAF6FF), 60);
+            part(w, p, s, {-0.13f, 0.2f}, {0.1f, 0.26f}, Shape::Diamond, Color::hex(0xEAF6FF), 55);
+            part(w, p, s, {-0.11f, 0.08f}, {0.08f, 0.2f}, Shape::Diamond, Color::hex(0xEAF6FF), 70);
             break;
         }
         case 1: {  // frozen gauntlet: a crystal in its field

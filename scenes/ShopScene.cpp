@@ -102,15 +102,19 @@ Object& screen(World& w, Object& canvas, const char* name, const char* title, co
 // A price line: a coin and the number.
 void priceLine(World& w, Object& parent, const char* name, Vec2 pos) {
     auto& row = box(w, name + std::string("Row"), &parent, pos, {400, 60});
-    coin(w, &row, {-70, 0}, 46);
-    label(w, name, &parent, pos + Vec2{40, 0}, {200, 60}, "0", 42, color::kGold, Align::Left, true);
+    coin(w, &row, {-66, 0}, 46);
+    label(w, name, &parent, pos + Vec2{70, 0}, {200, 60}, "0", 42, color::kGold, Align::Left, true);
 }
 
 void itemScreen(World& w, Object& canvas, const Binder& on) {
     auto& s = screen(w, canvas, "ItemPanel", "아이템 상점", "한 번 구매한 아이템은 모든 게임에 적용됩니다.");
-    auto& grid = box(w, "ItemGrid", &s, {-345, -40}, {760, 400});
+    static const char* const names[8] = {"엘다리아 장화", "얼어붙은 건틀릿", "삼위일체",       "셀바네",
+                                         "스태틱의 단검", "굶주린 히드라",   "그림턱의 아귀", "수호 천사"};
+    auto& grid = box(w, "ItemGrid", &s, {-345, -20}, {760, 520});
+    auto& captions = box(w, "Names", &s, {-345, -20}, {760, 520});
     for (int i = 0; i < 8; ++i) {
-        Vec2 at{-291.f + 194.f * float(i % 4), 97.f - 194.f * float(i / 4)};
+        Vec2 at{-291.f + 194.f * float(i % 4), 140.f - 250.f * float(i / 4)};
+        label(w, std::to_string(i), &captions, at + Vec2{0, -114}, {190, 40}, names[i], 23, color::kTextDim);
         auto& cell = button(w, std::to_string(i), &grid, at, {176, 176}, color::kCell, "", 0,
                             on(&ShopManager::ItemGridSelect));
         auto& pic = box(w, "Picture", &cell, {0, 0}, {150, 150});
@@ -127,9 +131,10 @@ void itemScreen(World& w, Object& canvas, const Binder& on) {
         auto& p = box(w, std::to_string(i), &pics, {0, 0}, {260, 260});
         itemPicture(w, p, i, 250);
     }
-    label(w, "ItemTitle", &d, {0, 80}, {600, 70}, "", 48, color::kText, Align::Center, true);
-    priceLine(w, d, "ItemPrice", {0, 14});
-    label(w, "Description", &d, {0, -130}, {580, 240}, "", 30, color::kTextDim, Align::Top);
+    label(w, "ItemTitle", &d, {0, 76}, {600, 70}, "", 50, color::kText, Align::Center, true);
+    priceLine(w, d, "ItemPrice", {0, 8});
+    shape(w, "Rule", &d, {0, -42}, {520, 3}, Shape::Rect, color::kLine);
+    label(w, "Description", &d, {0, -170}, {580, 230}, "", 30, color::kText, Align::Top);
     // Shown through when the buy button is gone.
     label(w, "Owned", &d, {0, -330}, {360, 110}, "보유 중", 40, color::kGreen, Align::Center, true);
     button(w, "Purchase", &d, {0, -330}, {380, 116}, color::kGreen, "구매", 48, on(&ShopManager::ItemPurchase));
@@ -148,8 +153,7 @@ void skillScreen(World& w, Object& canvas, const Binder& on) {
         skillPicture(w, pic, k, 130);
         auto& key = shape(w, "Key", &cell, {-146, 78}, {54, 54}, Shape::RoundRect, Color::hex(0x0B1120, 0.85f), 12);
         label(w, "Text", &key, {0, 0}, {54, 54}, keys[k], 32, color::kGold, Align::Center, true);
-        label(w, "Name", &cell, {70, 40}, {190, 60}, names[k], 30, color::kText, Align::Center, true);
-        label(w, "Lv", &cell, {70, -6}, {190, 40}, "LEVEL", 22, color::kTextDim);
+        label(w, "Name", &cell, {70, 22}, {190, 60}, names[k], 31, color::kText, Align::Center, true);
         // Level pips: pip n lights at level n; its dark cover n/n shows
         // while the level is below n. Pip 0 has no picture.
         auto& pips = box(w, "SkillLevel", &cell, {0, -80}, {300, 40});
@@ -246,7 +250,6 @@ void sidebar(World& w, Object& canvas, const Binder& on, std::array<eng::Ref<Obj
 
     auto& start = button(w, "StartButton", &canvas, {-765, -330}, {310, 210}, color::kOrange, "", 0,
                          on(&ShopManager::GameStart));
-    shape(w, "Shine", &start, {0, 40}, {290, 100}, Shape::RoundRect, Color(1, 1, 1, 0.12f), 30);
     shape(w, "Play", &start, {0, 42}, {56, 56}, Shape::Triangle, color::kText).transform.localRotation = -90;
     label(w, "Text", &start, {0, -38}, {300, 80}, "게임 시작", 56, color::kText, Align::Center, true);
 }
@@ -267,7 +270,6 @@ void adPopup(World& w, Object& canvas, const Binder& on) {
 
     auto reward = [&](const char* name, Vec2 pos, Color tint, const char* big, const char* small) -> Object& {
         auto& b = button(w, name, &card, pos, {400, 330}, tint, "", 0, nullptr);
-        shape(w, "Shine", &b, {0, 70}, {370, 150}, Shape::RoundRect, Color(1, 1, 1, 0.1f), 30);
         label(w, "Big", &b, {0, 60}, {380, 120}, big, 70, color::kText, Align::Center, true);
         label(w, "Small", &b, {0, -50}, {380, 90}, small, 30, color::kText);
         return b;
@@ -374,12 +376,15 @@ void setupPopup(World& w, Object& canvas, const Binder& on) {
         {"방향 화살표", "켜기", "끄기", &ShopManager::ArrowOn, &ShopManager::ArrowOff},
         {"스킬 버튼", "왼쪽", "오른쪽", &ShopManager::SymmetryLeft, &ShopManager::SymmetryRight},
     };
-    auto& buttons = box(w, "ButtonCom", &setup, {0, -20}, {1000, 600});
     for (int r = 0; r < 4; ++r) {
         float y = 210 - 140.f * float(r);
         auto& line = panel(w, "Row" + std::to_string(r), &setup, {0, y - 20}, {960, 120}, color::kCardDeep, 24);
         line.get<eng::Image>()->raycastTarget = false;
         label(w, "Name", &line, {-250, 0}, {400, 80}, rows[r].name, 38, color::kText, Align::Left, true);
+    }
+    auto& buttons = box(w, "ButtonCom", &setup, {0, -20}, {1000, 600});
+    for (int r = 0; r < 4; ++r) {
+        float y = 210 - 140.f * float(r);
         for (int c = 0; c < 2; ++c) {
             int i = 2 * r + c;
             auto& b = button(w, std::to_string(i), &buttons, {140 + 230.f * float(c), y}, {210, 90},
