@@ -19,32 +19,8 @@ SDL_Color to8(Color c) {
     auto q = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return {q(c.r), q(c.g), q(c.b), q(c.a)};
 }
-SDL_Color clear(SDL_Color c) { return {c.r, c.g, c.b, 0}; }
 
 float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-
-std::vector<Vec2> ellipse(Vec2 r, int n, Vec2 c = {}) {
-    std::vector<Vec2> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        float a = 2 * kPi * float(i) / float(n);
-        v[size_t(i)] = c + Vec2{r.x * std::cos(a), r.y * std::sin(a)};
-    }
-    return v;
-}
-
-std::vector<Vec2> roundRect(Vec2 h, float corner, int k) {
-    corner = std::clamp(corner, 0.0f, std::min(h.x, h.y));
-    if (corner <= 0) return {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
-    std::vector<Vec2> v;
-    const Vec2 centres[4] = {{h.x - corner, -h.y + corner}, {h.x - corner, h.y - corner},
-                             {-h.x + corner, h.y - corner}, {-h.x + corner, -h.y + corner}};
-    for (int q = 0; q < 4; ++q)
-        for (int i = 0; i <= k; ++i) {
-            float a = (float(q) - 1 + float(i) / float(k)) * kPi / 2;
-            v.push_back(centres[q] + Vec2{corner * std::cos(a), corner * std::sin(a)});
-        }
-    return v;
-}
 
 // Where a ray from the centre at angle `a` (radians, y up) leaves the
 // shape's outline: an ellipse for round shapes, the box for the rest.
@@ -133,22 +109,6 @@ void Renderer::strip(const std::vector<Vec2>& a, SDL_Color ca, const std::vector
     }
 }
 
-std::vector<Vec2> Renderer::offsetLoop(const std::vector<Vec2>& loop, float px) const {
-    size_t n = loop.size();
-    std::vector<Vec2> out(n);
-    float area = 0;
-    for (size_t i = 0; i < n; ++i) area += cross(loop[i], loop[(i + 1) % n]);
-    float sign = area >= 0 ? 1.0f : -1.0f;
-    for (size_t i = 0; i < n; ++i) {
-        Vec2 e1 = loop[i] - loop[(i + n - 1) % n], e2 = loop[(i + 1) % n] - loop[i];
-        Vec2 n1 = Vec2{e1.y, -e1.x}.normalized() * sign, n2 = Vec2{e2.y, -e2.x}.normalized() * sign;
-        Vec2 vn = (n1 + n2).normalized();
-        float miter = std::max(0.35f, dot(vn, n1.lengthSq() > 0 ? n1 : n2));
-        out[i] = loop[i] + vn * std::min(px / miter, 3 * std::abs(px));
-    }
-    return out;
-}
-
 void Renderer::shape(const Sprite& s, Vec2 size, const Affine& m, Color color, float fill) {
     if (s.shape == Shape::None || color.a <= 0.002f || fill <= 0) return;
     SDL_Color c = to8(color);
@@ -156,11 +116,6 @@ void Renderer::shape(const Sprite& s, Vec2 size, const Affine& m, Color color, f
     float sx = m.ax.length(), sy = m.ay.length();
     float rpx = std::max(h.x * sx, h.y * sy);
     if (rpx <= 0) return;
-    int n = std::clamp(int(rpx * 0.5f) + 16, 16, 128);
-    auto map = [&](std::vector<Vec2> v) {
-        for (auto& p : v) p = m(p);
-        return v;
-    };
     blend(s.glow ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
 
     const bool round = s.shape == Shape::Circle || s.shape == Shape::CircleOutline || s.shape == Shape::Ring;
@@ -181,46 +136,212 @@ void Renderer::shape(const Sprite& s, Vec2 size, const Affine& m, Color color, f
         return;
     }
 
-    std::vector<Vec2> loop;
-    Vec2 centre{0, 0};
-    switch (s.shape) {
-        case Shape::Circle:
-        case Shape::CircleOutline:
-        case Shape::Ring: loop = ellipse(h, n); break;
-        case Shape::Rect: loop = roundRect(h, 0, 0); break;
-        case Shape::RoundRect: loop = roundRect(h, s.corner, std::clamp(int(s.corner * std::max(sx, sy) / 3) + 2, 2, 12)); break;
-        case Shape::Triangle: loop = {{0, h.y}, {-h.x, -h.y}, {h.x, -h.y}}; break;
-        case Shape::Arrow:
-            loop = {{0, h.y}, {-h.x, -h.y}, {0, -h.y + size.y * 0.45f}, {h.x, -h.y}};
-            centre = {0, -h.y + size.y * 0.6f};
-            break;
-        case Shape::Beam: loop = {{0, -h.y}, {size.x, -h.y}, {size.x, h.y}, {0, h.y}}; centre = {h.x, 0}; break;
+    flush();
+    texturedShape(s, size, m, color);
+}
+
+// ------------------------------------------------------------ shape textures
+
+namespace {
+
+// Signed distance (pixels, negative inside) from p to a polygon.
+float polygonDistance(const std::vector<Vec2>& poly, Vec2 p) {
+    float d = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        Vec2 a = poly[j], b = poly[i], e = b - a, w = p - a;
+        float t = std::clamp(dot(w, e) / std::max(dot(e, e), 1e-9f), 0.0f, 1.0f);
+        d = std::min(d, (w - e * t).length());
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
+float ellipseDistance(Vec2 p, Vec2 r) {
+    if (r.x <= 0 || r.y <= 0) return 1e9f;
+    return (Vec2{p.x / r.x, p.y / r.y}.length() - 1) * std::min(r.x, r.y);
+}
+
+float boxDistance(Vec2 p, Vec2 h, float corner) {
+    Vec2 q{std::abs(p.x) - (h.x - corner), std::abs(p.y) - (h.y - corner)};
+    Vec2 out{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
+    return out.length() + std::min(std::max(q.x, q.y), 0.0f) - corner;
+}
+
+// The soft light drawn around glowing shapes (a texture of its own).
+constexpr Shape kHalo = Shape(200);
+
+// Texture sizes are rounded up to steps of about 3 %, so a sprite whose
+// size animates reuses a few textures instead of making one per frame.
+int quantize(float v) {
+    if (v <= 100000) return std::max(1, int(std::lround(v)));
+    int step = 1 << (int(std::floor(std::log2(v))) - 5);
+    return int(std::ceil(v / float(step))) * step;
+}
+
+}  // namespace
+
+SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
+    auto it = shapes_.find(k);
+    if (it != shapes_.end()) {
+        it->second.used = frame_;
+        return it->second.tex;
+    }
+    const int pad = 2, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
+    const Vec2 h{float(k.w) / 2, float(k.h) / 2};
+    const float corner = float(k.corner), inner = float(k.inner) / 1000.0f;
+    std::vector<Vec2> poly;
+    switch (k.shape) {
+        case Shape::Triangle: poly = {{0, h.y}, {-h.x, -h.y}, {h.x, -h.y}}; break;
+        case Shape::Arrow: poly = {{0, h.y}, {-h.x, -h.y}, {0, -h.y + float(k.h) * 0.45f}, {h.x, -h.y}}; break;
+        case Shape::Diamond: poly = {{0, h.y}, {-h.x, 0}, {0, -h.y}, {h.x, 0}}; break;
         case Shape::Star:
             for (int i = 0; i < 10; ++i) {
-                float a = kPi / 2 + float(i) * kPi / 5, k = i % 2 ? 0.42f : 1.0f;
-                loop.push_back({h.x * k * std::cos(a), h.y * k * std::sin(a)});
+                float a = kPi / 2 + float(i) * kPi / 5, f = i % 2 ? 0.42f : 1.0f;
+                poly.push_back({h.x * f * std::cos(a), h.y * f * std::sin(a)});
             }
             break;
-        case Shape::Diamond: loop = {{0, h.y}, {-h.x, 0}, {0, -h.y}, {h.x, 0}}; break;
-        case Shape::None: return;
+        default: break;
     }
-    std::vector<Vec2> px = map(loop);
-    if (inner > 0) {
-        std::vector<Vec2> in = map(ellipse(h * inner, n));
-        strip(px, c, in, c);
-        strip(px, c, offsetLoop(px, 1), clear(c));
-        strip(in, c, offsetLoop(in, -1), clear(c));
-    } else {
-        fan(m(centre), px, c);
-        strip(px, c, offsetLoop(px, 1), clear(c));
+    std::vector<uint32_t> px(size_t(W) * size_t(Hh));
+    for (int y = 0; y < Hh; ++y)
+        for (int x = 0; x < W; ++x) {
+            // Pixel centre in shape space, y up.
+            Vec2 p{float(x) + 0.5f - float(W) / 2, float(Hh) / 2 - (float(y) + 0.5f)};
+            if (k.shape == kHalo) {
+                // Light falling off over `inner` pixels outside the shape's
+                // outline (`corner` 1: round outline, 0: box); the texture
+                // is the shape's size plus that margin on every side.
+                float g = float(std::max(1, k.inner));
+                Vec2 core{std::max(0.5f, h.x - g), std::max(0.5f, h.y - g)};
+                float out = k.corner ? ellipseDistance(p, core) : boxDistance(p, core, 0);
+                float a = std::clamp(1 - out / g, 0.0f, 1.0f);
+                px[size_t(y) * size_t(W) + size_t(x)] = uint32_t(a * a * 255) << 24 | 0xFFFFFF;
+                continue;
+            }
+            float d = 0;
+            switch (k.shape) {
+                case Shape::Circle: d = ellipseDistance(p, h); break;
+                case Shape::CircleOutline:
+                case Shape::Ring: d = std::max(ellipseDistance(p, h), -ellipseDistance(p, h * inner)); break;
+                case Shape::Rect:
+                case Shape::Beam: d = boxDistance(p, h, 0); break;
+                case Shape::RoundRect: d = boxDistance(p, h, std::min(corner, std::min(h.x, h.y))); break;
+                default: d = polygonDistance(poly, p); break;
+            }
+            float a = std::clamp(0.5f - d, 0.0f, 1.0f);
+            px[size_t(y) * size_t(W) + size_t(x)] = uint32_t(a * 255 + 0.5f) << 24 | 0xFFFFFF;
+        }
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, W, Hh);
+    if (t) {
+        SDL_UpdateTexture(t, nullptr, px.data(), W * 4);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     }
+    shapes_[k] = {t, frame_};
+    return t;
+}
+
+void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color color) {
+    float sx = m.ax.length(), sy = m.ay.length();
+    float w = sx * std::abs(size.x), h = sy * std::abs(size.y);
+    if (w < 0.5f || h < 0.5f) return;
+    SDL_Color c = to8(color);
+    SDL_BlendMode mode = s.glow ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    // The shape's middle in pixels (a beam starts at its origin).
+    Vec2 mid = s.shape == Shape::Beam ? m({size.x / 2, 0}) : m({0, 0});
+    float angle = std::atan2(m.ax.y, m.ax.x) * kRadToDeg;
+    bool mirrored = cross(m.ax, m.ay) > 0;
+    // Quarter turns keep a rectangle on the pixel grid.
+    bool gridAligned = (std::abs(m.ax.y) < 1e-3f && std::abs(m.ay.x) < 1e-3f) ||
+                       (std::abs(m.ax.x) < 1e-3f && std::abs(m.ay.y) < 1e-3f);
+
+    if ((s.shape == Shape::Rect || s.shape == Shape::Beam) && gridAligned && !s.glow) {
+        Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
+        float bw = std::abs(half.x) * 2, bh = std::abs(half.y) * 2;
+        SDL_FRect r{mid.x - bw / 2, mid.y - bh / 2, bw, bh};
+        SDL_SetRenderDrawBlendMode(r_, mode);
+        SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(r_, &r);
+        return;
+    }
+    if (s.shape == Shape::RoundRect && gridAligned && !s.glow) {
+        // Nine pieces on whole pixels: three rectangles and four corner
+        // quarters of one small disc, so a large panel blends as cheaply as
+        // a rectangle and no piece overlaps another.
+        Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
+        int x0 = int(std::lround(mid.x - std::abs(half.x))), x1 = int(std::lround(mid.x + std::abs(half.x)));
+        int y0 = int(std::lround(mid.y - std::abs(half.y))), y1 = int(std::lround(mid.y + std::abs(half.y)));
+        int R = std::min({int(std::lround(s.corner * std::min(sx, sy))), (x1 - x0) / 2, (y1 - y0) / 2});
+        SDL_SetRenderDrawBlendMode(r_, mode);
+        SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+        SDL_Rect body[3] = {{x0 + R, y0, x1 - x0 - 2 * R, y1 - y0},
+                            {x0, y0 + R, R, y1 - y0 - 2 * R},
+                            {x1 - R, y0 + R, R, y1 - y0 - 2 * R}};
+        for (auto& b : body)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+        if (R > 0) {
+            SDL_Texture* t = shapeTexture({Shape::Circle, 2 * R, 2 * R, 0, 0});
+            if (!t) return;
+            SDL_SetTextureBlendMode(t, mode);
+            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t, c.a);
+            const int p = 2;  // the texture's padding
+            SDL_Rect src[4] = {{p, p, R, R}, {p + R, p, R, R}, {p, p + R, R, R}, {p + R, p + R, R, R}};
+            SDL_Rect dst[4] = {{x0, y0, R, R}, {x1 - R, y0, R, R}, {x0, y1 - R, R, R}, {x1 - R, y1 - R, R, R}};
+            for (int i = 0; i < 4; ++i) SDL_RenderCopy(r_, t, &src[i], &dst[i]);
+        }
+        return;
+    }
+    auto draw = [&](Shape shape, float dw, float dh, int inner, int corner) {
+        ShapeKey k{shape, quantize(dw), quantize(dh), inner, corner};
+        SDL_Texture* t = shapeTexture(k);
+        if (!t) return;
+        // Scale the texture (with its padding) onto the exact size.
+        float fx = dw / float(k.w), fy = dh / float(k.h);
+        float tw = float(k.w + 4) * fx, th = float(k.h + 4) * fy;
+        SDL_FRect dst{mid.x - tw / 2, mid.y - th / 2, tw, th};
+        SDL_FPoint centre{tw / 2, th / 2};
+        SDL_SetTextureBlendMode(t, mode);
+        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t, c.a);
+        // The software renderer rotates through a scratch surface: skip
+        // that when there is nothing to rotate.
+        if (std::abs(angle) < 0.01f && !mirrored)
+            SDL_RenderCopyF(r_, t, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(r_, t, nullptr, &dst, double(angle), &centre,
+                              mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    };
+    int inner = 0, corner = 0;
+    float rpx = std::max(w, h) / 2;
+    if (s.shape == Shape::Ring) inner = int(std::lround((1 - std::clamp(s.thickness, 0.01f, 1.0f)) * 1000));
+    if (s.shape == Shape::CircleOutline)
+        inner = int(std::lround((1 - std::clamp(std::max(1.5f / rpx, 0.05f), 0.0f, 1.0f)) * 1000));
+    if (s.shape == Shape::RoundRect) corner = int(std::lround(s.corner * std::min(sx, sy)));
+    draw(s.shape, w, h, inner, corner);
     if (s.glow) {
-        // A soft halo around the shape.
-        Vec2 mc = m(centre);
-        std::vector<Vec2> halo;
-        for (Vec2 p : px) halo.push_back(mc + (p - mc) * 1.6f);
-        strip(px, {c.r, c.g, c.b, Uint8(c.a / 2)}, halo, clear(c));
+        c.a = Uint8(c.a / 2);
+        int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
+        bool round = s.shape != Shape::Rect && s.shape != Shape::Beam && s.shape != Shape::RoundRect;
+        draw(kHalo, w + float(2 * g), h + float(2 * g), g, round ? 1 : 0);
     }
+}
+
+void Renderer::endFrame() {
+    for (auto it = shapes_.begin(); it != shapes_.end();) {
+        if (frame_ - it->second.used > kShapeKeepFrames) {
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            it = shapes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++frame_;
+}
+
+Renderer::~Renderer() {
+    for (auto& [k, t] : shapes_)
+        if (t.tex) SDL_DestroyTexture(t.tex);
 }
 
 void Renderer::drawWorldSprites(World& world) {
@@ -319,6 +440,7 @@ void Renderer::draw(World& world) {
     flush();
     drawGuiLabels(world);
     text_.endFrame();
+    endFrame();
 }
 
 std::vector<uint8_t> renderToRgba(World& world, int w, int h) {

@@ -10,7 +10,9 @@
 // to the letterboxed game view, so only the y flip happens here.
 #include <SDL.h>
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,9 @@ namespace eng::sdl {
 class Renderer {
 public:
     explicit Renderer(SDL_Renderer* r);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
     // Clears the view with the camera's background and draws the frame.
     void draw(World& world);
     TextRenderer& text() { return text_; }
@@ -53,7 +58,26 @@ private:
     void fan(Vec2 center, const std::vector<Vec2>& loop, SDL_Color c, bool closed = true);
     void strip(const std::vector<Vec2>& a, SDL_Color ca, const std::vector<Vec2>& b, SDL_Color cb,
                bool closed = true);
-    std::vector<Vec2> offsetLoop(const std::vector<Vec2>& loop, float px) const;
+
+    // Whole shapes are textures rasterised once per (shape, pixel size,
+    // ring share, corner) with an anti-aliased edge, then tinted, scaled
+    // and rotated when drawn: cheap on every renderer, the software one
+    // included. Radial fills stay geometry, as their share changes.
+    struct ShapeKey {
+        Shape shape;
+        int w, h, inner, corner;
+        auto operator<=>(const ShapeKey&) const = default;
+    };
+    struct ShapeTex {
+        SDL_Texture* tex = nullptr;
+        uint64_t used = 0;
+    };
+    void texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c);
+    SDL_Texture* shapeTexture(const ShapeKey& k);
+    void endFrame();
+    static constexpr uint64_t kShapeKeepFrames = 120;
+    std::map<ShapeKey, ShapeTex> shapes_;
+    uint64_t frame_ = 1;
 
     SDL_Renderer* r_;
     TextRenderer text_;
