@@ -6,6 +6,8 @@
 #include "engine/platform/OverlayAds.h"
 #include "scenes/Game.h"
 #ifdef TALVO_HAVE_SDL
+#include <SDL_main.h>  // on Android the activity calls main as SDL_main
+
 #include "engine/backend/sdl/SdlApp.h"
 #endif
 

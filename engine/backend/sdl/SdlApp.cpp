@@ -51,6 +51,9 @@ Reachability probeNetwork() {
 }
 
 std::string findAssetsDir() {
+#ifdef __ANDROID__
+    return "";  // relative paths open inside the APK's assets
+#endif
     if (char* base = SDL_GetBasePath()) {
         std::string b = base;
         SDL_free(base);
@@ -244,10 +247,8 @@ void App::updatePause() {
     if (p) releaseKeys();
 }
 
+// The controller's left stick; the arrow keys stay keys (the game reads both).
 void App::updateAxis() {
-    Input& in = world_->input();
-    Vec2 keys{float(in.getKey(Key::Right)) - float(in.getKey(Key::Left)),
-              float(in.getKey(Key::Up)) - float(in.getKey(Key::Down))};
     stick_ = {};
     if (!pads_.empty()) {
         SDL_GameController* p = pads_.front();
@@ -258,7 +259,7 @@ void App::updateAxis() {
         float l = s.length();
         if (l > dead) stick_ = s.normalized() * std::min(1.0f, (l - dead) / (1 - dead));
     }
-    in.axis = stick_.lengthSq() > 0 ? stick_ : keys.normalized();
+    world_->input().axis = stick_;
 }
 
 bool App::handle(const SDL_Event& e) {

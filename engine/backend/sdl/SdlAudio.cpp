@@ -53,7 +53,8 @@ void MixerAudio::layoutChannels() {
 
 std::string MixerAudio::resolve(const std::string& path) const {
     if (!path.empty() && path[0] == '/') return path;
-    return Storage::assetsDir() + "/" + path;
+    std::string dir = Storage::assetsDir();
+    return dir.empty() ? path : dir + "/" + path;
 }
 
 // ---------------------------------------------------------------- sources

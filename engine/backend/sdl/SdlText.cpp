@@ -9,6 +9,7 @@ namespace eng::sdl {
 
 std::string fontPath(bool bold) {
     const char* file = bold ? "NanumGothicBold.ttf" : "NanumGothic.ttf";
+    if (Storage::assetsDir().empty()) return std::string("fonts/") + file;  // inside the APK
     std::string bundled = Storage::assetsDir() + "/fonts/" + file;
     if (Storage::exists(bundled)) return bundled;
     std::string system = std::string("/usr/share/fonts/truetype/nanum/") + file;
