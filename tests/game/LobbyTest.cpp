@@ -231,3 +231,54 @@ TEST_F(Lobby, StartSavesStopsTheMusicAndEntersARun) {
     EXPECT_EQ(saved["itemBuy"][3], true);
     EXPECT_EQ(saved["gold"], 900);
 }
+
+TEST_F(Lobby, AdAndLeaderboardButtonsReachTheirServices) {
+    // Afterwards the world goes before the clients it still points at.
+    struct Restore {
+        std::unique_ptr<eng::Harness>& h;
+        ~Restore() {
+            h.reset();
+            eng::AdClient::set(std::make_unique<eng::ScriptedAds>());
+            eng::GameServices::set(std::make_unique<eng::ScriptedGameServices>());
+            eng::Network::reachability = eng::Reachability::NotReachable;
+        }
+    } restore{h};
+    auto adClient = std::make_unique<eng::ScriptedAds>();
+    auto* ads = adClient.get();
+    eng::AdClient::set(std::move(adClient));
+    auto gameClient = std::make_unique<eng::ScriptedGameServices>();
+    auto* games = gameClient.get();
+    eng::GameServices::set(std::move(gameClient));
+    eng::Network::reachability = eng::Reachability::ViaLocalNetwork;
+    enter({{"gold", 100}, {"bestScore", 4200}});
+    h->step();
+
+    tap("UpPanel/ADButton");
+    tap("ADpanel/adPanel/adButton1");
+    ASSERT_EQ(ads->videoShows, 1);
+    ads->finishVideo(true);
+    h->step(2);
+    EXPECT_EQ(text("UpPanel/GoldPanel/Gold"), "3,100");
+
+    tap("ADpanel/adPanel/adButton0On");
+    ASSERT_EQ(ads->videoShows, 2);
+    ads->finishVideo(true);
+    h->step(2);
+    EXPECT_TRUE(db->GoldPlusAd);
+    EXPECT_TRUE(shown("ADpanel/adPanel/adButton0Off"));
+    tap("ADpanel/adPanel/adButton0Off");
+    EXPECT_EQ(ads->videoShows, 2) << "the stand-by look does nothing";
+    tap("ADpanel/adPanel/CloseButton");
+
+    // Signed out, the board button signs in and then shows the board.
+    tap("UpPanel/RankButton");
+    h->step(2);
+    EXPECT_EQ(games->signIns, 1);
+    EXPECT_EQ(games->leaderboardShows, 1);
+    tap("UpPanel/RankButton");
+    h->step();
+    EXPECT_EQ(games->signIns, 1);
+    EXPECT_EQ(games->leaderboardShows, 2);
+    ASSERT_FALSE(games->posted.empty());
+    EXPECT_EQ(games->posted.back().second, 4200);
+}
