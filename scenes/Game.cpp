@@ -35,7 +35,7 @@ void registerGame() {
 void configureApp(eng::AppOptions& options) {
     if (!options.bot) return;
     // A bot run plays the whole game unless told otherwise; it ends early
-    // when the run is won.
+    // once the run is over (the hero died or the run was won).
     if (options.frames < 0 && options.seconds < 0) options.seconds = 3600;
     auto bot = std::make_shared<Bot>();
     bot->print = true;

@@ -77,8 +77,15 @@ void Bot::observe(eng::World& w) {
             std::fflush(stdout);
         }
     }
-    if (auto* sm = sm_.get(); sm && sm->RunWon && !won) {
-        won = true;
+    if (auto* sm = sm_.get(); sm && sm->RunWon) won = true;
+    // Dead or won, a run ends with the game-over panel; the tier it shows
+    // last is the end of the sequence.
+    if (!over && w.findObject("Canvas/GameOverPanel/EmblemTitle")) {
+        over = true;
+        if (print) {
+            std::printf("game over at %.1f s\n", w.now());
+            std::fflush(stdout);
+        }
         w.requestQuit();
     }
 }

@@ -35,11 +35,15 @@ public:
     // the wall time when `withWall` is false (for comparing runs).
     std::string summary(const eng::World& w, bool withWall = true) const;
 
-    // Reads the stage, the kills and the win (also after the last frame).
+    // Reads the stage, the kills, the win and the end of the run (also
+    // after the last frame).
     void observe(eng::World& w);
 
     int kills = 0;
     bool won = false;
+    // The game-over sequence has shown its tier (after a death or a win);
+    // the bot then asks the app to quit.
+    bool over = false;
 
 private:
     void steer(eng::World& w, eng::Vec2 dir);

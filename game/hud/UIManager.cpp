@@ -1,5 +1,7 @@
 #include "game/hud/UIManager.h"
 
+#include "game/hud/GoldCtrl.h"
+#include "game/services/GoogleAdmobManager.h"
 #include "game/state/PlayerDatabase.h"
 #include "game/state/SaveManager.h"
 
@@ -8,6 +10,7 @@ namespace talvo {
 void UIManager::onCreate() {
     database = eng::find<PlayerDatabase>();
     save = eng::find<SaveManager>();
+    admob = eng::find<GoogleAdmobManager>();
 }
 
 void UIManager::onStart() {
@@ -16,6 +19,10 @@ void UIManager::onStart() {
     if (!canvas) return;
     PausePanel = canvas->child("PausePanel");
     PauseButton = canvas->child("PauseButton");
+    goldMaxPool = 30;
+    if (auto* com = canvas->child("GoldCom"); com && gold.get()) goldPool.Create(*gold.get(), goldMaxPool, *com);
+    goldArray.assign(size_t(goldMaxPool), nullptr);
+    if (!ccamera.get()) ccamera = eng::Camera::main();
     if (auto* panel = PausePanel.get()) {
         panel->setActive(false);
         panel->transform.setAsLastSibling();  // drawn over the rest of the HUD
@@ -35,6 +42,7 @@ void UIManager::onStart() {
 }
 
 void UIManager::onUpdate() {
+    goldReaspawn();
     // Held down, the back key pauses (and saves) on every frame.
     if (object().world().input().back()) Pause();
 }
@@ -43,8 +51,35 @@ void UIManager::InGameScore(int value) {
     if (auto* db = database.get()) db->InGameScore = saturatingAdd(db->InGameScore, value);
 }
 
-void UIManager::InGameGold(eng::Object&, int value) {
+void UIManager::InGameGold(eng::Object& target, int value) {
+    auto* cam = ccamera.get();
+    eng::Vec2 p = cam ? cam->worldToScreen(target.transform.position()) : eng::Vec2{};
+    for (auto& slot : goldArray) {
+        if (slot.get()) continue;
+        eng::Object* label = goldPool.NewItem();
+        if (!label) break;
+        slot = label;
+        if (auto* rt = label->get<eng::RectTransform>()) {
+            rt->scale = {1, 1};
+            rt->setPosition(p);
+        }
+        if (auto* t = label->get<eng::Text>()) t->text = "+ " + std::to_string(value);
+        break;
+    }
+    // With every label busy the gold still counts.
     if (auto* db = database.get()) db->InGameGold = saturatingAdd(db->InGameGold, value);
+}
+
+void UIManager::goldReaspawn() {
+    for (auto& slot : goldArray) {
+        eng::Object* label = slot.get();
+        if (!label) continue;
+        auto* g = label->get<GoldCtrl>();
+        if (!g || g->Live != 1) continue;
+        goldPool.RemoveItem(label);
+        g->Default();
+        slot = nullptr;
+    }
 }
 
 void UIManager::FirstSave() {
@@ -99,7 +134,12 @@ void UIManager::Play() {
 
 void UIManager::ReStart() {
     saveGame();
-    eng::loadScene("Stage");
+    // The ad manager reloads "Stage", now and then after an interstitial.
+    if (!admob.get()) admob = eng::find<GoogleAdmobManager>();
+    if (auto* a = admob.get())
+        a->ScreenCtrl();
+    else
+        eng::loadScene("Stage");
 }
 
 void UIManager::GoMenu() {

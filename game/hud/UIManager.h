@@ -1,26 +1,37 @@
 #pragma once
 // The run's HUD: score and gold of the run, game-over banking and count-up,
 // pause, resume, restart and the way back to the lobby. Every change of scene
-// and every pause saves first. (The floating gold labels come later; until
-// then a kill only adds to the run's gold.)
+// and every pause saves first. A kill's gold shows as a floating "+ N" label
+// where the enemy died, taken from a pool of 30 and given back once faded.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "game/skills/MemoryPool.h"
 
 namespace talvo {
 
 class PlayerDatabase;
 class SaveManager;
+class GoogleAdmobManager;
 
 class UIManager : public eng::Behaviour<UIManager> {
 public:
     eng::Ref<PlayerDatabase> database;
     eng::Ref<SaveManager> save;
+    eng::Ref<GoogleAdmobManager> admob;
     eng::Ref<eng::Object> PausePanel;
     eng::Ref<eng::Object> PauseButton;
     eng::Ref<eng::Object> Canvas;
+    // The gold label template (scene data) and its pool under "GoldCom".
+    eng::Ref<eng::Object> gold;
+    int goldMaxPool = 30;
+    MemoryPool goldPool;
+    // Labels on screen; an empty slot is null.
+    std::vector<eng::Ref<eng::Object>> goldArray;
+    // Turns an enemy's world position into the label's screen position.
+    eng::Ref<eng::Camera> ccamera;
     // The game-over notice that the run's gold was doubled (scene data).
     eng::Ref<eng::Text> GoldPlusText;
 
@@ -48,6 +59,8 @@ public:
     void Play();
     void ReStart();
     void GoMenu();
+    // Gives faded labels back to the pool.
+    void goldReaspawn();
 
 private:
     void saveGame();

@@ -3,6 +3,11 @@
 // and the skill-button set on screen on the side the player chose, resets
 // the run fields of the shared record and turns the bought items and skill
 // levels into this run's settings. Every frame it shows the static charge.
+//
+// Its second half (PlayerDeath.cpp) is the end of a run: what hurts the hero,
+// the shield's one absorbed laser, death, the angel's one revival, and the
+// game-over sequence that banks the run and shows the tier earned. A won run
+// ends through the same sequence.
 #include <string>
 #include <vector>
 
@@ -13,6 +18,7 @@ namespace talvo {
 class PlayerDatabase;
 class SkillManager;
 class SoundManager;
+class StageManager;
 class UIManager;
 
 class PlayerCtrl : public eng::Behaviour<PlayerCtrl> {
@@ -57,6 +63,29 @@ public:
     void InstantiateSkillButton(bool Symmetry);
     void trueSkillButton(bool Symmetry);
     void falseSkillButton(bool Symmetry);
+
+    // ---- death, revival and game over (PlayerDeath.cpp)
+    eng::Ref<StageManager> stage;  // found on the first frame; tells a won run
+    // The game-over sequence has begun: the run is over for good.
+    bool GameOverBool = false;
+    // The run ended because the last boss died, not the hero.
+    bool ClearBool = false;
+    eng::Component::RoutineHandle rebirthC;
+
+    // Watches for a won run from the first frame on.
+    void onStart() override;
+    // "ENEMY" and "BLADE" kill; "PIMLASER" kills unless the shield takes it.
+    void onTriggerEnter(eng::Collider& other) override;
+    void GameOver();
+    void PlayerDie();
+    eng::Routine PlayerRebirth();
+    eng::Routine UIEffect();
+    void EmblemCtlr();
+    void GrimEffect();
+    eng::Routine GrimSusColor();
+    // The last boss is dead: the controls go and the run is banked.
+    void RunClear();
+    eng::Routine RunWatch();
 };
 
 }  // namespace talvo

@@ -50,6 +50,11 @@ struct StageFixture {
         sm = h.world.find<StageManager>();
         ensureLayout();
         if (setup) setup(*db);
+        // The hero reads the edit mode at his creation, before `setup` ran:
+        // give him the unhittable start that edit mode means.
+        if (db->EditMode)
+            if (auto* hero = h.world.findObject("Player"))
+                if (auto* hit = hero->get<eng::CircleCollider>()) hit->setEnabled(false);
     }
 
     // The pieces of the stage layout this subsystem reads, added only where
