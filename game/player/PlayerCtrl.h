@@ -71,6 +71,9 @@ public:
     // The run ended because the last boss died, not the hero.
     bool ClearBool = false;
     eng::Component::RoutineHandle rebirthC;
+    // StageClear as banked at game over: the tier shown is the tier earned,
+    // even if the first stage's start comes due while the panel counts up.
+    int BankedClear = 0;
 
     // Watches for a won run from the first frame on.
     void onStart() override;

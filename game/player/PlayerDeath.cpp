@@ -121,6 +121,7 @@ eng::Routine PlayerCtrl::PlayerRebirth() {
 
 eng::Routine PlayerCtrl::UIEffect() {
     auto* db = database.get();
+    BankedClear = db->StageClear;
     if (auto* u = ui.get()) u->FirstSave();
     // A won run is banked the same way, without the death cry.
     if (!ClearBool)
@@ -141,11 +142,10 @@ eng::Routine PlayerCtrl::UIEffect() {
 }
 
 void PlayerCtrl::EmblemCtlr() {
-    auto* db = database.get();
     show(Emblem, true);
     showOwner(NowEmblem, true);
     for (int i = 0; i < 10 && size_t(i) < tier.size(); ++i) {
-        if (db->StageClear == i) {
+        if (BankedClear == i) {
             show(tier[size_t(i)], true);
             if (auto* t = NowEmblem.get(); t && size_t(i) < EmblemTitle.size()) t->text = EmblemTitle[size_t(i)];
         } else {
