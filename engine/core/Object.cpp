@@ -79,6 +79,7 @@ void Transform::setParent(Transform* p, bool keepWorld) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    Object::structureChanged();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);

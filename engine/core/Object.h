@@ -208,9 +208,15 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // Bumped whenever a parent link changes, a component is added or objects
+    // are freed: lets caches of "which ancestor has what" know they are stale.
+    static uint64_t structureEpoch() { return structureEpoch_; }
+    static void structureChanged() { ++structureEpoch_; }
+
 private:
     friend class World;
     friend class Transform;
+    static inline uint64_t structureEpoch_ = 1;
     explicit Object(World& w) : world_(&w) { transform.object_ = this; }
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);

@@ -52,6 +52,7 @@ Object& World::newObject(std::string name, Object* parent) {
     if (parent) {
         o.transform.parent_ = &parent->transform;
         parent->transform.children_.push_back(&o.transform);
+        Object::structureChanged();
     }
     o.activeInScene_ = parent ? parent->activeInScene_ : true;
     return o;
@@ -131,6 +132,7 @@ void World::runCreation(Object& root) {
 }
 
 void World::componentAdded(Component& c) {
+    Object::structureChanged();
     if (auto* col = dynamic_cast<Collider*>(&c)) triggers_->add(col);
     if (!c.object_->inBuild_ && c.object_->activeInScene_) activateComponent(c);
 }
@@ -222,6 +224,7 @@ void World::destroyMarked() {
         objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                       [](const std::unique_ptr<Object>& o) { return o->destroyed_; }),
                        objects_.end());
+        Object::structureChanged();
     }
 }
 

@@ -10,15 +10,20 @@ namespace eng {
 
 class Collider : public Component {
 public:
+    enum class Kind : uint8_t { Circle, Box };
+
     Vec2 offset;          // in the object's local space
     bool isTrigger = true;
 
-    Collider() : serial_(nextSerial()) {}
-    Collider(const Collider& o) : Component(o), offset(o.offset), isTrigger(o.isTrigger), serial_(nextSerial()) {}
+    explicit Collider(Kind k) : kind_(k), serial_(nextSerial()) {}
+    Collider(const Collider& o)
+        : Component(o), offset(o.offset), isTrigger(o.isTrigger), kind_(o.kind_), serial_(nextSerial()) {}
 
+    Kind kind() const { return kind_; }
     // Stable creation number: the deterministic order of contacts.
     uint64_t serial() const { return serial_; }
-    // Nearest ancestor-or-self object carrying a Body (null: none).
+    // Nearest ancestor-or-self object carrying a Body (null: none). Cached
+    // until the object structure changes.
     Object* bodyObject() const;
 
 private:
@@ -26,17 +31,24 @@ private:
         static uint64_t n = 0;
         return ++n;
     }
+    Kind kind_;
     uint64_t serial_;
+    mutable Object* body_ = nullptr;
+    mutable uint64_t bodyEpoch_ = 0;
 };
 
 class CircleCollider : public Behaviour<CircleCollider, Collider> {
 public:
     float radius = 0.5f;
+    CircleCollider() : Behaviour(Kind::Circle) {}
+    CircleCollider(const CircleCollider&) = default;
 };
 
 class BoxCollider : public Behaviour<BoxCollider, Collider> {
 public:
     Vec2 size{1, 1};
+    BoxCollider() : Behaviour(Kind::Box) {}
+    BoxCollider(const BoxCollider&) = default;
 };
 
 // Marks a rigid group: colliders under the same Body never meet each other,

@@ -8,93 +8,23 @@
 namespace eng {
 
 Object* Collider::bodyObject() const {
+    uint64_t epoch = Object::structureEpoch();
+    if (bodyEpoch_ == epoch) return body_;
+    body_ = nullptr;
     for (Object* o = &object(); o; o = o->parent())
-        if (o->get<Body>()) return o;
-    return nullptr;
+        if (o->get<Body>()) {
+            body_ = o;
+            break;
+        }
+    bodyEpoch_ = epoch;
+    return body_;
 }
 
 void TriggerWorld::add(Collider* c) { colliders_.push_back(c); }
 
-void TriggerWorld::remove(Collider* c) {
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
-    // A destroyed collider's contacts end now: the partner hears the exit
-    // while the dying collider can still be passed to it.
-    uint64_t s = c->serial();
-    std::vector<Pair> ended;
-    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
-                                [&](const Pair& p) {
-                                    if (p.a != s && p.b != s) return false;
-                                    ended.push_back(p);
-                                    return true;
-                                }),
-                 pairs_.end());
-    for (auto& p : ended) {
-        Collider* other = p.a == s ? p.cb.get() : p.ca.get();
-        if (other && other != c) deliverExit(*other, *c);
-    }
-}
+namespace {
 
-TriggerWorld::Shape TriggerWorld::worldShape(const Collider& c) {
-    Shape s;
-    const Transform& t = c.transform();
-    Vec2 scale = t.lossyScale();
-    float rot = t.rotation();
-    s.center = t.transformPoint(c.offset);
-    if (auto* circle = dynamic_cast<const CircleCollider*>(&c)) {
-        s.circle = true;
-        s.radius = circle->radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
-        s.minX = s.center.x - s.radius;
-        s.maxX = s.center.x + s.radius;
-        s.minY = s.center.y - s.radius;
-        s.maxY = s.center.y + s.radius;
-    } else {
-        auto& box = static_cast<const BoxCollider&>(c);
-        s.circle = false;
-        s.half = {std::fabs(box.size.x * scale.x) * 0.5f, std::fabs(box.size.y * scale.y) * 0.5f};
-        s.angle = rot;
-        float r = rot * kDegToRad, cs = std::fabs(std::cos(r)), sn = std::fabs(std::sin(r));
-        float ex = s.half.x * cs + s.half.y * sn, ey = s.half.x * sn + s.half.y * cs;
-        s.minX = s.center.x - ex;
-        s.maxX = s.center.x + ex;
-        s.minY = s.center.y - ey;
-        s.maxY = s.center.y + ey;
-    }
-    return s;
-}
-
-static bool circleBox(const TriggerWorld::Shape& c, const TriggerWorld::Shape& b) {
-    Vec2 local = rotate(c.center - b.center, -b.angle);
-    Vec2 nearest{std::clamp(local.x, -b.half.x, b.half.x), std::clamp(local.y, -b.half.y, b.half.y)};
-    return (local - nearest).lengthSq() <= c.radius * c.radius;
-}
-
-static bool boxBox(const TriggerWorld::Shape& a, const TriggerWorld::Shape& b) {
-    // Separating axis test over the four face normals.
-    Vec2 axes[4] = {rotate({1, 0}, a.angle), rotate({0, 1}, a.angle), rotate({1, 0}, b.angle),
-                    rotate({0, 1}, b.angle)};
-    Vec2 d = b.center - a.center;
-    for (Vec2 ax : axes) {
-        float ra = a.half.x * std::fabs(dot(rotate({1, 0}, a.angle), ax)) +
-                   a.half.y * std::fabs(dot(rotate({0, 1}, a.angle), ax));
-        float rb = b.half.x * std::fabs(dot(rotate({1, 0}, b.angle), ax)) +
-                   b.half.y * std::fabs(dot(rotate({0, 1}, b.angle), ax));
-        if (std::fabs(dot(d, ax)) > ra + rb) return false;
-    }
-    return true;
-}
-
-bool TriggerWorld::overlap(const Shape& a, const Shape& b) {
-    if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY) return false;
-    if (a.circle && b.circle) {
-        float r = a.radius + b.radius;
-        return (a.center - b.center).lengthSq() <= r * r;
-    }
-    if (a.circle) return circleBox(a, b);
-    if (b.circle) return circleBox(b, a);
-    return boxBox(a, b);
-}
-
-static void deliver(Collider& self, Object* body, Collider& other, int kind) {
+void deliver(Collider& self, Collider& other, int kind) {
     auto send = [&](Object& o) {
         if (!o.activeInScene() || o.destroyed()) return;
         for (size_t i = 0; i < o.components().size(); ++i) {
@@ -109,72 +39,268 @@ static void deliver(Collider& self, Object* body, Collider& other, int kind) {
         }
     };
     send(self.object());
+    Object* body = self.bodyObject();
     if (body && body != &self.object()) send(*body);
 }
 
-void TriggerWorld::deliverExit(Collider& self, Collider& other) { deliver(self, self.bodyObject(), other, 2); }
+}  // namespace
+
+void TriggerWorld::remove(Collider* c) {
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+    // A destroyed collider's contacts end now: the partner hears the exit
+    // while the dying collider can still be passed to it.
+    uint64_t s = c->serial();
+    std::vector<Collider*> partners;
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                                [&](const Pair& p) {
+                                    if (p.a != s && p.b != s) return false;
+                                    partners.push_back(p.a == s ? p.cb : p.ca);
+                                    return true;
+                                }),
+                 pairs_.end());
+    for (Collider* other : partners)
+        if (other != c) deliver(*other, *c, 2);
+}
+
+TriggerWorld::Shape TriggerWorld::worldShape(const Collider& c) {
+    // One walk up the parents gives the centre, rotation and scale together.
+    Vec2 p = c.offset, scale{1, 1};
+    float rot = 0;
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        if (p.x != 0 || p.y != 0) p = rotate(p * t->localScale, t->localRotation);
+        p += t->localPosition;
+        rot += t->localRotation;
+        scale = scale * t->localScale;
+    }
+    Shape s;
+    s.center = p;
+    if (c.kind() == Collider::Kind::Circle) {
+        auto& circle = static_cast<const CircleCollider&>(c);
+        s.circle = true;
+        s.radius = circle.radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
+        s.minX = s.center.x - s.radius;
+        s.maxX = s.center.x + s.radius;
+        s.minY = s.center.y - s.radius;
+        s.maxY = s.center.y + s.radius;
+    } else {
+        auto& box = static_cast<const BoxCollider&>(c);
+        s.circle = false;
+        s.half = {std::fabs(box.size.x * scale.x) * 0.5f, std::fabs(box.size.y * scale.y) * 0.5f};
+        s.angle = rot;
+        float r = rot * kDegToRad, cs = std::cos(r), sn = std::sin(r);
+        s.axisX = {cs, sn};
+        s.axisY = {-sn, cs};
+        float ex = s.half.x * std::fabs(cs) + s.half.y * std::fabs(sn);
+        float ey = s.half.x * std::fabs(sn) + s.half.y * std::fabs(cs);
+        s.minX = s.center.x - ex;
+        s.maxX = s.center.x + ex;
+        s.minY = s.center.y - ey;
+        s.maxY = s.center.y + ey;
+    }
+    return s;
+}
+
+namespace {
+
+bool circleBox(const TriggerWorld::Shape& c, const TriggerWorld::Shape& b) {
+    Vec2 d = c.center - b.center;
+    Vec2 local{dot(d, b.axisX), dot(d, b.axisY)};
+    Vec2 nearest{std::clamp(local.x, -b.half.x, b.half.x), std::clamp(local.y, -b.half.y, b.half.y)};
+    return (local - nearest).lengthSq() <= c.radius * c.radius;
+}
+
+bool boxBox(const TriggerWorld::Shape& a, const TriggerWorld::Shape& b) {
+    // Separating axis test over the four face normals.
+    const Vec2 axes[4] = {a.axisX, a.axisY, b.axisX, b.axisY};
+    Vec2 d = b.center - a.center;
+    for (Vec2 ax : axes) {
+        float ra = a.half.x * std::fabs(dot(a.axisX, ax)) + a.half.y * std::fabs(dot(a.axisY, ax));
+        float rb = b.half.x * std::fabs(dot(b.axisX, ax)) + b.half.y * std::fabs(dot(b.axisY, ax));
+        if (std::fabs(dot(d, ax)) > ra + rb) return false;
+    }
+    return true;
+}
+
+bool boundsOverlap(const TriggerWorld::Shape& a, const TriggerWorld::Shape& b) {
+    return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
+}
+
+// Grid coordinates stay well inside int range whatever the positions. (A
+// plain truncation with a fix-up: floor() is a library call on the base
+// instruction set, and this runs a few times per shape.)
+int32_t cellOf(float v, float inv) {
+    float f = std::clamp(v * inv, -1.0e9f, 1.0e9f);
+    int32_t c = int32_t(f);
+    return float(c) > f ? c - 1 : c;
+}
+
+uint32_t cellHash(int32_t cx, int32_t cy) {
+    uint32_t h = uint32_t(cx) * 0x9E3779B1u ^ uint32_t(cy) * 0x85EBCA77u;
+    return h ^ (h >> 16);
+}
+
+}  // namespace
+
+bool TriggerWorld::overlap(const Shape& a, const Shape& b) {
+    if (!boundsOverlap(a, b)) return false;
+    if (a.circle && b.circle) {
+        float r = a.radius + b.radius;
+        return (a.center - b.center).lengthSq() <= r * r;
+    }
+    if (a.circle) return circleBox(a, b);
+    if (b.circle) return circleBox(b, a);
+    return boxBox(a, b);
+}
+
+// Exact test of a candidate pair (entry indices, i < j).
+void TriggerWorld::testPair(uint32_t i, uint32_t j) {
+    const Entry& ea = entries_[i];
+    const Entry& eb = entries_[j];
+    if (!ea.trigger && !eb.trigger) return;
+    if (ea.body && ea.body == eb.body) return;
+    if (!overlap(ea.s, eb.s)) return;
+    found_.push_back(uint64_t(i) << 32 | j);
+}
+
+void TriggerWorld::findPairs() {
+    found_.clear();
+    const uint32_t n = uint32_t(entries_.size());
+    if (n < 2) return;
+    // Cell size from the shapes: about one and a half times their mean
+    // extent keeps each shape in a few cells and each cell nearly empty.
+    double sum = 0;
+    float loX = entries_[0].s.minX, loY = entries_[0].s.minY, hiX = loX, hiY = loY;
+    for (const Entry& e : entries_) {
+        sum += std::max(e.s.maxX - e.s.minX, e.s.maxY - e.s.minY);
+        loX = std::min(loX, e.s.minX);
+        loY = std::min(loY, e.s.minY);
+        hiX = std::max(hiX, e.s.maxX);
+        hiY = std::max(hiY, e.s.maxY);
+    }
+    float cell = std::max(float(sum / n) * 1.5f, 1e-4f);
+    inv_ = 1 / cell;
+    constexpr int64_t kMaxCells = 64;
+
+    items_.clear();
+    large_.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        const Shape& s = entries_[i].s;
+        int32_t x0 = cellOf(s.minX, inv_), x1 = cellOf(s.maxX, inv_);
+        int32_t y0 = cellOf(s.minY, inv_), y1 = cellOf(s.maxY, inv_);
+        if ((int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > kMaxCells) {
+            large_.push_back(i);
+            continue;
+        }
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) items_.push_back({x, y, x0, y0, i, s.minX, s.minY, s.maxX, s.maxY});
+    }
+
+    // Counting sort of the items by cell: a dense grid over the occupied
+    // area when that is small, else hash buckets (an arena of any size).
+    const int32_t gx0 = cellOf(loX, inv_), gy0 = cellOf(loY, inv_);
+    const int64_t gw = int64_t(cellOf(hiX, inv_)) - gx0 + 1, gh = int64_t(cellOf(hiY, inv_)) - gy0 + 1;
+    const bool dense = gw * gh <= int64_t(items_.size()) * 4 + 1024;
+    uint32_t buckets = 16, mask = 0;
+    if (dense) {
+        buckets = uint32_t(gw * gh);
+    } else {
+        while (buckets < items_.size() * 2) buckets <<= 1;
+        mask = buckets - 1;
+    }
+    auto bucketOf = [&](const CellItem& it) -> uint32_t {
+        return dense ? uint32_t(int64_t(it.cy - gy0) * gw + (it.cx - gx0)) : cellHash(it.cx, it.cy) & mask;
+    };
+    bucketStart_.assign(buckets + 1, 0);
+    for (const CellItem& it : items_) ++bucketStart_[bucketOf(it) + 1];
+    for (uint32_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
+    sorted_.resize(items_.size());
+    for (const CellItem& it : items_) sorted_[bucketStart_[bucketOf(it)]++] = it;
+    // Each start was advanced to the bucket's end, the next one's start.
+    for (uint32_t b = buckets; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
+    bucketStart_[0] = 0;
+
+    for (uint32_t b = 0; b < buckets; ++b) {
+        const uint32_t from = bucketStart_[b], to = bucketStart_[b + 1];
+        for (uint32_t p = from; p + 1 < to; ++p) {
+            const CellItem& u = sorted_[p];
+            for (uint32_t q = p + 1; q < to; ++q) {
+                const CellItem& v = sorted_[q];
+                if (u.cx != v.cx || u.cy != v.cy) continue;  // another cell in the same bucket
+                if (u.maxX < v.minX || v.maxX < u.minX || u.maxY < v.minY || v.maxY < u.minY) continue;
+                // Only in the cell of the corner where the boxes start to
+                // overlap (floor is monotonic, so that is the larger first cell).
+                if (std::max(u.x0, v.x0) != u.cx || std::max(u.y0, v.y0) != u.cy) continue;
+                testPair(std::min(u.entry, v.entry), std::max(u.entry, v.entry));
+            }
+        }
+    }
+
+    // Large shapes meet every other shape, and each other once.
+    if (!large_.empty()) {
+        std::vector<bool> isLarge(n, false);
+        for (uint32_t l : large_) isLarge[l] = true;
+        for (uint32_t l : large_) {
+            const Shape& sl = entries_[l].s;
+            for (uint32_t k = 0; k < n; ++k) {
+                if (k == l || (isLarge[k] && k < l)) continue;
+                if (!boundsOverlap(sl, entries_[k].s)) continue;
+                testPair(std::min(l, k), std::max(l, k));
+            }
+        }
+    }
+}
 
 void TriggerWorld::step() {
     entries_.clear();
+    bool ordered = true;
+    uint64_t last = 0;
     for (Collider* c : colliders_) {
-        if (!c->enabled() || !c->object().activeInScene() || c->object().destroyed()) continue;
-        entries_.push_back({c, c->bodyObject(), worldShape(*c)});
+        const Object& o = c->object();
+        if (!c->enabled() || !o.activeInScene() || o.destroyed()) continue;
+        if (c->serial() < last) ordered = false;
+        last = c->serial();
+        entries_.push_back({c, c->bodyObject(), worldShape(*c), c->isTrigger});
     }
-    // Sort by serial so the sweep order indices are stable between steps,
-    // then sweep along x.
-    std::sort(entries_.begin(), entries_.end(),
-              [](const Entry& a, const Entry& b) { return a.c->serial() < b.c->serial(); });
-    order_.resize(entries_.size());
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = int(i);
-    std::sort(order_.begin(), order_.end(),
-              [&](int a, int b) { return entries_[size_t(a)].s.minX < entries_[size_t(b)].s.minX; });
+    // Entry order is serial order, so index order below is pair order.
+    if (!ordered)
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return a.c->serial() < b.c->serial(); });
+    findPairs();
+    std::sort(found_.begin(), found_.end());
 
     current_.clear();
-    for (size_t i = 0; i < order_.size(); ++i) {
-        const Entry& ea = entries_[size_t(order_[i])];
-        for (size_t j = i + 1; j < order_.size(); ++j) {
-            const Entry& eb = entries_[size_t(order_[j])];
-            if (eb.s.minX > ea.s.maxX) break;
-            if (!ea.c->isTrigger && !eb.c->isTrigger) continue;
-            if (ea.body && ea.body == eb.body) continue;
-            if (!overlap(ea.s, eb.s)) continue;
-            Collider* a = ea.c;
-            Collider* b = eb.c;
-            if (a->serial() > b->serial()) std::swap(a, b);
-            current_.push_back({a->serial(), b->serial(), Ref<Collider>(a), Ref<Collider>(b)});
-        }
+    current_.reserve(found_.size());
+    for (uint64_t key : found_) {
+        Collider* a = entries_[size_t(key >> 32)].c;
+        Collider* b = entries_[size_t(key & 0xffffffffu)].c;
+        current_.push_back({a->serial(), b->serial(), a, b});
     }
-    std::sort(current_.begin(), current_.end());
 
     // Merge old and new sets: enter, stay, exit.
-    struct Event {
-        int kind;
-        Ref<Collider> a, b;
-        uint64_t sa, sb;
-    };
-    std::vector<Event> events;
+    events_.clear();
     size_t i = 0, j = 0;
     while (i < pairs_.size() || j < current_.size()) {
         if (j == current_.size() || (i < pairs_.size() && pairs_[i] < current_[j])) {
-            events.push_back({2, pairs_[i].ca, pairs_[i].cb, pairs_[i].a, pairs_[i].b});
+            events_.push_back({2, pairs_[i].ca, pairs_[i].cb});
             ++i;
         } else if (i == pairs_.size() || current_[j] < pairs_[i]) {
-            events.push_back({0, current_[j].ca, current_[j].cb, current_[j].a, current_[j].b});
+            events_.push_back({0, current_[j].ca, current_[j].cb});
             ++j;
         } else {
-            events.push_back({1, current_[j].ca, current_[j].cb, current_[j].a, current_[j].b});
+            events_.push_back({1, current_[j].ca, current_[j].cb});
             ++i;
             ++j;
         }
     }
     pairs_.swap(current_);
 
-    for (auto& e : events) {
-        Collider* a = e.a.get();
-        Collider* b = e.b.get();
-        if (!a || !b) continue;
-        deliver(*a, a->bodyObject(), *b, e.kind);
-        if (e.a.get() && e.b.get()) deliver(*b, b->bodyObject(), *a, e.kind);
+    // A callback may start a new step's worth of work (instantiate, mark for
+    // destruction) but frees nothing, so the pointers stay good throughout.
+    const size_t count = events_.size();
+    for (size_t k = 0; k < count; ++k) {
+        Event e = events_[k];
+        deliver(*e.a, *e.b, e.kind);
+        deliver(*e.b, *e.a, e.kind);
     }
 }
 

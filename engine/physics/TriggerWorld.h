@@ -3,21 +3,27 @@
 //
 // Each step: every participating collider's world shape is computed (circle:
 // centre and radius scaled by the larger axis of the world scale; box:
-// centre, half extents scaled per axis, world rotation), its bounding box is
-// inserted into a sweep along x (sort and sweep; the order from the last
-// step is nearly sorted, so the insertion sort is close to linear), candidate
-// pairs whose boxes overlap are tested exactly, and the set of touching
-// pairs (at least one trigger, not under the same Body) is compared with the
-// last step's: new pairs get enter, continuing pairs stay, vanished pairs
-// exit -- also when a collider was disabled or its object deactivated. A
-// destroyed collider's exits are delivered when it is destroyed (end of
-// frame), to the partner only. Callbacks run after the whole set is known, in pair order
-// (by collider serial), so changes made by a callback take effect next step.
+// centre, half extents scaled per axis, world rotation). The broad phase is
+// a uniform grid sized from the shapes themselves (about one and a half
+// times their mean extent), hashed into buckets so that an arena of any size
+// costs the same; a pair is considered only in the one cell that holds the
+// corner where the two bounding boxes start to overlap, so no pair is found
+// twice. Shapes that would cover very many cells (long beams) skip the grid
+// and are checked against every other shape's bounding box. Candidate pairs
+// are tested exactly, and the set of touching pairs (at least one trigger,
+// not under the same Body) is compared with the last step's: new pairs get
+// enter, continuing pairs stay, vanished pairs exit -- also when a collider
+// was disabled or its object deactivated. A destroyed collider's exits are
+// delivered when it is destroyed (end of frame), to the partner only.
+// Callbacks run after the whole set is known, in pair order (by collider
+// serial), so changes made by a callback take effect next step.
+//
+// Colliders are freed only at the end of a frame, after remove(), so the
+// pair lists hold plain pointers.
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/core/Ref.h"
 
 namespace eng {
 
@@ -37,7 +43,8 @@ public:
         float radius = 0;      // circle
         Vec2 half;             // box half extents
         float angle = 0;       // box rotation, degrees
-        float minX, minY, maxX, maxY;
+        Vec2 axisX{1, 0}, axisY{0, 1};  // box axes in world space
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
     };
     static Shape worldShape(const Collider& c);
     static bool overlap(const Shape& a, const Shape& b);
@@ -46,22 +53,41 @@ public:
     size_t colliderCount() const { return colliders_.size(); }
 
 private:
-    void deliverExit(Collider& self, Collider& other);
     struct Pair {
         uint64_t a, b;  // serials, a < b
-        Ref<Collider> ca, cb;
+        Collider *ca, *cb;
         bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
+        bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
     };
     struct Entry {
         Collider* c;
         Object* body;
         Shape s;
+        bool trigger;
     };
+    struct CellItem {
+        int32_t cx, cy;    // the cell
+        int32_t x0, y0;    // the first cell of the shape's bounding box
+        uint32_t entry;
+        float minX, minY, maxX, maxY;
+    };
+    struct Event {
+        int kind;
+        Collider *a, *b;
+    };
+    void findPairs();
+    void testPair(uint32_t i, uint32_t j);
+
     std::vector<Collider*> colliders_;
     std::vector<Entry> entries_;
     std::vector<Pair> pairs_;     // touching at the last step, sorted
     std::vector<Pair> current_;   // scratch
-    std::vector<int> order_;      // sweep order into entries_ (kept between steps)
+    std::vector<uint64_t> found_; // candidate pairs as (index a << 32 | index b)
+    std::vector<CellItem> items_, sorted_;
+    std::vector<uint32_t> bucketStart_;
+    std::vector<uint32_t> large_;
+    std::vector<Event> events_;
+    float inv_ = 1;               // 1 / cell size of this step
 };
 
 }  // namespace eng

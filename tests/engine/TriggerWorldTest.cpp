@@ -314,37 +314,53 @@ TEST(TriggerContacts, CallbacksComeInColliderCreationOrder) {
 }
 
 TEST(TriggerContacts, ManyMovingCollidersMatchAnAllPairsCheck) {
-    // The broad phase must find exactly the pairs an all-pairs check finds.
-    Harness h(1.0 / 60, 7);
-    std::vector<Object*> objs;
-    for (int i = 0; i < 300; ++i) {
-        bool isBox = i % 2 == 0;
-        Vec2 at{Random::range(-20.f, 20.f), Random::range(-20.f, 20.f)};
-        std::string name = "C" + std::to_string(i);
-        auto& o = h.world.create(name);
-        o.transform.localPosition = at;
-        o.transform.localRotation = Random::range(0.f, 360.f);
-        if (isBox)
-            o.add<BoxCollider>().size = {Random::range(0.3f, 2.5f), Random::range(0.3f, 2.5f)};
-        else
-            o.add<CircleCollider>().radius = Random::range(0.1f, 1.2f);
-        o.get<Collider>()->isTrigger = i % 3 != 0;
-        objs.push_back(&o);
-    }
-    for (int frame = 0; frame < 20; ++frame) {
-        for (Object* o : objs) {
-            o->transform.localPosition += Vec2{Random::range(-0.4f, 0.4f), Random::range(-0.4f, 0.4f)};
-            o->transform.localRotation += 7;
+    // The broad phase must find exactly the pairs an all-pairs check finds,
+    // on a crowded arena, on clusters far apart (a sparse world) and with
+    // long beams crossing the crowd.
+    struct Layout {
+        const char* name;
+        float spread;      // half size of each cluster
+        float clusterGap;  // distance between the two clusters (0: one)
+        int beams;
+    };
+    const Layout layouts[] = {
+        {"crowd", 20, 0, 0}, {"far clusters", 8, 5000, 0}, {"beams", 15, 0, 6}, {"tiny and huge", 3, 0, 2}};
+    for (const Layout& L : layouts) {
+        Harness h(1.0 / 60, 7);
+        std::vector<Object*> objs;
+        for (int i = 0; i < 300; ++i) {
+            bool isBox = i % 2 == 0;
+            float shift = L.clusterGap > 0 && i % 3 == 0 ? L.clusterGap : 0;
+            auto& o = h.world.create("C" + std::to_string(i));
+            o.transform.localPosition = {Random::range(-L.spread, L.spread) + shift, Random::range(-L.spread, L.spread)};
+            o.transform.localRotation = Random::range(0.f, 360.f);
+            if (i < L.beams)
+                o.add<BoxCollider>().size = {60, 0.4f};
+            else if (isBox)
+                o.add<BoxCollider>().size = {Random::range(0.3f, 2.5f), Random::range(0.3f, 2.5f)};
+            else
+                o.add<CircleCollider>().radius = Random::range(0.05f, 1.2f);
+            o.get<Collider>()->isTrigger = i % 3 != 0;
+            objs.push_back(&o);
         }
-        h.step();
-        size_t expected = 0;
-        for (size_t i = 0; i < objs.size(); ++i)
-            for (size_t j = i + 1; j < objs.size(); ++j) {
-                auto* a = objs[i]->get<Collider>();
-                auto* b = objs[j]->get<Collider>();
-                if (!a->isTrigger && !b->isTrigger) continue;
-                if (TriggerWorld::overlap(TriggerWorld::worldShape(*a), TriggerWorld::worldShape(*b))) ++expected;
+        for (int frame = 0; frame < 10; ++frame) {
+            for (Object* o : objs) {
+                o->transform.localPosition += Vec2{Random::range(-0.4f, 0.4f), Random::range(-0.4f, 0.4f)};
+                o->transform.localRotation += 7;
             }
-        ASSERT_EQ(h.world.triggers().contactCount(), expected) << "frame " << frame;
+            h.step();
+            size_t expected = 0;
+            for (size_t i = 0; i < objs.size(); ++i)
+                for (size_t j = i + 1; j < objs.size(); ++j) {
+                    auto* a = objs[i]->get<Collider>();
+                    auto* b = objs[j]->get<Collider>();
+                    if (!a->isTrigger && !b->isTrigger) continue;
+                    if (TriggerWorld::overlap(TriggerWorld::worldShape(*a), TriggerWorld::worldShape(*b))) ++expected;
+                }
+            ASSERT_EQ(h.world.triggers().contactCount(), expected) << L.name << ", frame " << frame;
+            if (frame == 0) {
+                EXPECT_GT(expected, 0u) << L.name;
+            }
+        }
     }
 }
