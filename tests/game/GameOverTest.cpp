@@ -1,8 +1,11 @@
 // The game-over sequence: banking at the hit, the panel's steps in time, the
-// tier earned, a won run ended the same way, and the restart through the ad
-// manager.
+// tier earned, a won run ended the same way, the restart through the ad
+// manager, and the bot's run ending with it.
+#include <regex>
+
 #include "game/DeathFixture.h"
 #include "game/StageFixture.h"
+#include "game/bot/Bot.h"
 #include "game/stage/StageManager.h"
 
 using deathtest::DeathRun;
@@ -161,4 +164,32 @@ TEST(GameOver, RestartFromThePanelGoesThroughTheAdManager) {
     auto* fresh = r.h().world.find<talvo::PlayerCtrl>();
     ASSERT_TRUE(fresh);
     EXPECT_FALSE(r.h().world.find<talvo::PlayerDatabase>()->PlayerDeath);
+}
+
+TEST(GameOver, ABotRunEndsWhenTheSequenceHasShownTheTier) {
+    talvo::adstest::TempDataDir data("deathbot");
+    talvo::testing::StageFixture f({}, 3);
+    talvo::Bot bot;
+    auto* canvas = f.h.world.findObject("Canvas");
+    double hit = -1;
+    while (f.now() < 30 && !f.h.world.quitRequested()) {
+        bot.beforeFrame(f.h.world);
+        if (hit < 0 && f.now() >= 3) {
+            auto& o = f.h.world.create("Touch");
+            o.tag = "ENEMY";
+            o.transform.localPosition = f.h.world.findObject("Player")->transform.position();
+            o.add<eng::CircleCollider>().radius = 0.2f;
+            f.h.step();
+            hit = f.now();
+            eng::destroy(o);
+            continue;
+        }
+        f.h.step();
+    }
+    ASSERT_TRUE(f.h.world.quitRequested());
+    EXPECT_TRUE(bot.over);
+    EXPECT_FALSE(bot.won);
+    EXPECT_NEAR(f.now() - hit, 4.8, 0.05);
+    EXPECT_TRUE(canvas->child("GameOverPanel/EmblemTitle")->activeInScene());
+    EXPECT_TRUE(std::regex_search(bot.summary(f.h.world), std::regex(R"(^summary: stage=1 )")));
 }
