@@ -37,7 +37,16 @@ std::string group(const std::string& s) {
 
 }  // namespace
 
-std::string N0(double v) { return group(fixed(v, 0)); }
+std::string N0(double v) {
+    // Whole numbers are the common case (gold, scores and countdowns every
+    // frame): halves are exact in binary, so rounding the value itself gives
+    // the same result as rounding its shortest decimal text, without printf.
+    if (std::isfinite(v) && std::fabs(v) < 1e15) {
+        long long r = (long long)std::round(v);
+        return group(std::to_string(r));
+    }
+    return group(fixed(v, 0));
+}
 std::string N1(double v) { return group(fixed(v, 1)); }
 std::string F1(double v) { return fixed(v, 1); }
 

@@ -5,7 +5,15 @@
 
 namespace eng {
 
-Camera* Camera::main() { return World::current().find<Camera>(); }
+// Looked up every frame by several components: the camera found stays the
+// main one for as long as it is active and enabled.
+Camera* Camera::main() {
+    static Ref<Camera> cached;
+    if (Camera* c = cached.get(); c && c->isActiveAndEnabled() && !c->object().destroyed()) return c;
+    Camera* c = World::current().find<Camera>();
+    cached = Ref<Camera>(c);
+    return c;
+}
 
 float Camera::aspect() const { return Screen::height > 0 ? float(Screen::width) / float(Screen::height) : 16.f / 9.f; }
 

@@ -80,7 +80,10 @@ void Bot::observe(eng::World& w) {
     if (auto* sm = sm_.get(); sm && sm->RunWon) won = true;
     // Dead or won, a run ends with the game-over panel; the tier it shows
     // last is the end of the sequence.
-    if (!over && w.findObject("Canvas/GameOverPanel/EmblemTitle")) {
+    if (!tierTitle_.get())
+        if (eng::Object* canvas = w.findObject("Canvas")) tierTitle_ = canvas->child("GameOverPanel/EmblemTitle");
+    eng::Object* title = tierTitle_.get();
+    if (!over && title && title->activeInScene()) {
         over = true;
         if (print) {
             std::printf("game over at %.1f s\n", w.now());
@@ -95,7 +98,8 @@ void Bot::beforeFrame(eng::World& w) {
     observe(w);
     if (won) return;
 
-    eng::Object* hero = w.objectWithTag("PLAYER");
+    if (!hero_.get()) hero_ = w.objectWithTag("PLAYER");
+    eng::Object* hero = hero_.get();
     auto* db = db_.get();
     if (!hero || !db || db->PlayerDeath) {
         release(w);
@@ -127,7 +131,12 @@ void Bot::beforeFrame(eng::World& w) {
 
     // Walls: stay a unit inside the edge markers.
     eng::Vec2 inward;
-    EdgeMarkers m = EdgeMarkers::find();
+    if (!markers_[0].get()) {
+        EdgeMarkers found = EdgeMarkers::find();
+        for (int i = 0; i < 4; ++i) markers_[i] = found.side[i];
+    }
+    EdgeMarkers m;
+    for (int i = 0; i < 4; ++i) m.side[i] = markers_[i].get();
     if (m.side[0] && me.y > m.side[0]->transform.position().y - 1) inward.y -= 1;
     if (m.side[1] && me.y < m.side[1]->transform.position().y + 1) inward.y += 1;
     if (m.side[2] && me.x > m.side[2]->transform.position().x - 1) inward.x -= 1;

@@ -57,6 +57,10 @@ private:
     int lastStage_ = 0;
     int castTurn_ = 0;
     eng::Ref<eng::Object> stick_;
+    // Looked up once: the scene's fixed objects.
+    eng::Ref<eng::Object> hero_;
+    eng::Ref<eng::Object> tierTitle_;
+    eng::Ref<eng::Object> markers_[4];
     bool held_ = false;
     eng::Vec2 stickCentre_;
     eng::Vec2 pointer_;
