@@ -132,6 +132,7 @@ Object::~Object() = default;
 
 void Object::attach(std::unique_ptr<Component> c) {
     c->object_ = this;
+    triggerHooks_ |= c->triggerHooks();
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_->componentAdded(ref);

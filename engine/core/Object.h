@@ -83,7 +83,7 @@ private:
 class Component : public Lifetime {
 public:
     Component() = default;
-    Component(const Component& o) : Lifetime(o), enabled_(o.enabled_) {}
+    Component(const Component& o) : Lifetime(o), enabled_(o.enabled_), triggerHooks_(o.triggerHooks_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override;
 
@@ -123,6 +123,12 @@ public:
     // Engine bookkeeping.
     bool created() const { return created_; }
     bool started() const { return started_; }
+    // Which trigger hooks the component's class overrides (enter 1, stay 2,
+    // exit 4), so the trigger step can skip the rest. All, unless declared.
+    uint8_t triggerHooks() const { return triggerHooks_; }
+
+protected:
+    void declareTriggerHooks(uint8_t mask) { triggerHooks_ = mask; }
 
 private:
     friend class Object;
@@ -135,6 +141,7 @@ private:
     bool startQueued_ = false;
     bool enableSent_ = false;
     uint64_t createdFrame_ = 0;
+    uint8_t triggerHooks_ = 7;
     std::vector<RoutineRecord*> routines_;
 };
 
@@ -146,6 +153,19 @@ public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Self>(static_cast<const Self&>(*this));
     }
+
+private:
+    // A hook is "not overridden" only when naming it finds Component's own;
+    // anything else (an override, or one we may not name) counts as used.
+    static constexpr uint8_t usedTriggerHooks() {
+        using Hook = void (Component::*)(Collider&);
+        constexpr bool enter = requires { requires std::is_same_v<decltype(&Self::onTriggerEnter), Hook>; };
+        constexpr bool stay = requires { requires std::is_same_v<decltype(&Self::onTriggerStay), Hook>; };
+        constexpr bool exit = requires { requires std::is_same_v<decltype(&Self::onTriggerExit), Hook>; };
+        return uint8_t((enter ? 0 : 1) | (stay ? 0 : 2) | (exit ? 0 : 4));
+    }
+    // Runs with every constructor, inherited ones included.
+    bool hooksDeclared_ = (this->declareTriggerHooks(usedTriggerHooks()), true);
 };
 
 // ------------------------------------------------------------------- Object
@@ -207,6 +227,8 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Union of the components' trigger hooks (see Component::triggerHooks).
+    uint8_t triggerHooks() const { return triggerHooks_; }
 
     // Bumped whenever a parent link changes, a component is added or objects
     // are freed: lets caches of "which ancestor has what" know they are stale.
@@ -229,6 +251,7 @@ private:
     bool destroyed_ = false;
     bool kept_ = false;
     bool inBuild_ = false;
+    uint8_t triggerHooks_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -25,11 +25,14 @@ void TriggerWorld::add(Collider* c) { colliders_.push_back(c); }
 namespace {
 
 void deliver(Collider& self, Collider& other, int kind) {
+    // Objects and components without a hook for this kind are skipped
+    // without touching them: most contacts continue, and few listen to that.
+    const uint8_t bit = uint8_t(1 << kind);
     auto send = [&](Object& o) {
-        if (!o.activeInScene() || o.destroyed()) return;
+        if (!(o.triggerHooks() & bit) || !o.activeInScene() || o.destroyed()) return;
         for (size_t i = 0; i < o.components().size(); ++i) {
             Component& c = *o.components()[i];
-            if (!c.enabled() || !c.created()) continue;
+            if (!(c.triggerHooks() & bit) || !c.enabled() || !c.created()) continue;
             if (kind == 0)
                 c.onTriggerEnter(other);
             else if (kind == 1)
@@ -181,40 +184,51 @@ void TriggerWorld::findPairs() {
     inv_ = 1 / cell;
     constexpr int64_t kMaxCells = 64;
 
-    items_.clear();
+    bounds_.resize(n);
     large_.clear();
+    size_t itemCount = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const Shape& s = entries_[i].s;
-        int32_t x0 = cellOf(s.minX, inv_), x1 = cellOf(s.maxX, inv_);
-        int32_t y0 = cellOf(s.minY, inv_), y1 = cellOf(s.maxY, inv_);
-        if ((int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > kMaxCells) {
+        Bounds& b = bounds_[i];
+        b = {s.minX, s.minY, s.maxX, s.maxY, cellOf(s.minX, inv_), cellOf(s.minY, inv_), cellOf(s.maxX, inv_),
+             cellOf(s.maxY, inv_)};
+        int64_t cells = (int64_t(b.x1) - b.x0 + 1) * (int64_t(b.y1) - b.y0 + 1);
+        if (cells > kMaxCells) {
             large_.push_back(i);
+            b.x1 = b.x0 - 1;  // in no cell
             continue;
         }
-        for (int32_t y = y0; y <= y1; ++y)
-            for (int32_t x = x0; x <= x1; ++x) items_.push_back({x, y, x0, y0, i, s.minX, s.minY, s.maxX, s.maxY});
+        itemCount += size_t(cells);
     }
 
-    // Counting sort of the items by cell: a dense grid over the occupied
+    // Counting sort of the shapes' cells: a dense grid over the occupied
     // area when that is small, else hash buckets (an arena of any size).
     const int32_t gx0 = cellOf(loX, inv_), gy0 = cellOf(loY, inv_);
     const int64_t gw = int64_t(cellOf(hiX, inv_)) - gx0 + 1, gh = int64_t(cellOf(hiY, inv_)) - gy0 + 1;
-    const bool dense = gw * gh <= int64_t(items_.size()) * 4 + 1024;
+    const bool dense = gw * gh <= int64_t(itemCount) * 4 + 1024;
     uint32_t buckets = 16, mask = 0;
     if (dense) {
         buckets = uint32_t(gw * gh);
     } else {
-        while (buckets < items_.size() * 2) buckets <<= 1;
+        while (buckets < itemCount * 2) buckets <<= 1;
         mask = buckets - 1;
     }
-    auto bucketOf = [&](const CellItem& it) -> uint32_t {
-        return dense ? uint32_t(int64_t(it.cy - gy0) * gw + (it.cx - gx0)) : cellHash(it.cx, it.cy) & mask;
+    auto bucketOf = [&](int32_t cx, int32_t cy) -> uint32_t {
+        return dense ? uint32_t(int64_t(cy - gy0) * gw + (cx - gx0)) : cellHash(cx, cy) & mask;
     };
     bucketStart_.assign(buckets + 1, 0);
-    for (const CellItem& it : items_) ++bucketStart_[bucketOf(it) + 1];
+    for (uint32_t i = 0; i < n; ++i) {
+        const Bounds& b = bounds_[i];
+        for (int32_t y = b.y0; y <= b.y1; ++y)
+            for (int32_t x = b.x0; x <= b.x1; ++x) ++bucketStart_[bucketOf(x, y) + 1];
+    }
     for (uint32_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
-    sorted_.resize(items_.size());
-    for (const CellItem& it : items_) sorted_[bucketStart_[bucketOf(it)]++] = it;
+    sorted_.resize(itemCount);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Bounds& b = bounds_[i];
+        for (int32_t y = b.y0; y <= b.y1; ++y)
+            for (int32_t x = b.x0; x <= b.x1; ++x) sorted_[bucketStart_[bucketOf(x, y)]++] = {x, y, i};
+    }
     // Each start was advanced to the bucket's end, the next one's start.
     for (uint32_t b = buckets; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
     bucketStart_[0] = 0;
@@ -223,13 +237,15 @@ void TriggerWorld::findPairs() {
         const uint32_t from = bucketStart_[b], to = bucketStart_[b + 1];
         for (uint32_t p = from; p + 1 < to; ++p) {
             const CellItem& u = sorted_[p];
+            const Bounds& bu = bounds_[u.entry];
             for (uint32_t q = p + 1; q < to; ++q) {
                 const CellItem& v = sorted_[q];
                 if (u.cx != v.cx || u.cy != v.cy) continue;  // another cell in the same bucket
-                if (u.maxX < v.minX || v.maxX < u.minX || u.maxY < v.minY || v.maxY < u.minY) continue;
+                const Bounds& bv = bounds_[v.entry];
+                if (bu.maxX < bv.minX || bv.maxX < bu.minX || bu.maxY < bv.minY || bv.maxY < bu.minY) continue;
                 // Only in the cell of the corner where the boxes start to
                 // overlap (floor is monotonic, so that is the larger first cell).
-                if (std::max(u.x0, v.x0) != u.cx || std::max(u.y0, v.y0) != u.cy) continue;
+                if (std::max(bu.x0, bv.x0) != u.cx || std::max(bu.y0, bv.y0) != u.cy) continue;
                 testPair(std::min(u.entry, v.entry), std::max(u.entry, v.entry));
             }
         }

@@ -66,10 +66,14 @@ private:
         bool trigger;
     };
     struct CellItem {
-        int32_t cx, cy;    // the cell
-        int32_t x0, y0;    // the first cell of the shape's bounding box
+        int32_t cx, cy;  // the cell
         uint32_t entry;
+    };
+    // Per entry: bounding box and its cell range, kept small and apart
+    // from the shapes so that the grid's working set stays in cache.
+    struct Bounds {
         float minX, minY, maxX, maxY;
+        int32_t x0, y0, x1, y1;
     };
     struct Event {
         int kind;
@@ -83,7 +87,8 @@ private:
     std::vector<Pair> pairs_;     // touching at the last step, sorted
     std::vector<Pair> current_;   // scratch
     std::vector<uint64_t> found_; // candidate pairs as (index a << 32 | index b)
-    std::vector<CellItem> items_, sorted_;
+    std::vector<Bounds> bounds_;
+    std::vector<CellItem> sorted_;
     std::vector<uint32_t> bucketStart_;
     std::vector<uint32_t> large_;
     std::vector<Event> events_;
