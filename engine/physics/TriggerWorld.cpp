@@ -171,27 +171,29 @@ void TriggerWorld::findPairs() {
     if (n < 2) return;
     // Cell size from the shapes: about one and a half times their mean
     // extent keeps each shape in a few cells and each cell nearly empty.
+    // bounds_ holds each entry's box already (filled with the shapes, while
+    // they were hot); from here on the grid reads only that.
     double sum = 0;
-    float loX = entries_[0].s.minX, loY = entries_[0].s.minY, hiX = loX, hiY = loY;
-    for (const Entry& e : entries_) {
-        sum += std::max(e.s.maxX - e.s.minX, e.s.maxY - e.s.minY);
-        loX = std::min(loX, e.s.minX);
-        loY = std::min(loY, e.s.minY);
-        hiX = std::max(hiX, e.s.maxX);
-        hiY = std::max(hiY, e.s.maxY);
+    float loX = bounds_[0].minX, loY = bounds_[0].minY, hiX = bounds_[0].maxX, hiY = bounds_[0].maxY;
+    for (const Bounds& b : bounds_) {
+        sum += std::max(b.maxX - b.minX, b.maxY - b.minY);
+        loX = std::min(loX, b.minX);
+        loY = std::min(loY, b.minY);
+        hiX = std::max(hiX, b.maxX);
+        hiY = std::max(hiY, b.maxY);
     }
     float cell = std::max(float(sum / n) * 1.5f, 1e-4f);
     inv_ = 1 / cell;
     constexpr int64_t kMaxCells = 64;
 
-    bounds_.resize(n);
     large_.clear();
     size_t itemCount = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        const Shape& s = entries_[i].s;
         Bounds& b = bounds_[i];
-        b = {s.minX, s.minY, s.maxX, s.maxY, cellOf(s.minX, inv_), cellOf(s.minY, inv_), cellOf(s.maxX, inv_),
-             cellOf(s.maxY, inv_)};
+        b.x0 = cellOf(b.minX, inv_);
+        b.y0 = cellOf(b.minY, inv_);
+        b.x1 = cellOf(b.maxX, inv_);
+        b.y1 = cellOf(b.maxY, inv_);
         int64_t cells = (int64_t(b.x1) - b.x0 + 1) * (int64_t(b.y1) - b.y0 + 1);
         if (cells > kMaxCells) {
             large_.push_back(i);
@@ -268,6 +270,7 @@ void TriggerWorld::findPairs() {
 
 void TriggerWorld::step() {
     entries_.clear();
+    bounds_.clear();
     bool ordered = true;
     uint64_t last = 0;
     for (Collider* c : colliders_) {
@@ -276,11 +279,18 @@ void TriggerWorld::step() {
         if (c->serial() < last) ordered = false;
         last = c->serial();
         entries_.push_back({c, c->bodyObject(), worldShape(*c), c->isTrigger});
+        const Shape& s = entries_.back().s;
+        bounds_.push_back({s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0});
     }
     // Entry order is serial order, so index order below is pair order.
-    if (!ordered)
+    if (!ordered) {
         std::sort(entries_.begin(), entries_.end(),
                   [](const Entry& a, const Entry& b) { return a.c->serial() < b.c->serial(); });
+        for (size_t k = 0; k < entries_.size(); ++k) {
+            const Shape& s = entries_[k].s;
+            bounds_[k] = {s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0};
+        }
+    }
     findPairs();
     std::sort(found_.begin(), found_.end());
 
