@@ -83,7 +83,8 @@ private:
 class Component : public Lifetime {
 public:
     Component() = default;
-    Component(const Component& o) : Lifetime(o), enabled_(o.enabled_), triggerHooks_(o.triggerHooks_) {}
+    Component(const Component& o)
+        : Lifetime(o), enabled_(o.enabled_), triggerHooks_(o.triggerHooks_), frameHooks_(o.frameHooks_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override;
 
@@ -126,9 +127,13 @@ public:
     // Which trigger hooks the component's class overrides (enter 1, stay 2,
     // exit 4), so the trigger step can skip the rest. All, unless declared.
     uint8_t triggerHooks() const { return triggerHooks_; }
+    // Likewise for the per-frame hooks (onUpdate 1, onGui 2): the frame's
+    // update and label steps skip components that have neither.
+    uint8_t frameHooks() const { return frameHooks_; }
 
 protected:
     void declareTriggerHooks(uint8_t mask) { triggerHooks_ = mask; }
+    void declareFrameHooks(uint8_t mask) { frameHooks_ = mask; }
 
 private:
     friend class Object;
@@ -142,6 +147,7 @@ private:
     bool enableSent_ = false;
     uint64_t createdFrame_ = 0;
     uint8_t triggerHooks_ = 7;
+    uint8_t frameHooks_ = 3;
     std::vector<RoutineRecord*> routines_;
 };
 
@@ -164,8 +170,15 @@ private:
         constexpr bool exit = requires { requires std::is_same_v<decltype(&Self::onTriggerExit), Hook>; };
         return uint8_t((enter ? 0 : 1) | (stay ? 0 : 2) | (exit ? 0 : 4));
     }
+    static constexpr uint8_t usedFrameHooks() {
+        using Hook = void (Component::*)();
+        constexpr bool update = requires { requires std::is_same_v<decltype(&Self::onUpdate), Hook>; };
+        constexpr bool gui = requires { requires std::is_same_v<decltype(&Self::onGui), Hook>; };
+        return uint8_t((update ? 0 : 1) | (gui ? 0 : 2));
+    }
     // Runs with every constructor, inherited ones included.
-    bool hooksDeclared_ = (this->declareTriggerHooks(usedTriggerHooks()), true);
+    bool hooksDeclared_ =
+        (this->declareTriggerHooks(usedTriggerHooks()), this->declareFrameHooks(usedFrameHooks()), true);
 };
 
 // ------------------------------------------------------------------- Object

@@ -419,6 +419,7 @@ void World::runUpdates() {
         if (!o->activeInScene_ || o->destroyed_) continue;
         for (size_t j = 0; j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
+            if (!(c->frameHooks_ & 1)) continue;
             if (c->enabled_ && c->started_) c->onUpdate();
             if (!o->activeInScene_ || o->destroyed_) break;
         }
@@ -432,7 +433,7 @@ void World::runGui() {
         if (!o->activeInScene_ || o->destroyed_) continue;
         for (size_t j = 0; j < o->components_.size(); ++j) {
             Component* c = o->components_[j].get();
-            if (c->enabled_ && c->started_) c->onGui();
+            if ((c->frameHooks_ & 2) && c->enabled_ && c->started_) c->onGui();
         }
     }
 }

@@ -116,6 +116,35 @@ TEST(Frame, StepsRunInTheDocumentedOrder) {
     EXPECT_EQ(h.world.findObject("Canvas"), nullptr) << "the scene load at the end of the frame removed the old objects";
 }
 
+namespace {
+// A base class with the hooks and a derived copyable class without its own:
+// the update and label steps must still find the inherited ones.
+struct CountingBase : Component {
+    int updates = 0, labels = 0;
+    void onUpdate() override { ++updates; }
+    void onGui() override { ++labels; }
+};
+struct Inherits : Behaviour<Inherits, CountingBase> {};
+struct Quiet : Behaviour<Quiet> {};
+}  // namespace
+
+TEST(Frame, InheritedUpdateAndGuiHooksStillRun) {
+    Harness h;
+    auto& o = h.world.create("O");
+    o.add<Quiet>();
+    auto& c = o.add<Inherits>();
+    EXPECT_EQ(c.frameHooks(), 3);
+    EXPECT_EQ(o.get<Quiet>()->frameHooks(), 0);
+    h.step(3);
+    // onStart runs in the first frame, so updates and labels begin there.
+    EXPECT_EQ(c.updates, 3);
+    EXPECT_EQ(c.labels, 3);
+    auto& copy = h.world.instantiate(o);
+    h.step(2);
+    // The copy carries the field values (3) and keeps the hooks it was made with.
+    EXPECT_EQ(copy.get<Inherits>()->updates, 3 + 2);
+}
+
 TEST(Frame, TimeIsTheCappedRealDeltaTimesTheScale) {
     Harness h;
     auto& d = h.world.create("D").add<DeltaLog>();
