@@ -120,6 +120,9 @@ public:
     int runningRoutines() const { return int(routines_.size()); }
 
     virtual std::unique_ptr<Component> clone() const = 0;
+    // A key unique to the component's own class (Behaviour supplies it), so
+    // lookups by exact type need no dynamic_cast.
+    virtual const void* typeKey() const { return nullptr; }
 
     // Engine bookkeeping.
     bool created() const { return created_; }
@@ -159,6 +162,11 @@ public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Self>(static_cast<const Self&>(*this));
     }
+    static const void* staticTypeKey() {
+        static const char key = 0;
+        return &key;
+    }
+    const void* typeKey() const override { return staticTypeKey(); }
 
 private:
     // A hook is "not overridden" only when naming it finds Component's own;
@@ -218,8 +226,15 @@ public:
         attach(std::move(c));
         return ref;
     }
+    // The first component of exactly type T, else the first one derived
+    // from T. (The exact pass is a key compare: this runs many times a frame.)
     template <class T>
     T* get() const {
+        if constexpr (requires { T::staticTypeKey(); }) {
+            const void* key = T::staticTypeKey();
+            for (auto& c : components_)
+                if (c->typeKey() == key) return static_cast<T*>(c.get());
+        }
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
