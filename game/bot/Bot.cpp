@@ -1,8 +1,14 @@
 #include "game/bot/Bot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "game/player/JoyStick.h"
+#include "game/skills/Moving.h"
+#include "game/skills/SkillManager.h"
+#include "game/stage/EnemyAttacks.h"
 #include "game/stage/EnemyCtrl.h"
 #include "game/stage/StageManager.h"
 #include "game/state/PlayerDatabase.h"
@@ -12,46 +18,27 @@ namespace talvo {
 namespace {
 
 constexpr int kStickPointer = 7;  // a finger id no test or player uses
-constexpr float kKeepAway = 2.2f;  // enemy bodies closer than this are dodged
-constexpr float kAttackMargin = 1.0f;  // clearance kept from attack colliders
-constexpr float kWantedRange = 4.0f;  // distance kept from the target
-constexpr float kCastRange = 9.0f;
-constexpr int kCastEvery = 12;  // frames between casts
+constexpr float kHeroRadius = 0.32f;
+constexpr float kStep = 0.1f;        // prediction step, seconds
+constexpr float kHorizon = 2.0f;     // how far ahead walks are judged
+constexpr float kMargin = 0.6f;      // gap below which a pass counts as close
+constexpr float kShotSpeed = 15;     // the hero's projectiles
+constexpr float kWallInset = 0.35f;  // shots burst on walls this far inside the edge
+constexpr int kDirections = 16;
+// A laser's beam with its fade; the time it stays harmful once fired.
+constexpr float kStageBeamLife = 1.65f;
 
-struct Threat {
-    eng::Vec2 away;  // unit direction out of the threat
-    float gap;       // distance to its edge
-};
-
-// Distance from p to an enemy attack's collider, and the way out of it.
-bool attackThreat(const eng::Object& o, eng::Vec2 p, Threat& out) {
-    const eng::Transform& t = o.transform;
-    if (auto* box = o.get<eng::BoxCollider>()) {
-        if (!box->enabled()) return false;
-        eng::Vec2 scale = t.lossyScale();
-        eng::Vec2 centre = t.transformPoint(box->offset);
-        eng::Vec2 axis = t.right(), normal = t.up();
-        eng::Vec2 d = p - centre;
-        float along = eng::dot(d, axis), across = eng::dot(d, normal);
-        float hx = std::abs(box->size.x * scale.x) / 2, hy = std::abs(box->size.y * scale.y) / 2;
-        float ox = std::max(0.f, std::abs(along) - hx), oy = std::max(0.f, std::abs(across) - hy);
-        out.gap = std::sqrt(ox * ox + oy * oy);
-        // Out of a long beam sideways; out of a short box straight away.
-        out.away = hx > 3 * hy ? normal * (across >= 0 ? 1.f : -1.f) : d.normalized();
-        if (out.away.lengthSq() < 1e-6f) out.away = normal;
-        return true;
-    }
-    if (auto* c = o.get<eng::CircleCollider>()) {
-        if (!c->enabled()) return false;
-        eng::Vec2 centre = t.transformPoint(c->offset);
-        float r = c->radius * std::abs(t.lossyScale().x);
-        out.gap = eng::distance(p, centre) - r;
-        out.away = (p - centre).normalized();
-        if (out.away.lengthSq() < 1e-6f) out.away = {0, 1};
-        return true;
-    }
-    return false;
+eng::Vec2 unitAt(int i) {
+    float a = float(i) * 6.2831853f / kDirections;
+    return {std::cos(a), std::sin(a)};
 }
+
+float segmentDistance(eng::Vec2 q, eng::Vec2 a, eng::Vec2 dir, float len) {
+    float s = std::clamp(eng::dot(q - a, dir), 0.f, len);
+    return eng::distance(q, a + dir * s);
+}
+
+bool ready(const SkillManager* s, int i) { return s && size_t(i) < s->ViewTime.size() && s->ViewTime[size_t(i)] <= 0; }
 
 }  // namespace
 
@@ -93,94 +80,414 @@ void Bot::observe(eng::World& w) {
     }
 }
 
+eng::Vec2 Bot::clampToArena(eng::Vec2 q) const {
+    return {std::clamp(q.x, left_, right_), std::clamp(q.y, bottom_, top_)};
+}
+
+void Bot::gather(eng::World& w, eng::Vec2 me) {
+    bodies_.clear();
+    beams_.clear();
+    anyEnemy_ = false;
+    bossIn_ = false;
+
+    if (!markers_[0].get()) {
+        EdgeMarkers found = EdgeMarkers::find();
+        for (int i = 0; i < 4; ++i) markers_[i] = found.side[i];
+    }
+    if (auto* m = markers_[0].get()) top_ = m->transform.position().y;
+    if (auto* m = markers_[1].get()) bottom_ = m->transform.position().y;
+    if (auto* m = markers_[2].get()) right_ = m->transform.position().x;
+    if (auto* m = markers_[3].get()) left_ = m->transform.position().x;
+
+    // Enemy bodies. Most turn to the hero every frame; a charging or
+    // pouncing one keeps its line. The blinkers and pouncers also reach a
+    // point ahead of them in an instant, which is kept clear too.
+    eng::Vec2 sum;
+    int n = 0;
+    std::unordered_map<const eng::Object*, Blinker> blinkSeen;
+    for (eng::Object* o : w.objectsWithTag("ENEMY")) {
+        auto* ec = o->get<EnemyCtrl>();
+        auto* body = o->get<eng::CircleCollider>();
+        if (!ec || ec->DieBool || ec->Live != 0 || !body || !body->enabled()) continue;
+        eng::Vec2 p = o->transform.position();
+        eng::Vec2 ahead = o->transform.right();
+        float r = body->radius * std::abs(o->transform.lossyScale().x) + kHeroRadius;
+        eng::Vec2 v = ec->MovingBool ? eng::Vec2{} : ahead * ec->MovingSpeed;
+        bodies_.push_back({p, v, r, !ec->rotationBool, 1e9f, ec->IamBoss ? 1.5f : 1.f});
+        // The blinkers jump ahead on a fixed beat from their entry; the
+        // stalker pounces when it has faded out (one second of fading).
+        float reach = 0, in = 0;
+        bool blinker = ec->Kind == "Brannok" || ec->Kind == "BossBranok";
+        if (blinker) {
+            bool boss = ec->Kind == "BossBranok";
+            reach = boss ? 4.f : 2.8f;
+            double now = w.now();
+            auto it = blinkers_.find(o);
+            Blinker b;
+            if (it == blinkers_.end()) b = {p, now + (boss ? 4.1 : 0.4), 1};
+            else {
+                b = it->second;
+                if (eng::distance(b.last, p) > 1.5f) b.next = now + (boss ? 4.5 : 3.1);
+                b.last = p;
+            }
+            // Not seen jumping on time (the beat restarts after a revival):
+            // expect it at any moment.
+            in = std::max(0.f, float(b.next - now));
+            blinkSeen[o] = b;
+        } else if (ec->Kind == "BossSkarn") {
+            // It fades for a second, pounces, stays in sight for two and
+            // fades again; the end of a fade (shown at once) marks the beat.
+            reach = 3.9f;
+            float alpha = ec->sp.get() ? ec->sp->color.a : 1.f;
+            double now = w.now();
+            auto it = blinkers_.find(o);
+            Blinker b = it != blinkers_.end() ? it->second : Blinker{p, now + 1.0, alpha};
+            if (b.alpha < 0.5f && alpha >= 0.99f) b.next = now + 3.3;
+            b.alpha = alpha;
+            in = alpha < 0.99f ? alpha : std::max(0.9f, float(b.next - now));
+            if (b.next < now) b.next = now + 1.0;
+            blinkSeen[o] = b;
+        }
+        if (reach > 0) beams_.push_back({p, ahead, reach, r, std::max(0.f, in - 0.15f), in + 0.35f, 0.8f});
+        anyEnemy_ = true;
+        bossIn_ = bossIn_ || ec->IamBoss;
+        sum += p;
+        ++n;
+    }
+    blinkers_.swap(blinkSeen);
+    focus_ = n ? sum * (1.f / float(n)) : eng::Vec2{};
+
+    // Blink shadows: still, and gone within half a second.
+    for (eng::Object* o : w.objectsWithTag("BLADE"))
+        if (auto* c = o->get<eng::CircleCollider>(); c && c->enabled())
+            bodies_.push_back({o->transform.position(), {}, c->radius * std::abs(o->transform.lossyScale().x) + kHeroRadius,
+                               false, 0.55f, 1.f});
+
+    // Balls, rings and shots fly straight.
+    for (eng::Object* o : w.objectsWithTag("PIMLASER")) {
+        auto* c = o->get<eng::CircleCollider>();
+        if (!c || !c->enabled()) continue;
+        eng::Vec2 v;
+        if (auto* b = o->get<BossBranokBallCtrl>()) v = o->transform.right() * b->MovingSpeed;
+        else if (o->get<BossVespraAttackCtrl>()) v = o->transform.right() * 5.f;
+        else if (auto* m = o->get<Moving>()) v = o->transform.up() * m->MovingSpeed;
+        bodies_.push_back({o->transform.position(), v, c->radius * std::abs(o->transform.lossyScale().x) + kHeroRadius,
+                           false, 1e9f, 1.f});
+    }
+
+    // Lasers, from their pools: a warning line fires FireDelay after it
+    // shows, and the beam stays harmful for a while after.
+    std::unordered_map<const eng::Object*, double> seen;
+    auto laser = [&](eng::Object* o, float delay, float life) {
+        eng::Object* hit = o->childAt(0);
+        auto* box = hit ? hit->get<eng::BoxCollider>() : nullptr;
+        if (!box) return;
+        double now = w.now();
+        auto it = laserSeen_.find(o);
+        double first = it != laserSeen_.end() ? it->second : now;
+        seen[o] = first;
+        eng::Vec2 scale = hit->transform.lossyScale();
+        eng::Vec2 axis = hit->transform.right();
+        float len = std::abs(box->size.x * scale.x);
+        eng::Vec2 a = hit->transform.transformPoint(box->offset) - axis * (len / 2);
+        float half = std::abs(box->size.y * scale.y) / 2 + kHeroRadius;
+        if (hit->activeInScene()) {
+            if (!box->enabled()) return;
+            beams_.push_back({a, axis, len, half, 0, life, 1.f});
+        } else {
+            float fireIn = float(first + delay - now);
+            beams_.push_back({a, axis, len, half, std::max(0.f, fireIn - 0.15f), std::max(0.f, fireIn) + life, 1.f});
+        }
+    };
+    if (auto* s = skills_.get()) {
+        for (auto& ref : s->PimLaserArray)
+            if (eng::Object* o = ref.get(); o && o->activeInScene())
+                if (auto* c = o->get<PimLaserCtrl>(); c && c->Live == 0) laser(o, c->FireDelay, kStageBeamLife);
+        for (auto* arr : {&s->QuorinAttackArray, &s->BossQuorinAttackArray})
+            for (auto& ref : *arr)
+                if (eng::Object* o = ref.get(); o && o->activeInScene())
+                    if (auto* c = o->get<QuorinAttackCtrl>(); c && c->Live == 0)
+                        laser(o, c->FireDelay, c->DisapearHitLaser);
+    }
+    laserSeen_.swap(seen);
+    (void)me;
+}
+
+float Bot::clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor) const {
+    float best = 1e9f;
+    // Chasers are followed step by step as they turn to the hero.
+    thread_local std::vector<eng::Vec2> at;
+    at.clear();
+    for (const Body& b : bodies_) at.push_back(b.p);
+    for (float t = kStep; t <= horizon + 1e-4f; t += kStep) {
+        float moving = std::max(0.f, t - stillFor);
+        eng::Vec2 q = clampToArena(from + dir * (speed * moving));
+        float w = 1.6f - t / horizon;
+        for (size_t i = 0; i < bodies_.size(); ++i) {
+            const Body& b = bodies_[i];
+            if (t > b.until) continue;
+            float sp = b.v.length();
+            if (b.chaser) {
+                eng::Vec2 d = q - at[i];
+                float l = d.length();
+                float stepLen = std::min(sp * kStep, std::max(0.f, l - 0.01f));
+                if (l > 1e-5f) at[i] += d * (stepLen / l);
+            }
+            float gap;
+            if (b.chaser) {
+                gap = eng::distance(q, at[i]) - b.r;
+            } else {
+                // Fast ones (a charge, a pounce) are checked along their step.
+                eng::Vec2 from = at[i];
+                at[i] += b.v * kStep;
+                gap = segmentDistance(q, from, b.v * (1.f / std::max(sp, 1e-4f)), sp * kStep) - b.r;
+            }
+            best = std::min(best, gap);
+            if (cost) {
+                if (gap < 0) *cost += 60 * w * b.weight;
+                else if (gap < kMargin) *cost += (kMargin - gap) * (kMargin - gap) * 8 * w * b.weight;
+            }
+        }
+        for (const Beam& bm : beams_) {
+            if (t < bm.from || t > bm.until) continue;
+            float gap = segmentDistance(q, bm.a, bm.dir, bm.len) - bm.half;
+            best = std::min(best, gap);
+            if (cost) {
+                if (gap < 0) *cost += 60 * w * bm.weight;
+                else if (gap < kMargin) *cost += (kMargin - gap) * (kMargin - gap) * 8 * w * bm.weight;
+            }
+        }
+    }
+    return best;
+}
+
+float Bot::placeCost(eng::Vec2 q) const {
+    // Enemies enter half a unit outside each edge: standing near one is
+    // standing where the next wave appears.
+    float c = 0;
+    const float keep = 2.3f;
+    for (float d : {top_ - q.y, q.y - bottom_, right_ - q.x, q.x - left_})
+        if (d < keep) c += (keep - d) * (keep - d) * 2.f;
+    // The middle leaves room on every side.
+    c += 0.04f * q.lengthSq();
+    return c;
+}
+
+void Bot::press(eng::World& w, eng::Key k) {
+    w.input().keyDown(k);
+    w.input().keyUp(k);
+}
+
 void Bot::beforeFrame(eng::World& w) {
     ++frames_;
     observe(w);
     if (won) return;
 
     if (!hero_.get()) hero_ = w.objectWithTag("PLAYER");
+    if (!skills_.get()) skills_ = w.find<SkillManager>();
     eng::Object* hero = hero_.get();
     auto* db = db_.get();
-    if (!hero || !db || db->PlayerDeath) {
+#ifdef TALVO_BOT_TRACE
+    if (hero && db && db->PlayerDeath && !dbgDead_ && getenv("BOTDBG")) {
+        dbgDead_ = true;
+        eng::Vec2 me = hero->transform.position();
+        fprintf(stderr, "DEATH t=%.2f me=(%.2f,%.2f) stage=%d\n", w.now(), me.x, me.y, db->NowStage);
+        for (eng::Object* o : w.objectsWithTag("ENEMY")) {
+            auto* ec = o->get<EnemyCtrl>();
+            if (!ec) continue;
+            eng::Vec2 p = o->transform.position();
+            if (eng::distance(p, me) < 3) fprintf(stderr, "  enemy %s at (%.2f,%.2f) d=%.2f die=%d live=%d\n", ec->Kind.c_str(), p.x, p.y, eng::distance(p, me), ec->DieBool, ec->Live);
+        }
+        for (const char* tag : {"PIMLASER", "BLADE"})
+            for (eng::Object* o : w.objectsWithTag(tag)) {
+                eng::Vec2 p = o->transform.position();
+                fprintf(stderr, "  %s %s at (%.2f,%.2f) d=%.2f\n", tag, o->name.c_str(), p.x, p.y, eng::distance(p, me));
+            }
+        for (auto& b : beams_) fprintf(stderr, "  beam a=(%.2f,%.2f) dir=(%.2f,%.2f) len=%.1f from=%.2f until=%.2f dist=%.2f\n", b.a.x, b.a.y, b.dir.x, b.dir.y, b.len, b.from, b.until, segmentDistance(me, b.a, b.dir, b.len) - b.half);
+    }
+    if (db && !db->PlayerDeath) dbgDead_ = false;
+#endif
+    // Dead, or being revived: the stick is gone until the hero may walk.
+    eng::Object* stick = stick_.get();
+    if (!stick || !stick->activeInScene()) {
+        stick = w.findObject("Canvas/joyStickR(Clone)");
+        if (!stick) stick = w.findObject("Canvas/joyStickL(Clone)");
+    }
+    if (!hero || !db || !stick) {
         release(w);
         return;
     }
+    SkillManager* skills = skills_.get();
     eng::Vec2 me = hero->transform.position();
+#ifdef TALVO_BOT_TRACE
+    if (getenv("BOTTRACE") && frames_ % 6 == 0 && w.now() > atof(getenv("BOTTRACE")) && w.now() < atof(getenv("BOTTRACE")) + 15) {
+        fprintf(stderr, "t=%.2f me=(%.2f,%.2f) fire=%d%d%d%d%d", w.now(), me.x, me.y, (int)db->SkillFiring[0], (int)db->SkillFiring[1], (int)db->SkillFiring[2], (int)db->SkillFiring[3], (int)db->SkillFiring[4]);
+        for (eng::Object* o : w.objectsWithTag("ENEMY")) {
+            auto* ec = o->get<EnemyCtrl>();
+            if (!ec || ec->Live) continue;
+            eng::Vec2 p = o->transform.position();
+            fprintf(stderr, " | %s (%.2f,%.2f) d=%.2f a=%.2f rot=%d sp=%.1f hp=%d", ec->Kind.c_str(), p.x, p.y, eng::distance(p, me), ec->sp.get() ? ec->sp->color.a : -1.f, ec->rotationBool, ec->MovingSpeed, ec->hp);
+        }
+        fprintf(stderr, "\n");
+    }
+#endif
+    gather(w, me);
 
-    // The nearest enemy in play, and the push away from everything too close.
+    float speed = 2;
+    if (auto* js = stick->get<JoyStick>()) speed = js->PlayerMovingSpeed;
+
+    // The enemy to shoot: hittable (inside the walls), nearest first, a
+    // marked one preferred since the next hit on it is the heavy one.
     EnemyCtrl* target = nullptr;
     float best = 1e9f;
-    eng::Vec2 flee;
     for (eng::Object* o : w.objectsWithTag("ENEMY")) {
         auto* ec = o->get<EnemyCtrl>();
-        if (!ec || ec->DieBool || ec->Live != 0 || !ec->started()) continue;
-        eng::Vec2 at = o->transform.position();
-        float d = eng::distance(me, at);
-        if (d < best) {
-            best = d;
+        auto* body = o->get<eng::CircleCollider>();
+        if (!ec || ec->DieBool || ec->Live != 0 || !ec->started() || !body || !body->enabled()) continue;
+        eng::Vec2 p = o->transform.position();
+        float reachIn = body->radius * std::abs(o->transform.lossyScale().x);
+        if (p.y - reachIn > top_ - kWallInset || p.y + reachIn < bottom_ + kWallInset ||
+            p.x - reachIn > right_ - kWallInset || p.x + reachIn < left_ + kWallInset)
+            continue;
+        float score = eng::distance(me, p) - (ec->hitW ? 3.f : 0.f) - (ec->IamBoss ? 1.f : 0.f);
+        if (score < best) {
+            best = score;
             target = ec;
         }
-        if (d < kKeepAway) flee += (me - at).normalized() * ((kKeepAway - d) / kKeepAway + 0.2f);
     }
-    for (const char* tag : {"PIMLASER", "BLADE"})
-        for (eng::Object* o : w.objectsWithTag(tag)) {
-            Threat t;
-            if (attackThreat(*o, me, t) && t.gap < kAttackMargin)
-                flee += t.away * ((kAttackMargin - t.gap) / kAttackMargin + 0.5f);
-        }
-
-    // Walls: stay a unit inside the edge markers.
-    eng::Vec2 inward;
-    if (!markers_[0].get()) {
-        EdgeMarkers found = EdgeMarkers::find();
-        for (int i = 0; i < 4; ++i) markers_[i] = found.side[i];
+    eng::Vec2 aim;
+    if (target) {
+        eng::Vec2 p = target->transform().position();
+        eng::Vec2 v = target->MovingBool ? eng::Vec2{} : target->transform().right() * target->MovingSpeed;
+        // Lead the shot by its flight time.
+        float t = eng::distance(me, p) / kShotSpeed;
+        aim = (p + v * t - me).normalized();
+        if (aim.lengthSq() < 1e-6f) aim = {0, 1};
     }
-    EdgeMarkers m;
-    for (int i = 0; i < 4; ++i) m.side[i] = markers_[i].get();
-    if (m.side[0] && me.y > m.side[0]->transform.position().y - 1) inward.y -= 1;
-    if (m.side[1] && me.y < m.side[1]->transform.position().y + 1) inward.y += 1;
-    if (m.side[2] && me.x > m.side[2]->transform.position().x - 1) inward.x -= 1;
-    if (m.side[3] && me.x < m.side[3]->transform.position().x + 1) inward.x += 1;
 
-    eng::Vec2 toTarget = target ? (target->transform().position() - me).normalized() : eng::Vec2{};
     bool firing = false;
     for (bool f : db->SkillFiring) firing = firing || f;
 
-    // Casting: turn to the target for this frame and press the next key of
-    // the rotation; keep facing it while a cast holds the hero still.
-    bool cast = target && best < kCastRange && frames_ % kCastEvery == 0;
-    if (cast) {
-        static const eng::Key rotation[] = {eng::Key::Q, eng::Key::A, eng::Key::W, eng::Key::A,
-                                            eng::Key::R, eng::Key::A, eng::Key::E, eng::Key::A};
-        eng::Key k = rotation[castTurn_++ % 8];
-        w.input().keyDown(k);
-        w.input().keyUp(k);
+    // Judge every walk and standing still.
+    Candidate cands[kDirections + 1];
+    for (int i = 0; i <= kDirections; ++i) {
+        Candidate& c = cands[i];
+        c.dir = i < kDirections ? unitAt(i) : eng::Vec2{};
+        float cost = 0;
+        // A hero in a firing lock stands still whatever the stick says.
+        c.clearance = clearance(me, c.dir, speed, kHorizon, &cost, firing ? 0.2f : 0.f);
+        eng::Vec2 end = clampToArena(me + c.dir * speed);
+        cost += placeCost(end) + placeCost(clampToArena(me + c.dir * (speed * kHorizon)));
+        // Room to keep shooting: a comfortable distance from every body
+        // where it will be, more from a boss.
+        for (const Body& b : bodies_) {
+            if (b.until < 1e8f || b.weight < 1) continue;
+            eng::Vec2 to = end - b.p;
+            float d = to.length();
+            float sp = b.v.length();
+            eng::Vec2 there = b.chaser ? b.p + to * (std::min(d, sp) / std::max(d, 1e-4f)) : b.p + b.v;
+            float gap = eng::distance(end, there) - b.r;
+            float want = b.weight > 1 ? 4.5f : 2.f;
+            if (gap < want) cost += (want - gap) * (want - gap) * 0.25f * b.weight;
+        }
+        // Out of reach of a jump or pounce that comes soon.
+        for (const Beam& bm : beams_) {
+            if (bm.weight >= 1 || bm.from > 1.5f) continue;
+            float gap = eng::distance(end, bm.a) - (bm.len + bm.half);
+            if (gap < 1.f) cost += (1.f - gap) * (1.f - gap) * 1.5f;
+        }
+        // Steadiness: a new heading costs a little, so the hero does not jitter.
+        if (lastDir_.lengthSq() > 0 && c.dir.lengthSq() > 0) cost += (1 - eng::dot(lastDir_, c.dir)) * 0.15f;
+        c.cost = cost;
     }
-    if ((cast || firing) && target) {
-        steer(w, toTarget);
+    const Candidate* pick = &cands[0];
+    for (const Candidate& c : cands)
+        if (c.cost < pick->cost) pick = &c;
+    const Candidate& still = cands[kDirections];
+
+    // Cornered: every walk meets something within half a second. Blink to
+    // the landing spot that stays clear longest.
+    float blink = skills ? skills->EskillDistance : 0;
+    float soon = -1e9f;
+    for (const Candidate& c : cands) soon = std::max(soon, clearance(me, c.dir, speed, 0.5f, nullptr, firing ? 0.2f : 0.f));
+    if (soon < 0.02f && ready(skills, 2) && blink > 0) {
+        int bestDir = -1;
+        float bestGap = soon + 0.15f;
+        for (int i = 0; i < kDirections; ++i) {
+            eng::Vec2 d = unitAt(i);
+            eng::Vec2 land = clampToArena(me + d * blink);
+            float gap = -1e9f;
+            for (int j = 0; j <= kDirections; j += 2) {
+                eng::Vec2 d2 = j < kDirections ? unitAt(j) : eng::Vec2{};
+                gap = std::max(gap, clearance(land, d2, speed, 0.6f, nullptr, 0.05f));
+            }
+            gap -= placeCost(land) * 0.05f;
+            if (gap > bestGap) {
+                bestGap = gap;
+                bestDir = i;
+            }
+        }
+        if (bestDir >= 0) {
+            steer(w, unitAt(bestDir));
+            press(w, eng::Key::E);
+            lastDir_ = unitAt(bestDir);
+            return;
+        }
+    }
+
+    if (firing) {
+        // Keep facing the aim while the lock holds (an R fires at its end).
+        eng::Object* rt = rTarget_.get();
+        eng::Vec2 face = aim;
+        if (db->SkillFiring.size() > 3 && db->SkillFiring[3] && rt && rt->activeInScene())
+            face = (rt->transform.position() - me).normalized();
+        if (face.lengthSq() > 0) steer(w, face);
         return;
     }
 
-    eng::Vec2 dir;
-    if (flee.lengthSq() > 1e-6f) {
-        dir = flee.normalized() + inward;
-    } else if (target) {
-        if (best > kWantedRange + 1.5f) dir = toTarget;
-        else if (best < kWantedRange - 1.5f) dir = -toTarget;
-        else {
-            // Circle the target; turn the other way at a wall.
-            if (inward.lengthSq() > 0 && eng::dot(strafe_, inward) < 0) strafe_ = -strafe_;
-            dir = eng::Vec2{-toTarget.y, toTarget.x} * (strafe_.x >= 0 ? 1.f : -1.f);
+    // Cast when standing still for the lock is safe.
+    if (target && skills) {
+        // Safe to stand for the lock and a little after, to walk off again.
+        auto safeFor = [&](float t) { return clearance(me, {}, speed, t + 0.5f, nullptr) > 0.3f; };
+        int corridor = 0;
+        for (const Body& b : bodies_)
+            if (b.weight >= 1 && b.until > 1e8f) {
+                eng::Vec2 d = b.p - me;
+                float along = eng::dot(d, aim);
+                if (along > 0 && std::abs(d.x * aim.y - d.y * aim.x) < 1.6f) ++corridor;
+            }
+        eng::Key key = eng::Key::A;
+        bool cast = false;
+        if (ready(skills, 3) && (target->IamBoss || corridor >= 3) && safeFor(1.4f)) {
+            key = eng::Key::R;
+            cast = true;
+            rTarget_ = &target->object();
+        } else if (ready(skills, 1) && !target->hitW && !target->ShieldBool && (target->IamBoss || target->hp >= 250) &&
+                   safeFor(0.35f)) {
+            key = eng::Key::W;
+            cast = true;
+        } else if (ready(skills, 0) && safeFor(0.35f)) {
+            key = eng::Key::Q;
+            cast = true;
+        } else if (ready(skills, 4) && safeFor(0.35f)) {
+            key = eng::Key::A;
+            cast = true;
         }
-        dir += inward;
-    } else if (me.length() > 1.5f) {
-        dir = (-me).normalized();
+        if (cast) {
+            steer(w, aim);
+            press(w, key);
+            return;
+        }
     }
-    if (dir.lengthSq() < 1e-6f) {
+
+    (void)still;
+    if (pick->dir.lengthSq() < 1e-6f) {
         release(w);
+        lastDir_ = {};
         return;
     }
-    steer(w, dir.normalized());
+    lastDir_ = pick->dir;
+    steer(w, pick->dir);
 }
 
 void Bot::steer(eng::World& w, eng::Vec2 dir) {

@@ -2,15 +2,20 @@
 // A player for headless runs. It plays through the game's own input only:
 // it holds and drags the on-screen stick with a pointer to turn and walk,
 // and presses the skill keys to cast. It reads the scene (where the hero,
-// the enemies and their attacks are; which stage is reached) but never
-// writes a game field, so a run with the bot is a run a player could play.
+// the enemies and their attacks are; which stage is reached; which skills
+// are ready) but never writes a game field, so a run with the bot is a run a
+// player could play.
 //
-// It aims at the nearest enemy (turning the hero toward it for the frame of
-// a cast, and for as long as a cast holds the hero still), keeps a middle
-// distance from it, and steps away from enemy bodies and attacks that come
-// close. It draws no random numbers: the same seed gives the same run.
+// Each frame it looks a second ahead: for every way it could walk (and for
+// standing still) it predicts where the enemies and their attacks will be
+// and scores how close they would come, how near the entry edges it would
+// stand and how far from the action it would drift, and walks the best way.
+// It casts only when standing still for the cast's lock is safe, turning to
+// the enemy it aims at for that frame, and blinks (E) out when every walk
+// would be hit. It draws no random numbers: the same seed gives the same run.
 #include <chrono>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -18,6 +23,7 @@
 namespace talvo {
 
 class PlayerDatabase;
+class SkillManager;
 class StageManager;
 
 class Bot {
@@ -45,26 +51,77 @@ public:
     // the bot then asks the app to quit.
     bool over = false;
 
+    // What the bot predicts, per frame: a round body (an enemy, a ball, a
+    // ring, a shot, a shadow) or a straight beam (a laser, warned or firing).
+    struct Body {
+        eng::Vec2 p, v;  // position and velocity
+        float r;         // contact distance to the hero's centre
+        bool chaser;     // turns toward the hero every frame
+        float until;     // gone after this many seconds (1e9: stays)
+        float weight;    // how much a near miss matters
+    };
+    struct Beam {
+        eng::Vec2 a, dir;  // origin and unit direction
+        float len, half;   // length; contact half width incl. the hero
+        float from, until; // dangerous between these times from now
+        float weight;
+    };
+
 private:
+    struct Candidate {
+        eng::Vec2 dir;  // zero: stand still
+        float cost = 0;
+        float clearance = 1e9f;  // smallest gap to anything in the first half second
+    };
+
+    void gather(eng::World& w, eng::Vec2 me);
+    // Smallest gap between a hero walking from `from` along `dir` at `speed`
+    // (still while t < `stillFor`) and anything, over [0, horizon]; adds the
+    // danger cost of the path to `cost` when given.
+    float clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor = 0) const;
+    float placeCost(eng::Vec2 q) const;
+    eng::Vec2 clampToArena(eng::Vec2 q) const;
     void steer(eng::World& w, eng::Vec2 dir);
     void release(eng::World& w);
+    void press(eng::World& w, eng::Key k);
 
     eng::Ref<PlayerDatabase> db_;
     eng::Ref<StageManager> sm_;
+    eng::Ref<SkillManager> skills_;
     std::chrono::steady_clock::time_point start_;
     uint64_t frames_ = 0;
     int lastDeathCount_ = 0;
     int lastStage_ = 0;
-    int castTurn_ = 0;
     eng::Ref<eng::Object> stick_;
     // Looked up once: the scene's fixed objects.
     eng::Ref<eng::Object> hero_;
     eng::Ref<eng::Object> tierTitle_;
     eng::Ref<eng::Object> markers_[4];
     bool held_ = false;
+    bool dbgDead_ = false;  // traces only
     eng::Vec2 stickCentre_;
     eng::Vec2 pointer_;
-    eng::Vec2 strafe_{1, 0};
+    eng::Vec2 lastDir_;
+    // The arena: the hero's centre stays within these.
+    float top_ = 5, bottom_ = -5, right_ = 8.9f, left_ = -8.9f;
+    // This frame's picture of the arena.
+    std::vector<Body> bodies_;
+    std::vector<Beam> beams_;
+    eng::Vec2 focus_;  // where the enemies are, on average
+    bool anyEnemy_ = false;
+    bool bossIn_ = false;
+    // When each laser copy was first seen warning, by copy.
+    std::unordered_map<const eng::Object*, double> laserSeen_;
+    // The blinkers and the pouncer: where each was last frame, how faded,
+    // and when it jumps next.
+    struct Blinker {
+        eng::Vec2 last;
+        double next;
+        float alpha;
+    };
+    std::unordered_map<const eng::Object*, Blinker> blinkers_;
+    // The aim of an R being cast, kept until it fires.
+    eng::Ref<eng::Object> rTarget_;
 };
 
 }  // namespace talvo
