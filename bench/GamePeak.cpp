@@ -10,6 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "engine/Engine.h"
 #include "engine/backend/headless/Harness.h"
@@ -175,17 +178,28 @@ void BM_GamePeakContacts(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePeakContacts)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// The bot's headless run: simulated time over wall time.
+// The bot's headless run: simulated time over wall time. The bot plays with
+// every item and skill level bought, so the run goes through several stages
+// (the later ones carry the most enemies and attacks) before it ends.
 void BM_BotHeadlessRun(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("talvo-bench-bot-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "JsonFolder");
+    eng::Storage::setDataDir(dir.string());
     double sim = 0, wall = 0;
     for (auto _ : state) {
+        std::ofstream(dir / "JsonFolder" / "JsonSaveFile.txt", std::ios::binary)
+            << R"({"firstPlayer":false,"itemSelect":0,"skillSelect":0,"bGMvalue":true,"sfxValue":true,)"
+               R"("arrow":true,"symmetry":false,"skillLv":[4,4,4,4],)"
+               R"("itemBuy":[true,true,true,true,true,true,true,true],"bestScore":0,"emblemLv":0,"gold":0,)"
+               R"("goldPlusAd":false})";
         eng::Harness h(1.0 / 60.0, 5);
         talvo::registerGame();
         h.load("Stage");
         ensureLayout(h.world);
         talvo::Bot bot;
         auto t0 = std::chrono::steady_clock::now();
-        while (h.world.now() < 600 && !h.world.quitRequested()) {
+        while (h.world.now() < 2500 && !h.world.quitRequested()) {
             bot.beforeFrame(h.world);
             h.step();
         }
@@ -196,6 +210,9 @@ void BM_BotHeadlessRun(benchmark::State& state) {
         state.counters["kills"] = bot.kills;
     }
     state.counters["x_real_time"] = sim / wall;
+    state.counters["sim_s"] = sim / double(state.iterations());
+    eng::Storage::setDataDir("");
+    fs::remove_all(dir);
 }
 BENCHMARK(BM_BotHeadlessRun)->Unit(benchmark::kMillisecond)->Iterations(2);
 

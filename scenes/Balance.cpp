@@ -32,10 +32,14 @@ void applyBalance(PlayerDatabase& db) {
     // about seven minutes and the whole run, with waits, clearing and
     // bosses, about twenty.
     db.WantEnemyCount = {20, 30, 35, 40, 45, 50, 55, 60, 70};
-    // Seconds between waves. Three seconds early on leaves room to learn
-    // the stick; the late stages, with bigger waves and the laser, tighten a
-    // little so the pressure rises without flooding the ten-per-kind pools.
-    db.ReaspawnDelay = {3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 2.8f, 2.8f, 2.6f, 2.6f};
+    // Seconds between waves. Three seconds in the first stage leaves room to
+    // learn the stick. The second stage (minions and blocks only) comes
+    // faster: it is the wall a first run meets, and the damage and speed of
+    // the first purchases are what clear a crowd before it closes in. From
+    // the third stage on the new kinds carry the pressure; the late stages,
+    // with bigger waves and the laser, tighten a little so the pressure rises
+    // without flooding the ten-per-kind pools.
+    db.ReaspawnDelay = {3.0f, 2.2f, 3.0f, 3.0f, 3.0f, 2.8f, 2.8f, 2.6f, 2.6f};
     // A boss is worth about ten ordinary kills of its stage in score...
     db.BossScoreValue = {100, 500, 1000, 1500, 2500, 3000, 4500, 5000, 5500};
     // ...and a fifth to a third of the stage's gold: clearing a stage is

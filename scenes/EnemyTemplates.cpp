@@ -153,11 +153,17 @@ void registerEnemyTemplates() {
 
     // Stage 0: a big minion that only chases.
     reg({"BossMinion", "BossMinion", 1500, 1.0f, true, {eng::Shape::Circle, {0.7f, 0.7f}, 0x6F9F4F, 0.35f, 2}});
-    // Stage 1: the heavy block, lunging with its special move.
-    reg({"BossMorvik", "BossMorvik", 2200, 1.1f, true,
+    // Stage 1: the heavy block, lunging with its special move. The first
+    // boss that asks for upgrades: a plain chaser is easy to walk away from,
+    // so it is the long fight (about 40 s with the starting skills, under
+    // half that with the Q and R levels) that wears a new player down.
+    reg({"BossMorvik", "BossMorvik", 4000, 1.25f, true,
          {eng::Shape::RoundRect, {0.85f, 0.85f}, 0xD06A10, 0.42f, 2}});
-    // Stage 2: the stalker that fades and pounces.
-    reg({"BossSkarn", "BossSkarn", 3000, 1.3f, true, {eng::Shape::Diamond, {0.7f, 0.8f}, 0x4E2A80, 0.35f, 2}});
+    // Stage 2: the stalker that fades and pounces. Its pounce reaches about
+    // four units every three seconds, so between pounces the hero must walk
+    // back out of reach: it chases slower than the others and falls sooner,
+    // or the fight is a matter of luck rather than of play.
+    reg({"BossSkarn", "BossSkarn", 2000, 1.0f, true, {eng::Shape::Diamond, {0.7f, 0.8f}, 0x4E2A80, 0.35f, 2}});
     // Stage 3: the blinker, with five balls fanned ahead of it.
     reg({"BossBranok", "BossBranok", 4000, 1.2f, true, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xD8B020, 0.36f, 2}},
         [](eng::World& w, eng::Object& root) {

@@ -265,7 +265,7 @@ float Bot::placeCost(eng::Vec2 q) const {
     // Enemies enter half a unit outside each edge: standing near one is
     // standing where the next wave appears.
     float c = 0;
-    const float keep = 2.3f;
+    const float keep = 2.6f;
     for (float d : {top_ - q.y, q.y - bottom_, right_ - q.x, q.x - left_})
         if (d < keep) c += (keep - d) * (keep - d) * 2.f;
     // The middle leaves room on every side.
@@ -398,6 +398,12 @@ void Bot::beforeFrame(eng::World& w) {
         }
         // Steadiness: a new heading costs a little, so the hero does not jitter.
         if (lastDir_.lengthSq() > 0 && c.dir.lengthSq() > 0) cost += (1 - eng::dot(lastDir_, c.dir)) * 0.15f;
+        // Between equal walks, the one away from the crowd and toward the middle.
+        if (c.dir.lengthSq() > 0) {
+            eng::Vec2 away = anyEnemy_ ? (me - focus_).normalized() : eng::Vec2{};
+            eng::Vec2 home = (-me).normalized();
+            cost -= (eng::dot(c.dir, away) + eng::dot(c.dir, home)) * 0.05f;
+        }
         c.cost = cost;
     }
     const Candidate* pick = &cands[0];
