@@ -47,8 +47,32 @@ std::string N0(double v) {
     }
     return group(fixed(v, 0));
 }
-std::string N1(double v) { return group(fixed(v, 1)); }
-std::string F1(double v) { return fixed(v, 1); }
+// One decimal without printf for ordinary magnitudes (countdowns and the
+// frame-rate line format every frame): tenths, rounded half away from zero.
+static std::string tenths(double v) {
+    long long t = (long long)std::round(v * 10);
+    unsigned long long a = t < 0 ? 0ull - (unsigned long long)t : (unsigned long long)t;
+    char buf[32];
+    char* p = buf + sizeof buf;
+    *--p = char('0' + a % 10);
+    *--p = '.';
+    a /= 10;
+    do {
+        *--p = char('0' + a % 10);
+        a /= 10;
+    } while (a > 0);
+    if (t < 0) *--p = '-';
+    return std::string(p, size_t(buf + sizeof buf - p));
+}
+
+std::string N1(double v) {
+    if (std::isfinite(v) && std::fabs(v) < 1e14) return group(tenths(v));
+    return group(fixed(v, 1));
+}
+std::string F1(double v) {
+    if (std::isfinite(v) && std::fabs(v) < 1e14) return tenths(v);
+    return fixed(v, 1);
+}
 
 std::string general(float v) {
     if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");

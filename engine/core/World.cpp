@@ -256,16 +256,30 @@ Object* World::findObject(std::string_view path) const {
     return nullptr;
 }
 
+// Tagged objects, kept between lookups while no object was created or freed.
+// Tags are set when an object is built (scene data), before it is first
+// looked up; changing the tag of a live object later is not seen.
+const std::vector<Object*>& World::taggedObjects() const {
+    if (taggedStampId_ != nextId_ || taggedStampSize_ != objects_.size()) {
+        tagged_.clear();
+        for (auto& o : objects_)
+            if (!o->tag.empty()) tagged_.push_back(o.get());
+        taggedStampId_ = nextId_;
+        taggedStampSize_ = objects_.size();
+    }
+    return tagged_;
+}
+
 std::vector<Object*> World::objectsWithTag(std::string_view tag) const {
     std::vector<Object*> out;
-    for (auto& o : objects_)
-        if (!o->destroyed_ && o->activeInScene_ && o->tag == tag) out.push_back(o.get());
+    for (Object* o : taggedObjects())
+        if (!o->destroyed_ && o->activeInScene_ && o->tag == tag) out.push_back(o);
     return out;
 }
 
 Object* World::objectWithTag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (!o->destroyed_ && o->activeInScene_ && o->tag == tag) return o.get();
+    for (Object* o : taggedObjects())
+        if (!o->destroyed_ && o->activeInScene_ && o->tag == tag) return o;
     return nullptr;
 }
 

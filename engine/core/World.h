@@ -95,6 +95,8 @@ public:
     // Active objects with that tag, in creation order.
     std::vector<Object*> objectsWithTag(std::string_view tag) const;
     Object* objectWithTag(std::string_view tag) const;
+    // Tags are read when the object is built: set them before its first
+    // lookup (as scene data does), not on a live object.
 
     // ---------------------------------------------------------- scenes
     static void registerScene(const std::string& name, SceneBuilder builder);
@@ -174,6 +176,10 @@ private:
     void forEachComponent(const std::function<void(Component&)>& fn);
 
     std::vector<std::unique_ptr<Object>> objects_;
+    const std::vector<Object*>& taggedObjects() const;
+    mutable std::vector<Object*> tagged_;
+    mutable uint64_t taggedStampId_ = 0;
+    mutable size_t taggedStampSize_ = 0;
     uint64_t nextId_ = 1;
     int buildDepth_ = 0;
     bool quitSent_ = false;

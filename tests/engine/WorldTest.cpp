@@ -223,6 +223,17 @@ TEST(Lookup, TagsComeInCreationOrderAndSkipInactiveAndMarked) {
     EXPECT_EQ(names, (std::vector<std::string>{"E1", "E2", "E5"}));
     EXPECT_EQ(h.world.objectWithTag("PLAYER"), made[1]);
     EXPECT_TRUE(objectsWithTag("NONE").empty());
+
+    // Lookups between creations and frees stay current.
+    auto& late = h.world.create("E6");
+    late.tag = "ENEMY";
+    h.step();  // frees E4
+    names.clear();
+    for (Object* o : objectsWithTag("ENEMY")) names.push_back(o->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"E1", "E2", "E5", "E6"}));
+    h.world.destroy(late);
+    h.step();
+    EXPECT_EQ(objectsWithTag("ENEMY").size(), 3u);
 }
 
 // ------------------------------------------------------------------- scenes
