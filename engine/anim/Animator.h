@@ -9,7 +9,7 @@
 
 namespace eng {
 
-class Animator : public Behaviour<Animator> {
+class Animator final : public Behaviour<Animator> {
 public:
     using Value = std::variant<bool, int, float>;
     float speed = 1;

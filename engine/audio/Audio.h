@@ -55,7 +55,7 @@ public:
     int count(const std::string& op) const;
 };
 
-class AudioSource : public Behaviour<AudioSource> {
+class AudioSource final : public Behaviour<AudioSource> {
 public:
     std::string clip;  // path relative to the assets folder
     bool loop = false;

@@ -227,13 +227,16 @@ public:
         return ref;
     }
     // The first component of exactly type T, else the first one derived
-    // from T. (The exact pass is a key compare: this runs many times a frame.)
+    // from T. (The exact pass is a key compare: this runs many times a frame;
+    // for a final class it is the only pass.)
     template <class T>
     T* get() const {
         if constexpr (requires { T::staticTypeKey(); }) {
             const void* key = T::staticTypeKey();
             for (auto& c : components_)
                 if (c->typeKey() == key) return static_cast<T*>(c.get());
+            // Nothing derives from a final class: the key was the whole answer.
+            if constexpr (std::is_final_v<T>) return nullptr;
         }
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;

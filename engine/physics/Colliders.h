@@ -37,14 +37,14 @@ private:
     mutable uint64_t bodyEpoch_ = 0;
 };
 
-class CircleCollider : public Behaviour<CircleCollider, Collider> {
+class CircleCollider final : public Behaviour<CircleCollider, Collider> {
 public:
     float radius = 0.5f;
     CircleCollider() : Behaviour(Kind::Circle) {}
     CircleCollider(const CircleCollider&) = default;
 };
 
-class BoxCollider : public Behaviour<BoxCollider, Collider> {
+class BoxCollider final : public Behaviour<BoxCollider, Collider> {
 public:
     Vec2 size{1, 1};
     BoxCollider() : Behaviour(Kind::Box) {}
@@ -53,7 +53,7 @@ public:
 
 // Marks a rigid group: colliders under the same Body never meet each other,
 // and contacts are also reported to the Body's object.
-class Body : public Behaviour<Body> {
+class Body final : public Behaviour<Body> {
 public:
     bool kinematic = true;
 };

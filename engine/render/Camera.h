@@ -6,7 +6,7 @@
 
 namespace eng {
 
-class Camera : public Behaviour<Camera> {
+class Camera final : public Behaviour<Camera> {
 public:
     float orthographicSize = 5;  // half the view height in world units
     Color background = Color::hex(0x101018);

@@ -6,7 +6,7 @@ namespace eng {
 
 // Draws its sprite at the object's world transform. Lower sorting orders draw
 // first; equal orders in creation order.
-class SpriteRenderer : public Behaviour<SpriteRenderer> {
+class SpriteRenderer final : public Behaviour<SpriteRenderer> {
 public:
     Sprite sprite;
     Color color;  // multiplies the sprite's colour; alpha is the visibility

@@ -16,7 +16,7 @@ struct Rect {
     Vec2 center() const { return {x + w / 2, y + h / 2}; }
 };
 
-class RectTransform : public Behaviour<RectTransform> {
+class RectTransform final : public Behaviour<RectTransform> {
 public:
     Vec2 anchor{0.5f, 0.5f};
     Vec2 anchoredPosition;
@@ -38,7 +38,7 @@ private:
 };
 
 // The HUD root: fills the screen and scales its tree by screen height / 1080.
-class Canvas : public Behaviour<Canvas> {
+class Canvas final : public Behaviour<Canvas> {
 public:
     float referenceHeight = 1080;
     float scaleFactor() const;

@@ -23,7 +23,7 @@ struct TextRun {
 // colour) and "\n" breaks into runs. Unknown tags are kept as text.
 std::vector<TextRun> parseRichText(const std::string& text, Color base);
 
-class Text : public Behaviour<Text> {
+class Text final : public Behaviour<Text> {
 public:
     std::string text;
     int size = 40;  // canvas units
@@ -37,7 +37,7 @@ public:
     std::vector<TextRun> runs() const { return richText ? parseRichText(text, color) : std::vector<TextRun>{{text, color, false}}; }
 };
 
-class Image : public Behaviour<Image> {
+class Image final : public Behaviour<Image> {
 public:
     Sprite sprite{Shape::Rect, {1, 1}, {}};
     Color color;
@@ -49,7 +49,7 @@ public:
     void setAlpha(float a) { color.a = a; }
 };
 
-class Button : public Behaviour<Button> {
+class Button final : public Behaviour<Button> {
 public:
     std::vector<std::function<void()>> onClick;
     bool interactable = true;
@@ -68,7 +68,7 @@ struct PointerData {
 
 enum class PointerKind : uint8_t { Down, Up, Click, BeginDrag, Drag, EndDrag };
 
-class PointerEvents : public Behaviour<PointerEvents> {
+class PointerEvents final : public Behaviour<PointerEvents> {
 public:
     struct Entry {
         PointerKind kind;
@@ -94,7 +94,7 @@ public:
 
 // Dragging moves the content (its first child, or the object named by
 // `content`) vertically and/or horizontally within its bounds.
-class ScrollView : public Behaviour<ScrollView> {
+class ScrollView final : public Behaviour<ScrollView> {
 public:
     bool vertical = true;
     bool horizontal = false;

@@ -217,13 +217,25 @@ float Bot::clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, 
     float best = 1e9f;
     // Chasers are followed step by step as they turn to the hero.
     thread_local std::vector<eng::Vec2> at;
+    thread_local std::vector<uint32_t> near;
     at.clear();
-    for (const Body& b : bodies_) at.push_back(b.p);
+    near.clear();
+    for (uint32_t i = 0; i < bodies_.size(); ++i) {
+        const Body& b = bodies_[i];
+        at.push_back(b.p);
+        // A body that cannot come within the margin inside the horizon adds
+        // nothing but its lower bound.
+        float bound = eng::distance(from, b.p) - (speed + b.v.length()) * horizon - b.r;
+        if (bound > kMargin)
+            best = std::min(best, bound);
+        else
+            near.push_back(i);
+    }
     for (float t = kStep; t <= horizon + 1e-4f; t += kStep) {
         float moving = std::max(0.f, t - stillFor);
         eng::Vec2 q = clampToArena(from + dir * (speed * moving));
         float w = 1.6f - t / horizon;
-        for (size_t i = 0; i < bodies_.size(); ++i) {
+        for (uint32_t i : near) {
             const Body& b = bodies_[i];
             if (t > b.until) continue;
             float sp = b.v.length();
