@@ -128,6 +128,11 @@ eng::Routine PlayerCtrl::UIEffect() {
         if (auto* s = sound.get()) s->talvoDeath();
     if (db->Arrow) show(Arrow, false);
     co_await eng::wait(1.8);
+    // A won run says so on the panel.
+    if (ClearBool)
+        if (auto* panel = GameOverPanel.get())
+            if (auto* title = panel->child("Title"))
+                if (auto* t = title->get<eng::Text>()) t->text = "모든 스테이지 클리어!";
     show(GameOverPanel, true);
     co_await eng::wait(1.0);
     showOwner(GoldText, true);

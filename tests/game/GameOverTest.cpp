@@ -131,6 +131,7 @@ TEST(GameOver, AWonRunIsBankedAndShowsChallengerWithoutARevival) {
         EXPECT_TRUE(canvas->child("GameOverPanel")->activeSelf());
         EXPECT_EQ(ctrl->NowEmblem->text, "Challenger");
         EXPECT_TRUE(ctrl->tier[9]->activeSelf());
+        EXPECT_EQ(canvas->child("GameOverPanel/Title")->get<eng::Text>()->text, "모든 스테이지 클리어!");
         EXPECT_EQ(f.db->Gold, banked) << "banked once";
     }
 }
