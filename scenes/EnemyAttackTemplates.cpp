@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "scenes/Artwork.h"
 #include "game/skills/Moving.h"
 #include "game/stage/EnemyAttacks.h"
 #include "scenes/Parts.h"
@@ -21,13 +22,7 @@ constexpr int kWarnOrder = 40;
 constexpr int kHitOrder = 45;
 
 eng::SpriteRenderer& paint(Object& o, Shape shape, eng::Vec2 size, Color color, int order, bool glow = false) {
-    auto& r = o.add<eng::SpriteRenderer>();
-    r.sprite.shape = shape;
-    r.sprite.size = size;
-    r.sprite.color = color;
-    r.sprite.glow = glow;
-    r.sortingOrder = order;
-    return r;
+    return art::sprite(o, shape, size, color, order, glow);
 }
 
 // A laser: the object itself is the warning line, its first child the beam.

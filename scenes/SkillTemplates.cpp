@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "scenes/Artwork.h"
 #include "game/skills/EskillCtrl.h"
 #include "game/skills/ItemEffects.h"
 #include "game/skills/Moving.h"
@@ -16,13 +17,7 @@ constexpr int kProjectileOrder = 20;
 constexpr int kEffectOrder = 5;  // under the enemies, over the floor
 
 eng::SpriteRenderer& look(eng::Object& o, Shape shape, eng::Vec2 size, Color color, int order, bool glow = true) {
-    auto& r = o.add<eng::SpriteRenderer>();
-    r.sprite.shape = shape;
-    r.sprite.size = size;
-    r.sprite.color = color;
-    r.sprite.glow = glow;
-    r.sortingOrder = order;
-    return r;
+    return art::sprite(o, shape, size, color, order, glow);
 }
 
 eng::Object& child(eng::World& w, eng::Object& parent, const char* name, bool active = true) {
