@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "game/hud/Fps.h"
+#include "game/hud/FpsToggle.h"
 #include "game/services/GoogleAdmobManager.h"
 #include "game/services/GooglePlayManager.h"
 #include "scenes/ServicesParts.h"
@@ -34,7 +35,10 @@ void addGooglePlayManager(eng::World& w) {
 
 void addFps(eng::World& w) {
     auto& o = w.create("Fps");
-    o.add<Fps>();
+    auto& fps = o.add<Fps>();
+    // Hidden until F1 asks for it (a diagnostic, not part of the HUD).
+    fps.setEnabled(false);
+    o.add<FpsToggle>().fps = eng::Ref<Fps>(&fps);
 }
 
 }  // namespace talvo::scenes

@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/backend/headless/Harness.h"
 #include "game/hud/Fps.h"
+#include "scenes/Game.h"
+#include "AdsFixture.h"
 
 using namespace talvo;
 
@@ -75,3 +77,23 @@ TEST(FpsStrip, IsFourPercentOfTheScreenHeightInWholePixels) {
 }
 
 }  // namespace
+
+TEST(FpsInStage, HiddenUntilF1AndF1HidesItAgain) {
+    talvo::registerGame();
+    talvo::adstest::TempDataDir data("fps");
+    eng::Harness h;
+    h.load("Stage");
+    auto labelled = [&] {
+        for (auto& l : h.world.guiLabels())
+            if (l.text.find("//worst") != std::string::npos) return true;
+        return false;
+    };
+    h.step(30);
+    EXPECT_FALSE(labelled());
+    h.key(eng::Key::F1);
+    h.step(2);
+    EXPECT_TRUE(labelled());
+    h.key(eng::Key::F1);
+    h.step(2);
+    EXPECT_FALSE(labelled());
+}
