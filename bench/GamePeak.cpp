@@ -29,26 +29,6 @@ namespace {
 using talvo::SkillManager;
 using talvo::StageManager;
 
-// Parts of the stage layout the benchmark needs, where the scene lacks them.
-void ensureLayout(eng::World& w) {
-    for (const char* name : {"EnemyPack", "SkillPack"})
-        if (!w.findObject(std::string("Pack/") + name)) {
-            eng::Object* pack = w.findObject("Pack");
-            if (!pack) pack = &w.create("Pack");
-            w.create(name, pack);
-        }
-    if (!w.findObject("EnemyPos")) {
-        auto& pos = w.create("EnemyPos");
-        auto marker = [&](const char* name, eng::Vec2 p) { w.create(name, &pos).transform.localPosition = p; };
-        marker("TopPos", {0, 5});
-        marker("DownPos", {0, -5});
-        marker("RightPos", {8.9f, 0});
-        marker("LeftPos", {-8.9f, 0});
-        marker("PimLaserPos", {0, 0});
-    }
-    if (!w.objectWithTag("PLAYER")) w.create("Player").tag = "PLAYER";
-}
-
 struct Peak {
     eng::Harness h;
     StageManager* sm = nullptr;
@@ -59,7 +39,6 @@ struct Peak {
     Peak() {
         talvo::registerGame();
         h.load("Stage");
-        ensureLayout(h.world);
         h.step(2);
         sm = h.world.find<StageManager>();
         sk = h.world.find<SkillManager>();
@@ -196,7 +175,6 @@ void BM_BotHeadlessRun(benchmark::State& state) {
         eng::Harness h(1.0 / 60.0, 5);
         talvo::registerGame();
         h.load("Stage");
-        ensureLayout(h.world);
         talvo::Bot bot;
         auto t0 = std::chrono::steady_clock::now();
         while (h.world.now() < 2500 && !h.world.quitRequested()) {

@@ -48,39 +48,12 @@ struct StageFixture {
         h.load("Stage");
         db = h.world.find<PlayerDatabase>();
         sm = h.world.find<StageManager>();
-        ensureLayout();
         if (setup) setup(*db);
         // The hero reads the edit mode at his creation, before `setup` ran:
         // give him the unhittable start that edit mode means.
         if (db->EditMode)
             if (auto* hero = h.world.findObject("Player"))
                 if (auto* hit = hero->get<eng::CircleCollider>()) hit->setEnabled(false);
-    }
-
-    // The pieces of the stage layout this subsystem reads, added only where
-    // the scene does not bring them yet.
-    void ensureLayout() {
-        auto& w = h.world;
-        for (const char* name : {"EnemyPack", "SkillPack"})
-            if (!w.findObject(std::string("Pack/") + name)) {
-                eng::Object* pack = w.findObject("Pack");
-                if (!pack) pack = &w.create("Pack");
-                w.create(name, pack);
-            }
-        if (!w.findObject("EnemyPos")) {
-            auto& pos = w.create("EnemyPos");
-            auto marker = [&](const char* name, eng::Vec2 p) { w.create(name, &pos).transform.localPosition = p; };
-            marker("TopPos", {0, 5});
-            marker("DownPos", {0, -5});
-            marker("RightPos", {8.9f, 0});
-            marker("LeftPos", {-8.9f, 0});
-            marker("PimLaserPos", {0, 0});
-        }
-        if (!w.findObject("Canvas/NowStage")) {
-            auto& now = w.create("NowStage", w.findObject("Canvas"));
-            for (int i = 0; i < 9; ++i) w.create(std::to_string(i), &now).add<eng::Image>();
-        }
-        if (!w.objectWithTag("PLAYER")) w.create("Player").tag = "PLAYER";
     }
 
     double now() const { return h.world.now(); }
