@@ -30,9 +30,16 @@ eng::Object& buildStick(eng::World& w, const char* name, bool right) {
     auto& root = w.create(name);
     art::rect(root, {right ? 1.f : 0.f, 0}, {side * kStickInset, kStickInset}, {kStickSize, kStickSize});
     art::image(root, Shape::Circle, Color::hex(0x0A1224, 0.34f), true);
-    root.add<eng::PointerEvents>();
+    // Every move of the finger that went down on the stick is a Drag,
+    // lifting it ends the drag; each copy's events reach its own stick.
+    auto& events = root.add<eng::PointerEvents>();
+    events.add(eng::PointerKind::Drag, [](const eng::PointerData& d) {
+        if (auto* s = d.target ? d.target->get<JoyStick>() : nullptr) s->Drag(d);
+    });
+    events.add(eng::PointerKind::EndDrag, [](const eng::PointerData& d) {
+        if (auto* s = d.target ? d.target->get<JoyStick>() : nullptr) s->DragEnd();
+    });
     root.add<JoyStick>();
-    root.add<JoyStickBinder>();
     root.add<JoyStickKeys>();
 
     // The knob comes first: the stick finds it as its first child.

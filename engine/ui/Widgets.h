@@ -64,6 +64,9 @@ struct PointerData {
     Vec2 position;  // screen pixels, origin bottom-left
     Vec2 delta;
     Vec2 pressPosition;
+    // The object whose PointerEvents fired: a binding made on a template
+    // acts on whichever copy received the event.
+    Object* target = nullptr;
 };
 
 enum class PointerKind : uint8_t { Down, Up, Click, BeginDrag, Drag, EndDrag };
@@ -85,10 +88,12 @@ public:
         return false;
     }
     void fire(PointerKind kind, const PointerData& d) {
+        PointerData data = d;
+        data.target = &object();
         auto copy = entries;  // a listener may add bindings
         for (auto& e : copy)
             if (e.kind == kind)
-                for (auto& l : e.listeners) l(d);
+                for (auto& l : e.listeners) l(data);
     }
 };
 

@@ -67,18 +67,6 @@ void JoyStick::onUpdate() {
     if (db->StaticStack >= 100) db->StaticStack = 100;
 }
 
-void JoyStickBinder::onCreate() {
-    auto* events = object().get<eng::PointerEvents>();
-    if (!events) events = &object().add<eng::PointerEvents>();
-    eng::Ref<JoyStick> stick(object().get<JoyStick>());
-    events->add(eng::PointerKind::Drag, [stick](const eng::PointerData& d) {
-        if (auto* s = stick.get()) s->Drag(d);
-    });
-    events->add(eng::PointerKind::EndDrag, [stick](const eng::PointerData&) {
-        if (auto* s = stick.get()) s->DragEnd();
-    });
-}
-
 eng::Vec2 JoyStickKeys::heldDirection(const eng::Input& in, float deadZone) {
     eng::Vec2 keys;
     if (in.getKey(eng::Key::Up)) keys.y += 1;

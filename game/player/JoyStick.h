@@ -32,14 +32,6 @@ public:
     void DragEnd();
 };
 
-// Binds the stick's pointer events to its own JoyStick when a copy is
-// made: every move of the finger that went down on the stick is a Drag,
-// lifting it is the end of the drag.
-class JoyStickBinder : public eng::Behaviour<JoyStickBinder> {
-public:
-    void onCreate() override;
-};
-
 // Desktop play on the stick: the arrow keys and a gamepad's left stick act as
 // a finger holding the knob on the rim in that direction; letting go is the
 // end of the drag. A finger on the stick is left alone while no key is held.
