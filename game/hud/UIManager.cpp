@@ -48,10 +48,12 @@ void UIManager::onUpdate() {
 }
 
 void UIManager::InGameScore(int value) {
+    if (Banked) return;
     if (auto* db = database.get()) db->InGameScore = saturatingAdd(db->InGameScore, value);
 }
 
 void UIManager::InGameGold(eng::Object& target, int value) {
+    if (Banked) return;
     auto* cam = ccamera.get();
     eng::Vec2 p = cam ? cam->worldToScreen(target.transform.position()) : eng::Vec2{};
     for (auto& slot : goldArray) {
@@ -85,6 +87,7 @@ void UIManager::goldReaspawn() {
 void UIManager::FirstSave() {
     auto* db = database.get();
     if (!db) return;
+    Banked = true;
     auto* notice = GoldPlusText.get();
     if (db->GoldPlusAd) {
         db->GoldPlusAd = false;

@@ -43,9 +43,14 @@ public:
     void onStart() override;
     void onUpdate() override;
 
-    // Adds to the run's score.
+    // The run has been banked: what the game-over panel counts up is final.
+    bool Banked = false;
+
+    // Adds to the run's score. Nothing once the run is banked.
     void InGameScore(int value);
     // Shows a gold drop at the object's screen position and credits it.
+    // Nothing once the run is banked: a shot still in flight after the hit
+    // kills for nothing.
     void InGameGold(eng::Object& at, int value);
     // Banks the run: gold (doubled once by the ad reward), best score and
     // emblem level, then saves.
