@@ -43,8 +43,9 @@ void UIManager::onStart() {
 
 void UIManager::onUpdate() {
     goldReaspawn();
-    // Held down, the back key pauses (and saves) on every frame.
-    if (object().world().input().back()) Pause();
+    // Held down, the back key pauses (and saves) on every frame; once the
+    // run is banked it does nothing: the game-over panel's buttons lead on.
+    if (!Banked && object().world().input().back()) Pause();
 }
 
 void UIManager::InGameScore(int value) {

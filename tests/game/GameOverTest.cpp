@@ -184,6 +184,26 @@ TEST(GameOver, ThePanelTheSaveAndTheLobbyAgreeWithKillsAfterTheHit) {
     EXPECT_EQ(shop->GoldText->text, eng::fmt::N0(float(saved.gold)));
 }
 
+// The back key does nothing once the run is over, neither on the panel nor
+// while it is on its way; the panel's own buttons lead on.
+TEST(GameOver, TheBackKeyDoesNotPauseAnEndedRun) {
+    DeathRun r;
+    r.h().step(5);
+    const double hit = r.touch("ENEMY");
+    r.h().log.clear();
+    for (double at : {hit + 0.5, hit + 5.0}) {
+        // Real time: a paused game would never reach the next moment.
+        r.h().stepSeconds(at - r.now());
+        r.h().input().backPressed();
+        r.h().step();
+        EXPECT_FALSE(r.shown("PausePanel")) << at - hit;
+        EXPECT_EQ(eng::Time::scale(), 1.f);
+    }
+    EXPECT_EQ(r.h().log.count("저장 완료"), 0);
+    EXPECT_TRUE(r.shown("GameOverPanel"));
+    EXPECT_TRUE(r.shown("GameOverPanel/EmblemTitle"));
+}
+
 TEST(GameOver, RestartFromThePanelGoesThroughTheAdManager) {
     talvo::adstest::FreshAdClientAfter restore;
     auto client = std::make_unique<eng::ScriptedAds>();
