@@ -19,6 +19,8 @@ void UIManager::onStart() {
     if (!canvas) return;
     PausePanel = canvas->child("PausePanel");
     PauseButton = canvas->child("PauseButton");
+    LobbyPrompt = canvas->child("PausePanel/LobbyPrompt");
+    if (auto* prompt = LobbyPrompt.get()) prompt->setActive(false);
     goldMaxPool = 30;
     if (auto* com = canvas->child("GoldCom"); com && gold.get()) goldPool.Create(*gold.get(), goldMaxPool, *com);
     goldArray.assign(size_t(goldMaxPool), nullptr);
@@ -131,6 +133,7 @@ void UIManager::Pause() {
 }
 
 void UIManager::Play() {
+    GoMenuCancel();
     if (auto* panel = PausePanel.get()) panel->setActive(false);
     if (auto* button = PauseButton.get()) button->setActive(true);
     eng::Time::setScale(1);
@@ -150,6 +153,19 @@ void UIManager::GoMenu() {
     // The time scale stays as it is; the next run sets it back to 1.
     saveGame();
     eng::loadScene("Shop");
+}
+
+void UIManager::GoMenuAsk() {
+    if (auto* prompt = LobbyPrompt.get()) {
+        prompt->setActive(true);
+        prompt->transform.setAsLastSibling();
+    } else {
+        GoMenu();  // a layout without the prompt leaves at once
+    }
+}
+
+void UIManager::GoMenuCancel() {
+    if (auto* prompt = LobbyPrompt.get()) prompt->setActive(false);
 }
 
 void UIManager::saveGame() {

@@ -204,6 +204,50 @@ TEST(GameOver, TheBackKeyDoesNotPauseAnEndedRun) {
     EXPECT_TRUE(r.shown("GameOverPanel/EmblemTitle"));
 }
 
+// Leaving a run from the pause panel drops its gold: its lobby button asks
+// once, and "no" leaves the game paused. The game-over panel's lobby button
+// leaves at once (the run is banked).
+TEST(LobbyPrompt, ThePausePanelAsksOnceTheGameOverPanelDoesNot) {
+    {
+        DeathRun r;
+        r.h().step(5);
+        r.db().Gold = 100;
+        r.db().InGameGold = 70;
+        r.h().tap(r.h().centerOf("Canvas/PauseButton"));
+        r.h().step();
+        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyButton"));
+        r.h().step();
+        EXPECT_EQ(r.h().world.sceneName(), "Stage");
+        EXPECT_TRUE(r.shown("PausePanel/LobbyPrompt"));
+        // A tap on the pause panel's buttons under the prompt reaches none.
+        r.h().tap(r.h().centerOf("Canvas/PausePanel/ResumeButton"));
+        r.h().step();
+        EXPECT_EQ(eng::Time::scale(), 0.f);
+        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyPrompt/NoButton"));
+        r.h().step();
+        EXPECT_FALSE(r.shown("PausePanel/LobbyPrompt"));
+        EXPECT_TRUE(r.shown("PausePanel"));
+        EXPECT_EQ(eng::Time::scale(), 0.f);
+        EXPECT_EQ(r.h().world.sceneName(), "Stage");
+
+        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyButton"));
+        r.h().step();
+        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyPrompt/YesButton"));
+        r.h().step(2);
+        EXPECT_EQ(r.h().world.sceneName(), "Shop");
+        EXPECT_EQ(r.h().world.find<talvo::PlayerDatabase>()->Gold, 100) << "the run's gold is lost, as told";
+    }
+    {
+        DeathRun r;
+        r.h().step(5);
+        r.touch("ENEMY");
+        r.stepTo(r.now() + 5);
+        r.h().tap(r.h().centerOf("Canvas/GameOverPanel/LobbyButton"));
+        r.h().step(2);
+        EXPECT_EQ(r.h().world.sceneName(), "Shop");
+    }
+}
+
 TEST(GameOver, RestartFromThePanelGoesThroughTheAdManager) {
     talvo::adstest::FreshAdClientAfter restore;
     auto client = std::make_unique<eng::ScriptedAds>();
