@@ -130,7 +130,7 @@ TEST(HeadlessRun, AppQuitEndsTheRunEarly) {
 TEST(HeadlessRun, AnUnknownSceneFails) {
     AppOptions o;
     ASSERT_EQ(parse({"--headless", "--scene", "AppTest.Nowhere", "--frames", "1"}, o), 0);
-    Log::setStderr(false);
+    Log::setEcho(false);
     EXPECT_NE(runHeadless(o, "AppTest.Run"), 0);
-    Log::setStderr(true);
+    Log::setEcho(true);
 }

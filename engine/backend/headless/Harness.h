@@ -26,9 +26,9 @@ public:
         auto rec = std::make_unique<RecordingAudio>();
         audio_ = rec.get();
         AudioBackend::set(std::move(rec));
-        Log::setStderr(false);
+        Log::setEcho(false);
     }
-    ~Harness() { Log::setStderr(true); }
+    ~Harness() { Log::setEcho(true); }
 
     World world;
     LogCapture log;
