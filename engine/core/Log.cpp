@@ -10,7 +10,7 @@ struct SinkList {
     std::vector<std::pair<int, Log::Sink>> sinks;
     Log::Sink output;  // empty: stderr
     int next = 1;
-    bool echo = true;
+    bool toLog = true;
 };
 SinkList& sinks() {
     static SinkList s;
@@ -20,7 +20,7 @@ SinkList& sinks() {
 
 void Log::line(std::string_view text) {
     auto& s = sinks();
-    if (s.echo) {
+    if (s.toLog) {
         if (s.output)
             s.output(text);
         else
@@ -42,7 +42,7 @@ void Log::removeSink(int id) {
 }
 
 void Log::setOutput(Sink out) { sinks().output = std::move(out); }
-void Log::setEcho(bool on) { sinks().echo = on; }
+void Log::setStderr(bool on) { sinks().toLog = on; }
 
 LogCapture::LogCapture() {
     id_ = Log::addSink([this](std::string_view t) { lines_.emplace_back(t); });

@@ -18,8 +18,9 @@ public:
     static void removeSink(int id);
     // The platform's log; an empty function goes back to stderr.
     static void setOutput(Sink out);
-    // Off: lines reach the sinks only (tests keep the console quiet).
-    static void setEcho(bool on);
+    // Off: lines reach the sinks only, not the platform's log (stderr on
+    // the desktop); tests keep the console quiet.
+    static void setStderr(bool on);
 };
 
 // Collects every line logged while it lives.

@@ -130,7 +130,7 @@ TEST(HeadlessRun, AppQuitEndsTheRunEarly) {
 TEST(HeadlessRun, AnUnknownSceneFails) {
     AppOptions o;
     ASSERT_EQ(parse({"--headless", "--scene", "AppTest.Nowhere", "--frames", "1"}, o), 0);
-    Log::setEcho(false);
+    Log::setStderr(false);
     EXPECT_NE(runHeadless(o, "AppTest.Run"), 0);
-    Log::setEcho(true);
+    Log::setStderr(true);
 }

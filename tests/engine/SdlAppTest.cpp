@@ -262,9 +262,9 @@ TEST(SdlApp, LogLinesGoThroughSdlsLog) {
     {
         LogCapture cap;
         Log::line("저장 완료");
-        Log::setEcho(false);
+        Log::setStderr(false);
         Log::line("파일 없음");
-        Log::setEcho(true);
+        Log::setStderr(true);
         EXPECT_EQ(cap.lines(), (std::vector<std::string>{"저장 완료", "파일 없음"}));
     }
     Log::setOutput({});

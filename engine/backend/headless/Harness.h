@@ -26,9 +26,9 @@ public:
         auto rec = std::make_unique<RecordingAudio>();
         audio_ = rec.get();
         AudioBackend::set(std::move(rec));
-        Log::setEcho(false);
+        Log::setStderr(false);
     }
-    ~Harness() { Log::setEcho(true); }
+    ~Harness() { Log::setStderr(true); }
 
     World world;
     LogCapture log;
