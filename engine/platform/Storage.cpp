@@ -61,12 +61,8 @@ bool within(const std::filesystem::path& dir, const std::filesystem::path& root)
     if (ec) return false;
     auto r = std::filesystem::weakly_canonical(root, ec);
     if (ec) return false;
-    auto di = d.begin(), ri = r.begin();
-    for (; ri != r.end(); ++ri, ++di) {
-        if (ri->empty()) continue;  // the trailing slash of root
-        if (di == d.end() || *di != *ri) return false;
-    }
-    return true;
+    auto rel = d.lexically_relative(r);
+    return !rel.empty() && *rel.begin() != "..";
 }
 }  // namespace
 
