@@ -1,6 +1,7 @@
 #include "game/hud/UIManager.h"
 
 #include "game/hud/GoldCtrl.h"
+#include "game/player/PlayerCtrl.h"
 #include "game/services/GoogleAdmobManager.h"
 #include "game/state/PlayerDatabase.h"
 #include "game/state/SaveManager.h"
@@ -43,8 +44,26 @@ void UIManager::onStart() {
 
 void UIManager::onUpdate() {
     goldReaspawn();
-    // Held down, the back key pauses (and saves) on every frame.
-    if (object().world().input().back()) Pause();
+    // On the pause panel a new press of the back key resumes, and is taken
+    // so that holding it on does not pause again. Otherwise, held down, the
+    // back key pauses (and saves) on every frame.
+    auto& input = object().world().input();
+    auto* panel = PausePanel.get();
+    if (panel && panel->activeSelf() && input.getKeyDown(eng::Key::Escape)) {
+        input.takeBack();
+        Play();
+    } else if (input.back()) {
+        Pause();
+    }
+}
+
+void UIManager::onPause(bool paused) {
+    // Coming back leaves the panel up until the player resumes. A run that
+    // is over keeps its game-over panel.
+    auto* panel = PausePanel.get();
+    if (!paused || !panel || panel->activeSelf()) return;
+    if (auto* hero = eng::find<PlayerCtrl>(); hero && hero->GameOverBool) return;
+    Pause();
 }
 
 void UIManager::InGameScore(int value) {

@@ -42,6 +42,8 @@ public:
     void onCreate() override;
     void onStart() override;
     void onUpdate() override;
+    // Leaving the app mid-run pauses it as the pause button does.
+    void onPause(bool paused) override;
 
     // Adds to the run's score.
     void InGameScore(int value);
