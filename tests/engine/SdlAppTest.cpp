@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlApp.h"
+#include "engine/backend/sdl/SdlAudio.h"
 
 using namespace eng;
 
@@ -208,6 +209,7 @@ TEST(SdlApp, MouseAndFingersAreSeparatePointersAndReachTheirWidgets) {
 }
 
 TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
+    static std::vector<bool> soundHeld;
     {
         SdlEnv env;
         env.o.seconds = 5;  // a bound; the quit comes first
@@ -215,14 +217,34 @@ TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
             auto win = [](Uint8 ev) {
                 push(SDL_WINDOWEVENT, [ev](SDL_Event& e) { e.window.event = ev; });
             };
+            auto app = [](Uint32 type) {
+                push(type, [](SDL_Event&) {});
+            };
+            // Sound holds exactly while the app is away.
+            auto* mixer = dynamic_cast<sdl::MixerAudio*>(&AudioBackend::current());
+            soundHeld.push_back(mixer && mixer->paused());
             if (w.frameCount() == 2) win(SDL_WINDOWEVENT_FOCUS_LOST);
             if (w.frameCount() == 4) win(SDL_WINDOWEVENT_FOCUS_GAINED);
             if (w.frameCount() == 6) win(SDL_WINDOWEVENT_MINIMIZED);
             if (w.frameCount() == 8) win(SDL_WINDOWEVENT_RESTORED);
-            if (w.frameCount() == 10) win(SDL_WINDOWEVENT_CLOSE);
+            if (w.frameCount() == 10) app(SDL_APP_WILLENTERBACKGROUND);
+            if (w.frameCount() == 12) app(SDL_APP_DIDENTERFOREGROUND);
+            if (w.frameCount() == 14) {
+                win(SDL_WINDOWEVENT_FOCUS_LOST);  // away twice over: one pause
+                win(SDL_WINDOWEVENT_MINIMIZED);
+            }
+            if (w.frameCount() == 16) win(SDL_WINDOWEVENT_RESTORED);
+            if (w.frameCount() == 18) win(SDL_WINDOWEVENT_FOCUS_GAINED);
+            if (w.frameCount() == 20) win(SDL_WINDOWEVENT_CLOSE);
         };
         ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
-        EXPECT_EQ(Probe::pauses, (std::vector<bool>{true, false, true, false}));
+        EXPECT_EQ(Probe::pauses, (std::vector<bool>{true, false, true, false, true, false, true, false}));
+        // Frame n's check sees the events pushed at frame n - 1.
+        std::vector<bool> want(size_t(21), false);
+        for (size_t f : {3, 4, 7, 8, 11, 12, 15, 16, 17, 18}) want[f] = true;
+        ASSERT_GE(soundHeld.size(), want.size());
+        soundHeld.resize(want.size());
+        EXPECT_EQ(soundHeld, want);
         EXPECT_EQ(Probe::quits, 1);
         EXPECT_LT(Probe::updates, 60);
     }

@@ -179,6 +179,7 @@ void MixerAudio::poolRelease() {
 }
 
 void MixerAudio::pauseAll(bool paused) {
+    paused_ = paused;
     if (!open_) return;
     if (paused) {
         Mix_Pause(-1);

@@ -35,8 +35,9 @@ public:
     void poolUnload(int handle) override;
     void poolRelease() override;
 
-    // Going to the background silences everything; coming back resumes.
+    // While the app is away everything holds; coming back resumes.
     void pauseAll(bool paused);
+    bool paused() const { return paused_; }
 
     int poolChannels() const { return poolChannels_; }
     static constexpr int kSourceChannels = 8;
@@ -56,6 +57,7 @@ private:
     std::map<int, int> sourceChannel_;  // source id -> channel
     std::map<int, Mix_Chunk*> sourcePlayingChunk_;
     int musicOwner_ = 0;
+    bool paused_ = false;
 };
 
 }  // namespace eng::sdl
