@@ -208,6 +208,62 @@ TEST(SdlApp, MouseAndFingersAreSeparatePointersAndReachTheirWidgets) {
     EXPECT_EQ(gDowns, want);
 }
 
+// At a size that is not 16:9, in a window or in full screen, the game keeps
+// a centred 16:9 view and a click lands on the widget drawn under it.
+TEST(SdlApp, ANonWideOutputKeepsTheLetterboxedViewAndThePointerMapping) {
+    struct Case {
+        const char* name;
+        bool fullscreen;
+        int w, h;
+    };
+    SDL_Rect display{};
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+        SDL_GetDisplayBounds(0, &display);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    ASSERT_NE(display.w * 9, display.h * 16) << "the offscreen display is expected not to be 16:9";
+    for (Case c : {Case{"window", false, 1000, 1000}, Case{"full screen", true, display.w, display.h}}) {
+        SCOPED_TRACE(c.name);
+        SdlEnv env;
+        env.o.frames = 8;
+        env.o.fullscreen = c.fullscreen;
+        env.o.windowW = c.w;
+        env.o.windowH = c.h;
+        sdl::ViewRect v = sdl::letterbox(c.w, c.h);
+        int screenW = 0, screenH = 0, winW = 0, winH = 0;
+        env.o.beforeFrame = [&](World& w) {
+            if (w.frameCount() == 1) {
+                screenW = Screen::width;
+                screenH = Screen::height;
+                for (Uint32 id = 1; id < 64; ++id)  // the app's one window
+                    if (SDL_Window* win = SDL_GetWindowFromID(id)) {
+                        SDL_GetWindowSize(win, &winW, &winH);
+                        break;
+                    }
+            }
+            if (w.frameCount() != 2) return;
+            // The pads' centres: 600 canvas units either side of the middle.
+            float half = 600.f * float(v.h) / 1080.f;
+            for (float dx : {-half, half})
+                push(SDL_MOUSEBUTTONDOWN, [&, dx](SDL_Event& e) {
+                    e.button.button = SDL_BUTTON_LEFT;
+                    e.button.state = SDL_PRESSED;
+                    e.button.x = int(float(v.x) + float(v.w) / 2 + dx);
+                    e.button.y = v.y + v.h / 2;
+                });
+        };
+        ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
+        EXPECT_EQ(winW, c.w);
+        EXPECT_EQ(winH, c.h);
+        EXPECT_EQ(screenW, v.w);
+        EXPECT_EQ(screenH, v.h);
+        std::vector<std::pair<std::string, int>> want{{"LeftPad", 0}, {"RightPad", 0}};
+        EXPECT_EQ(gDowns, want);
+    }
+}
+
 TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
     static std::vector<bool> soundHeld;
     {

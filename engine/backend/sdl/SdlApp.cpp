@@ -155,8 +155,19 @@ bool App::open() {
         return false;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Talvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.windowW, o_.windowH, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o_.windowW, h = o_.windowH;
+    SDL_Rect display{};
+    if (o_.fullscreen && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+        // Full screen from the start: a borderless window over the whole
+        // display, so that where no window manager grants full screen (a bare
+        // X server) the window really has the size the game draws for.
+        flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        x = display.x;
+        y = display.y;
+        w = display.w;
+        h = display.h;
+    }
+    window_ = SDL_CreateWindow("Talvo", x, y, w, h, flags);
     if (!window_) {
         SDL_Log("window: %s", SDL_GetError());
         return false;
