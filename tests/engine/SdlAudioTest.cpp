@@ -2,8 +2,17 @@
 // sound files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <SDL.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/backend/sdl/MixLimiter.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/platform/Storage.h"
 
@@ -74,4 +83,111 @@ TEST(SdlAudio, MusicStreamsLoopsAndKeepsPlayingThroughVolumeChanges) {
     EXPECT_FALSE(m.audio.sourcePlaying(5));
     m.audio.sourceStop(3);
     EXPECT_FALSE(m.audio.sourcePlaying(3));
+}
+
+// ------------------------------------------------------------ the mix
+
+namespace {
+// The mixer on SDL's disk driver: what it puts out lands in a file, written
+// a little faster than real time.
+struct DiskMixer {
+    std::string file;
+    std::unique_ptr<sdl::MixerAudio> audio;
+    DiskMixer() {
+        file = std::filesystem::temp_directory_path() / ("talvo-mix-" + std::to_string(::getpid()) + ".raw");
+        std::filesystem::remove(file);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "2", 1);
+        audio = std::make_unique<sdl::MixerAudio>();
+    }
+    ~DiskMixer() {
+        audio.reset();
+        std::filesystem::remove(file);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    // Bytes per sample of the device (float, or 16 bits before the float mix).
+    size_t sampleBytes() const {
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        return format == AUDIO_S16SYS ? 2 : 4;
+    }
+    size_t written() const {
+        std::error_code ec;
+        auto n = std::filesystem::file_size(file, ec);
+        return ec ? 0 : size_t(n);
+    }
+    // Waits until `seconds` more of sound are out, then closes the device
+    // and returns the stereo samples written from `from` (bytes) on.
+    std::vector<float> record(size_t from, double seconds) {
+        size_t bytesPer = sampleBytes();
+        size_t want = from + size_t(seconds * 44100) * 2 * bytesPer;
+        for (int i = 0; i < 2000 && written() < want; ++i) SDL_Delay(5);
+        audio.reset();
+        std::ifstream in(file, std::ios::binary);
+        in.seekg(std::streamoff(from));
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        std::vector<float> out(bytes.size() / bytesPer);
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (bytesPer == 2) {
+                int16_t v;
+                std::memcpy(&v, &bytes[i * 2], 2);
+                out[i] = float(v) / 32768.0f;
+            } else {
+                std::memcpy(&out[i], &bytes[i * 4], 4);
+            }
+        }
+        return out;
+    }
+};
+float peakOf(const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX) {
+    float p = 0;
+    for (size_t i = from; i < std::min(to, v.size()); ++i) p = std::max(p, std::abs(v[i]));
+    return p;
+}
+}  // namespace
+
+TEST(SdlAudio, OverlappingEffectsDoNotClip) {
+    DiskMixer m;
+    ASSERT_TRUE(m.audio->ok());
+    m.audio->poolCreate(16);
+    int loud = m.audio->poolLoad("sounds/newRhit.mp3");
+    int other = m.audio->poolLoad("sounds/talvoDeath.mp3");
+    size_t at = m.written();
+    // One sound alone, then a burst of sixteen at full volume.
+    m.audio->poolPlay(loud, 1, -1, 1, 0, 1);
+    SDL_Delay(60);  // about a second of sound at this rate
+    size_t burst = m.written();
+    for (int i = 0; i < 16; ++i) m.audio->poolPlay(i % 3 ? loud : other, 1, -1, 1, 0, 1);
+    size_t bytesPer = m.sampleBytes();
+    std::vector<float> out = m.record(at, 3.0);
+    size_t alone = (burst - at) / bytesPer;
+    ASSERT_GT(out.size(), alone);
+    float single = peakOf(out, 0, alone), busiest = peakOf(out, alone);
+    EXPECT_GT(single, 0.25f) << "a lone effect is clearly heard";
+    EXPECT_LE(busiest, sdl::MixLimiter::kCeiling + 1e-4f) << "the burst stays under the ceiling";
+    EXPECT_GT(busiest, single) << "the burst is louder than one sound";
+}
+
+TEST(SdlAudio, TheLimiterLeavesRoomAndHoldsTheCeilingThenRecovers) {
+    sdl::MixLimiter lim;
+    // Quiet: scaled by the make-up gain alone.
+    std::vector<float> quiet{0.1f, -0.2f, 0.3f, 0.0f};
+    auto q = quiet;
+    lim.process(q.data(), 2, 2);
+    for (size_t i = 0; i < q.size(); ++i) EXPECT_FLOAT_EQ(q[i], quiet[i] * sdl::MixLimiter::kMakeup);
+    // The mixer's loudest sum (its clamp at 1), uneven across the channels.
+    std::vector<float> loud(2 * 4410);
+    for (size_t f = 0; f < loud.size() / 2; ++f) {
+        loud[2 * f] = f % 2 ? 1.0f : -1.0f;
+        loud[2 * f + 1] = 0.5f;
+    }
+    lim.process(loud.data(), int(loud.size() / 2), 2);
+    EXPECT_LE(peakOf(loud), sdl::MixLimiter::kCeiling + 1e-6f);
+    EXPECT_NEAR(std::abs(loud[2]) / loud[3], 2.0f, 1e-4f) << "one gain for both channels";
+    // A second of quiet later the gain is back.
+    std::vector<float> after(2 * 44100, 0.1f);
+    lim.process(after.data(), int(after.size() / 2), 2);
+    EXPECT_FLOAT_EQ(after.back(), 0.1f * sdl::MixLimiter::kMakeup);
 }

@@ -10,7 +10,10 @@
 namespace eng::sdl {
 namespace {
 constexpr int kPoolGroup = 1, kSourceGroup = 2;
-int vol(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+void postMix(void* limiter, Uint8* stream, int bytes) {
+    static_cast<MixLimiter*>(limiter)->process(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)), 2);
+}
 }  // namespace
 
 MixerAudio::MixerAudio() {
@@ -22,17 +25,26 @@ MixerAudio::MixerAudio() {
         ownsSubsystem_ = true;
     }
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // Float samples: the mix keeps its headroom exactly, and the limiter
+    // works on the sum before anything is rounded.
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         SDL_Log("audio: %s", Mix_GetError());
         return;
     }
     open_ = true;
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_F32SYS && channels == 2) {
+        limiter_ = std::make_unique<MixLimiter>(rate);
+        Mix_SetPostMix(postMix, limiter_.get());
+    }
     layoutChannels();
 }
 
 MixerAudio::~MixerAudio() {
     if (ownsSubsystem_ && !open_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (Mix_Chunk* c : pool_)
@@ -55,6 +67,12 @@ std::string MixerAudio::resolve(const std::string& path) const {
     if (!path.empty() && path[0] == '/') return path;
     std::string dir = Storage::assetsDir();
     return dir.empty() ? path : dir + "/" + path;
+}
+
+// Every channel mixes at the limiter's pre-gain; its last stage makes it up.
+int MixerAudio::vol(float v) const {
+    float pre = limiter_ ? MixLimiter::kPreGain : 1.0f;
+    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * pre * MIX_MAX_VOLUME));
 }
 
 // ---------------------------------------------------------------- sources

@@ -7,13 +7,18 @@
 // steals an effect's stream. A looping source is music: streamed from its
 // file (one at a time, as the mixer allows). Clips of sources are decoded
 // on first play and kept until the backend closes.
+//
+// The mix is float, with headroom, and ends in a limiter (MixLimiter.h), so
+// overlapping sounds never clip.
 #include <SDL_mixer.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/backend/sdl/MixLimiter.h"
 
 namespace eng::sdl {
 
@@ -38,12 +43,15 @@ public:
     // While the app is away everything holds; coming back resumes.
     void pauseAll(bool paused);
     bool paused() const { return paused_; }
+    // The mix's last stage; null when the device is not float stereo.
+    const MixLimiter* limiter() const { return limiter_.get(); }
 
     int poolChannels() const { return poolChannels_; }
     static constexpr int kSourceChannels = 8;
 
 private:
     std::string resolve(const std::string& path) const;
+    int vol(float v) const;
     Mix_Chunk* sourceChunk(const std::string& clip);
     void layoutChannels();
 
@@ -58,6 +66,7 @@ private:
     std::map<int, Mix_Chunk*> sourcePlayingChunk_;
     int musicOwner_ = 0;
     bool paused_ = false;
+    std::unique_ptr<MixLimiter> limiter_;
 };
 
 }  // namespace eng::sdl
