@@ -35,7 +35,7 @@ TEST(SdlAudio, EverySoundFileTheGameLoadsDecodes) {
     const char* files[] = {"talvoDeath.mp3", "newQ.mp3",      "newW.mp3",       "newE.mp3",   "newRsound.mp3",
                            "normalFire0.mp3", "newQhit.mp3",  "newWhit.mp3",    "newEhit.mp3", "newRhit.mp3",
                            "normalHit.mp3",  "newWQhit.mp3", "Frozen1.mp3",    "Static1.mp3", "buy.mp3",
-                           "levelup.mp3",    "select.mp3",   "lobby.mp3"};
+                           "levelup.mp3",    "select.mp3",   "lobby.ogg"};
     int expected = 1;
     for (const char* f : files) {
         int h = m.audio.poolLoad(std::string("sounds/") + f);
@@ -72,7 +72,7 @@ TEST(SdlAudio, PoolStreamsNeverTakeASourcesChannel) {
 TEST(SdlAudio, MusicStreamsLoopsAndKeepsPlayingThroughVolumeChanges) {
     Mixer m;
     ASSERT_TRUE(m.audio.ok());
-    m.audio.sourcePlay(3, "sounds/lobby.mp3", true, 0.8f);
+    m.audio.sourcePlay(3, "sounds/lobby.ogg", true, 0.8f);
     EXPECT_TRUE(m.audio.sourcePlaying(3));
     m.audio.sourceVolume(3, 0);
     EXPECT_TRUE(m.audio.sourcePlaying(3));
@@ -190,4 +190,36 @@ TEST(SdlAudio, TheLimiterLeavesRoomAndHoldsTheCeilingThenRecovers) {
     std::vector<float> after(2 * 44100, 0.1f);
     lim.process(after.data(), int(after.size() / 2), 2);
     EXPECT_FLOAT_EQ(after.back(), 0.1f * sdl::MixLimiter::kMakeup);
+}
+
+// The lobby music loops without a seam: across its loop point, as played by
+// the mixer, it is no quieter than anywhere inside the tune.
+TEST(SdlAudio, TheLobbyMusicLoopsWithoutADip) {
+    DiskMixer m;
+    ASSERT_TRUE(m.audio->ok());
+    Mix_Music* probe = Mix_LoadMUS((Storage::assetsDir() + "/sounds/lobby.ogg").c_str());
+    ASSERT_TRUE(probe);
+    double loop = Mix_MusicDuration(probe);
+    Mix_FreeMusic(probe);
+    ASSERT_GT(loop, 5.0);
+    size_t at = m.written();
+    m.audio->sourcePlay(1, "sounds/lobby.ogg", true, 1);
+    std::vector<float> out = m.record(at, loop + 2.0);
+
+    size_t start = 0;
+    while (start < out.size() && std::abs(out[start]) < 1e-4f) ++start;
+    start /= 2;  // frames
+    const size_t window = 2205;  // 50 ms
+    auto rmsDb = [&](double from) {
+        size_t f0 = start + size_t(from * 44100);
+        double sum = 0;
+        for (size_t i = 2 * f0; i < 2 * (f0 + window) && i < out.size(); ++i) sum += double(out[i]) * out[i];
+        return 10 * std::log10(sum / double(2 * window) + 1e-20);
+    };
+    double inside = 0;  // the quietest moment well inside the tune
+    for (double t = 0.5; t + 0.55 < loop; t += 0.05) inside = std::min(inside, rmsDb(t));
+    double seam = 0;
+    for (double t = loop - 0.3; t < loop + 0.3; t += 0.01) seam = std::min(seam, rmsDb(t));
+    ASSERT_LT(inside, -3);
+    EXPECT_GT(seam, inside - 3) << "loop point " << seam << " dB, inside the tune at least " << inside << " dB";
 }

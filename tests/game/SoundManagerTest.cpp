@@ -103,7 +103,7 @@ TEST(SoundManager, MusicOptionChangesOnlyTheVolume) {
     f.sm->BGMstart();
     auto& audio = f.h.audio();
     EXPECT_EQ(audio.calls.back().op, "play");
-    EXPECT_EQ(audio.calls.back().name, "sounds/lobby.mp3");
+    EXPECT_EQ(audio.calls.back().name, "sounds/lobby.ogg");
     int source = audio.calls.back().id;
     f.sm->BGMmute();
     EXPECT_FLOAT_EQ(audio.calls.back().a, 0);
