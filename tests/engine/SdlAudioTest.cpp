@@ -45,6 +45,38 @@ TEST(SdlAudio, EverySoundFileTheGameLoadsDecodes) {
     EXPECT_EQ(m.audio.poolPlay(m.audio.poolLoad("sounds/missing.mp3"), 1, -1, 1, 0, 1), 0);
 }
 
+// A sound is heard the moment it is played: the silence an MP3 encoder puts
+// before it (about 50 ms) is cut at load, and nothing of the sound itself.
+TEST(SdlAudio, LoadedSoundsStartAtOnce) {
+    Mixer m;
+    ASSERT_TRUE(m.audio.ok());
+    for (const char* f : {"talvoDeath.mp3", "newQ.mp3", "newW.mp3", "newE.mp3", "newRsound.mp3", "normalFire0.mp3",
+                          "newQhit.mp3", "newWhit.mp3", "newEhit.mp3", "newRhit.mp3", "normalHit.mp3", "newWQhit.mp3",
+                          "Frozen1.mp3", "Static1.mp3", "buy.mp3", "levelup.mp3", "select.mp3"}) {
+        SCOPED_TRACE(f);
+        std::string path = Storage::assetsDir() + "/sounds/" + f;
+        Mix_Chunk* whole = Mix_LoadWAV(path.c_str());
+        Mix_Chunk* cut = sdl::loadSound(path);
+        ASSERT_TRUE(whole && cut);
+        auto* a = reinterpret_cast<const float*>(whole->abuf);
+        auto* b = reinterpret_cast<const float*>(cut->abuf);
+        size_t na = whole->alen / sizeof(float), nb = cut->alen / sizeof(float);
+        // Within the first millisecond (44 frames) the sound is under way.
+        float early = 0;
+        for (size_t i = 0; i < std::min<size_t>(nb, 88); ++i) early = std::max(early, std::abs(b[i]));
+        EXPECT_GT(early, 1e-3f);
+        // What was cut was silent; the rest is the sound, sample for sample.
+        ASSERT_LE(nb, na);
+        ASSERT_LT(na - nb, size_t(2 * 44100 * 0.06));
+        float cutPeak = 0;
+        for (size_t i = 0; i < na - nb; ++i) cutPeak = std::max(cutPeak, std::abs(a[i]));
+        EXPECT_LE(cutPeak, 1e-3f);
+        EXPECT_EQ(std::memcmp(a + (na - nb), b, nb * sizeof(float)), 0);
+        Mix_FreeChunk(whole);
+        Mix_FreeChunk(cut);
+    }
+}
+
 TEST(SdlAudio, PoolStreamsNeverTakeASourcesChannel) {
     Mixer m;
     ASSERT_TRUE(m.audio.ok());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/platform/Storage.h"
 
@@ -15,6 +16,42 @@ void postMix(void* limiter, Uint8* stream, int bytes) {
     static_cast<MixLimiter*>(limiter)->process(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)), 2);
 }
 }  // namespace
+
+void trimLeadingSilence(Mix_Chunk& chunk) {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&rate, &format, &channels) || channels < 1 || !chunk.abuf) return;
+    const float quiet = 1e-3f;  // -60 dBFS
+    size_t bytes = SDL_AUDIO_BITSIZE(format) / 8, frame = bytes * size_t(channels), frames = chunk.alen / frame;
+    size_t first = 0;
+    for (; first < frames; ++first) {
+        bool heard = false;
+        for (int c = 0; c < channels && !heard; ++c) {
+            const Uint8* at = chunk.abuf + first * frame + size_t(c) * bytes;
+            float v = 0;
+            if (format == AUDIO_F32SYS) {
+                std::memcpy(&v, at, sizeof v);
+            } else if (format == AUDIO_S16SYS) {
+                Sint16 i;
+                std::memcpy(&i, at, sizeof i);
+                v = float(i) / 32768.0f;
+            } else {
+                return;  // formats the game does not open
+            }
+            heard = std::abs(v) > quiet;
+        }
+        if (heard) break;
+    }
+    if (first == 0 || first == frames) return;
+    std::memmove(chunk.abuf, chunk.abuf + first * frame, (frames - first) * frame);
+    chunk.alen = Uint32((frames - first) * frame);
+}
+
+Mix_Chunk* loadSound(const std::string& file) {
+    Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+    if (c) trimLeadingSilence(*c);
+    return c;
+}
 
 MixerAudio::MixerAudio() {
     if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO)) {
@@ -80,7 +117,7 @@ int MixerAudio::vol(float v) const {
 Mix_Chunk* MixerAudio::sourceChunk(const std::string& clip) {
     auto it = clips_.find(clip);
     if (it != clips_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(resolve(clip).c_str());
+    Mix_Chunk* c = loadSound(resolve(clip));
     if (!c) SDL_Log("sound not loaded: %s (%s)", clip.c_str(), Mix_GetError());
     clips_[clip] = c;
     return c;
@@ -154,7 +191,7 @@ void MixerAudio::poolCreate(int maxStreams) {
 
 int MixerAudio::poolLoad(const std::string& path) {
     // Handles count from 1 so that 0 can mean "nothing" to a caller.
-    Mix_Chunk* c = open_ ? Mix_LoadWAV(resolve(path).c_str()) : nullptr;
+    Mix_Chunk* c = open_ ? loadSound(resolve(path)) : nullptr;
     if (open_ && !c) SDL_Log("sound not loaded: %s (%s)", path.c_str(), Mix_GetError());
     pool_.push_back(c);
     return int(pool_.size());

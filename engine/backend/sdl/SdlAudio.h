@@ -22,6 +22,13 @@
 
 namespace eng::sdl {
 
+// Cuts the silence that an encoder leaves before a sound (an MP3 carries
+// about 50 ms of it), so an effect is heard the moment it is played: the
+// chunk starts at its first sample above -60 dBFS.
+void trimLeadingSilence(Mix_Chunk& chunk);
+// Loads a whole sound file for the open mixer, lead cut; null on failure.
+Mix_Chunk* loadSound(const std::string& file);
+
 class MixerAudio : public AudioBackend {
 public:
     // Opens the audio device; ok() is false when no device could be opened
