@@ -463,8 +463,10 @@ void World::endOfFrame() {
 
 void World::runSteps() {
     deliverAppEvents();
-    ui::dispatchPointers(*this);
+    // A new object starts before it hears a pointer: a widget made last frame
+    // (a stick put on screen) has its rest state when the first touch lands.
     runStarts();
+    ui::dispatchPointers(*this);
     triggers_->step();
     runUpdates();
     routines_.resumeDue(now_, frame_);

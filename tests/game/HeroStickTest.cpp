@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HeroFixture.h"
+#include "game/DeathFixture.h"
 
 using namespace eng;
 using herotest::StageRun;
@@ -206,4 +206,37 @@ TEST(HeroStick, TheHeroCannotLeaveTheScreen) {
     Vec2 v = cam->worldToViewport(run.heroPos());
     EXPECT_NEAR(v.x, 1, 0.01f);
     EXPECT_NEAR(v.y, 0.5f, 1e-3);
+}
+
+// A finger that lands on a new stick and drags left in the stick's very
+// first frame: the run's first frame, and the frame in which the revival
+// puts the stick back. The stick has its rest point by then, so the hero
+// walks left.
+TEST(HeroStick, AFingerInTheStickFirstFrameDragsFromItsRestPoint) {
+    auto dragLeftAtOnce = [](StageRun& run) {
+        Vec2 rest = run.stick()->Stick->position();  // the knob is still at rest
+        run.h.down(rest);
+        run.h.move(rest + Vec2{-100, 0});
+        run.h.step();
+        EXPECT_EQ(run.stick()->StickFirstPos, rest);
+        EXPECT_NEAR(distance(run.knob(), rest + Vec2{-100, 0}), 0, 1e-3);
+        Vec2 from = run.heroPos();
+        run.h.step(30);
+        Vec2 moved = run.heroPos() - from;
+        EXPECT_GT(moved.length(), 0.9f);
+        EXPECT_GT(dot(moved.normalized(), Vec2{-1, 0}), 0.999f);
+    };
+    {
+        SCOPED_TRACE("first frame of the run");
+        StageRun run;
+        dragLeftAtOnce(run);
+    }
+    {
+        SCOPED_TRACE("frame of the revival");
+        deathtest::DeathRun r([](talvo::PlayerDatabase& db) { db.ItemBuy[7] = true; });
+        r.h().step(5);
+        r.touch("ENEMY");
+        while (!r.stickLive()) r.h().step();
+        dragLeftAtOnce(r.run);
+    }
 }
