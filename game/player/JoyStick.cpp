@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/player/PlayerCtrl.h"
 #include "game/state/PlayerDatabase.h"
 
 namespace talvo {
@@ -13,6 +14,7 @@ void JoyStick::onCreate() {
     eng::Object* hero = eng::findObject("Player");
     Player = hero;
     PlayerObject = hero ? hero->child("PlayerObject") : nullptr;
+    playerCtrl = hero ? hero->get<PlayerCtrl>() : nullptr;
 }
 
 void JoyStick::onStart() {
@@ -52,7 +54,10 @@ void JoyStick::onUpdate() {
     bool firing = false;
     for (bool f : db->SkillFiring) firing = firing || f;
     if (!firing && MoveFlag)
-        if (auto* hero = Player.get()) hero->transform.translate(eng::Vec2{0, 1} * (dt * PlayerMovingSpeed));
+        if (auto* p = Player.get()) {
+            p->transform.translate(eng::Vec2{0, 1} * (dt * PlayerMovingSpeed));
+            if (auto* ctrl = playerCtrl.get()) ctrl->KeepInArena();
+        }
 
     // Holding charges the static item whether or not the hero could walk.
     if (MoveFlag && db->StaticStack < 100) {

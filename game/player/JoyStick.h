@@ -8,6 +8,7 @@
 
 namespace talvo {
 
+class PlayerCtrl;
 class PlayerDatabase;
 
 class JoyStick : public eng::Behaviour<JoyStick> {
@@ -16,6 +17,7 @@ public:
     eng::Ref<eng::Object> PlayerObject;
     eng::Ref<eng::Animator> ani;
     eng::Ref<eng::Object> Player;
+    eng::Ref<PlayerCtrl> playerCtrl;  // keeps the walk inside the arena
     eng::Ref<eng::RectTransform> Stick;  // the knob, first child
     float PlayerMovingSpeed = 0;          // world units per second
     eng::Vec2 StickFirstPos;              // screen pixels

@@ -204,8 +204,13 @@ TEST(HeroStick, TheHeroCannotLeaveTheScreen) {
     run.h.stepSeconds(8);  // 16 units to the right, the view is 17.8 wide
     auto* cam = Camera::main();
     Vec2 v = cam->worldToViewport(run.heroPos());
-    EXPECT_NEAR(v.x, 1, 0.01f);
+    // He stops at the right wall, inside the view.
+    EXPECT_GT(v.x, 0.9f);
+    EXPECT_LT(v.x, 1);
     EXPECT_NEAR(v.y, 0.5f, 1e-3);
+    Vec2 stopped = run.heroPos();
+    run.h.step(30);
+    EXPECT_NEAR(distance(run.heroPos(), stopped), 0, 1e-4) << "still held, he goes no further";
 }
 
 // A finger that lands on a new stick and drags left in the stick's very
