@@ -245,3 +245,44 @@ TEST(HeroStick, AFingerInTheStickFirstFrameDragsFromItsRestPoint) {
         dragLeftAtOnce(r.run);
     }
 }
+
+// The window is resized in the middle of a run: the stick's rest point and
+// radius follow the canvas, so a drag to the right still walks right and the
+// knob stops on the rim it is drawn with.
+TEST(HeroStick, AResizedWindowKeepsTheStickTrue) {
+    struct ScreenSize {
+        ~ScreenSize() {
+            Screen::width = 1920;
+            Screen::height = 1080;
+        }
+    } restore;
+    for (bool right : {false, true}) {
+        SCOPED_TRACE(right ? "stick on the right" : "stick on the left");
+        StageRun run([&](talvo::PlayerDatabase& db) { db.Symmetry = !right; });
+        run.h.step(5);
+        Screen::width = 1280;
+        Screen::height = 720;
+        run.h.step();
+        auto* s = run.stick();
+        auto* rt = s->object().get<RectTransform>();
+        Vec2 centre = run.h.centerOf(&s->object());
+        EXPECT_NEAR(distance(s->StickFirstPos, centre), 0, 1e-3);
+        EXPECT_FLOAT_EQ(s->Radius, rt->size.y / 2 * 720.f / 1080.f);
+        for (Vec2 dir : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}}) {
+            SCOPED_TRACE(testing::Message() << "drag " << dir.x << ", " << dir.y);
+            run.h.down(centre);
+            run.h.step();
+            run.h.move(centre + dir * 400);
+            run.h.step();
+            EXPECT_NEAR(distance(run.knob(), centre), s->Radius, 1e-3) << "on the rim as drawn";
+            Vec2 from = run.heroPos();
+            run.h.step(20);
+            EXPECT_GT(dot((run.heroPos() - from).normalized(), dir), 0.999f);
+            run.h.up(centre + dir * 400);
+            run.h.step();
+            EXPECT_NEAR(distance(run.knob(), centre), 0, 1e-3);
+        }
+        Screen::width = 1920;
+        Screen::height = 1080;
+    }
+}
