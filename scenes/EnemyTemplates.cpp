@@ -104,6 +104,16 @@ eng::Object& addPoint(eng::World& w, eng::Object& root, const std::string& name,
     return p;
 }
 
+// The charger's front sensor: touches a wall before the body does. It is
+// swept, since a charge covers more than a wall's thickness in a long frame.
+void addFrontSensor(eng::World& w, eng::Object& root) {
+    auto& front = addPoint(w, root, "Front", {0.38f, 0}, 0);
+    auto& box = front.add<eng::BoxCollider>();
+    box.size = {0.12f, 0.4f};
+    box.swept = true;
+    front.add<BossDaltorCtrl>();
+}
+
 void reg(const EnemyDef& d, void (*extra)(eng::World&, eng::Object&) = nullptr) {
     EnemyDef copy = d;
     eng::World::registerTemplate(d.name, [copy, extra](eng::World& w) -> eng::Object& {
@@ -177,12 +187,7 @@ void registerEnemyTemplates() {
         [](eng::World& w, eng::Object& root) { addShield(w, root, 0.45f); });
     // Stage 5: the charger, wall to wall, faster after every wall (up to 16.5).
     reg({"BossDaltor", "BossDaltor", 6000, 7.0f, true, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xB01818, 0.32f, 2}},
-        [](eng::World& w, eng::Object& root) {
-            // The front sensor: touches a wall before the body does.
-            auto& front = addPoint(w, root, "Front", {0.38f, 0}, 0);
-            front.add<eng::BoxCollider>().size = {0.12f, 0.4f};
-            front.add<BossDaltorCtrl>();
-        });
+        [](eng::World& w, eng::Object& root) { addFrontSensor(w, root); });
     // Stage 6: the caster, standing at the top and raking the arena with a
     // fan of seventeen lasers. It never turns: the template faces down.
     reg({"BossQuorin", "BossQuorin", 8000, 1.5f, true, {eng::Shape::Star, {0.85f, 0.85f}, 0x1A9488, 0.4f, 2}},
@@ -196,11 +201,7 @@ void registerEnemyTemplates() {
     // Stage 7: a second charger, tougher and faster from the start.
     reg({"BossDaltorElite", "BossDaltor", 10000, 10.0f, true,
          {eng::Shape::Triangle, {0.6f, 0.8f}, 0x701010, 0.32f, 2.3f}},
-        [](eng::World& w, eng::Object& root) {
-            auto& front = addPoint(w, root, "Front", {0.38f, 0}, 0);
-            front.add<eng::BoxCollider>().size = {0.12f, 0.4f};
-            front.add<BossDaltorCtrl>();
-        });
+        [](eng::World& w, eng::Object& root) { addFrontSensor(w, root); });
     // Stage 8: the hero's dark double: runs, blinks and casts his Q and R.
     reg({"BossTalvo", "BossTalvo", 14000, 2.2f, true, {eng::Shape::Arrow, {0.8f, 0.9f}, 0x202030, 0.4f, 1.8f}},
         [](eng::World& w, eng::Object& root) {

@@ -463,9 +463,11 @@ void World::endOfFrame() {
 
 void World::runSteps() {
     deliverAppEvents();
+    // A new object starts before it hears a pointer: a widget made last frame
+    // (a stick put on screen) has its rest state when the first touch lands.
+    runStarts();
     ui::dispatchPointers(*this);
     ui::dispatchBackKey(*this);
-    runStarts();
     triggers_->step();
     runUpdates();
     routines_.resumeDue(now_, frame_);

@@ -4,8 +4,8 @@
 //
 // Frame order (World::frame):
 //   1. app events (pause / resume / quit) and queued platform callbacks
-//   2. UI pointer dispatch
-//   3. onStart of components that have not started
+//   2. onStart of components that have not started
+//   3. UI pointer dispatch
 //   4. trigger step
 //   5. onUpdate of active, enabled components, in creation order
 //   6. routines whose wait has ended, in the order they were started

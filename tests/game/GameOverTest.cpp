@@ -120,7 +120,7 @@ TEST(GameOver, AWonRunIsBankedAndShowsChallengerWithoutARevival) {
         EXPECT_GT(banked, 777);
         EXPECT_EQ(f.db->Gold, banked);
         EXPECT_TRUE(f.db->PlayerDeath) << "enemies and attacks stand still";
-        EXPECT_FALSE(canvas->child("SkillButtonComL(Clone)")->activeSelf());
+        EXPECT_FALSE(canvas->child(f.db->Symmetry ? "SkillButtonComR(Clone)" : "SkillButtonComL(Clone)")->activeSelf());
         int cries = 0;
         for (auto& call : f.h.audio().calls)
             cries += call.op == "poolPlay" && call.name.find("talvoDeath") != std::string::npos;
