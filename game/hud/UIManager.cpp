@@ -45,9 +45,8 @@ void UIManager::onStart() {
 
 void UIManager::onUpdate() {
     goldReaspawn();
-    // Held down, the back key pauses (and saves) on every frame; once the
-    // run is banked it does nothing: the game-over panel's buttons lead on.
-    if (!Banked && object().world().input().back()) Pause();
+    // Held down, the back key pauses (and saves) on every frame.
+    if (object().world().input().back()) Pause();
 }
 
 void UIManager::InGameScore(int value) {
@@ -91,6 +90,7 @@ void UIManager::FirstSave() {
     auto* db = database.get();
     if (!db) return;
     Banked = true;
+    if (auto* button = PauseButton.get()) button->setActive(false);
     auto* notice = GoldPlusText.get();
     if (db->GoldPlusAd) {
         db->GoldPlusAd = false;
@@ -126,6 +126,9 @@ eng::Routine UIManager::Count(float target, float current, eng::Ref<eng::Text> t
 }
 
 void UIManager::Pause() {
+    // A banked run has nothing left to pause, whatever asks (the back key,
+    // the window's focus): the game-over panel's buttons lead on.
+    if (Banked) return;
     saveGame();
     if (auto* panel = PausePanel.get()) panel->setActive(true);
     if (auto* button = PauseButton.get()) button->setActive(false);
