@@ -1,6 +1,7 @@
 #include "game/hud/UIManager.h"
 
 #include "game/hud/GoldCtrl.h"
+#include "game/player/PlayerCtrl.h"
 #include "game/services/GoogleAdmobManager.h"
 #include "game/state/PlayerDatabase.h"
 #include "game/state/SaveManager.h"
@@ -45,8 +46,33 @@ void UIManager::onStart() {
 
 void UIManager::onUpdate() {
     goldReaspawn();
-    // Held down, the back key pauses (and saves) on every frame.
-    if (object().world().input().back()) Pause();
+    // Once the run is banked the back key does nothing: the game-over
+    // panel's buttons lead on. On the pause panel a new press resumes, and
+    // is taken so that holding it on does not pause again. Otherwise, held
+    // down, the back key pauses (and saves) on every frame.
+    if (Banked) return;
+    auto& input = object().world().input();
+    auto* panel = PausePanel.get();
+    auto* prompt = LobbyPrompt.get();
+    if (panel && panel->activeSelf() && input.getKeyDown(eng::Key::Escape)) {
+        input.takeBack();
+        // The lobby question is closed first; the next press resumes.
+        if (prompt && prompt->activeSelf())
+            GoMenuCancel();
+        else
+            Play();
+    } else if (input.back()) {
+        Pause();
+    }
+}
+
+void UIManager::onPause(bool paused) {
+    // Coming back leaves the panel up until the player resumes. A run that
+    // is over keeps its game-over panel.
+    auto* panel = PausePanel.get();
+    if (!paused || !panel || panel->activeSelf() || Banked) return;
+    if (auto* hero = eng::find<PlayerCtrl>(); hero && hero->GameOverBool) return;
+    Pause();
 }
 
 void UIManager::InGameScore(int value) {

@@ -44,6 +44,8 @@ public:
     void onCreate() override;
     void onStart() override;
     void onUpdate() override;
+    // Leaving the app mid-run pauses it as the pause button does.
+    void onPause(bool paused) override;
 
     // The run has been banked: what the game-over panel counts up is final.
     bool Banked = false;
