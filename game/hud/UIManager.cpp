@@ -116,6 +116,7 @@ void UIManager::FirstSave() {
     auto* db = database.get();
     if (!db) return;
     Banked = true;
+    if (auto* button = PauseButton.get()) button->setActive(false);
     auto* notice = GoldPlusText.get();
     if (db->GoldPlusAd) {
         db->GoldPlusAd = false;
@@ -151,6 +152,9 @@ eng::Routine UIManager::Count(float target, float current, eng::Ref<eng::Text> t
 }
 
 void UIManager::Pause() {
+    // A banked run has nothing left to pause, whatever asks (the back key,
+    // the window's focus): the game-over panel's buttons lead on.
+    if (Banked) return;
     saveGame();
     if (auto* panel = PausePanel.get()) panel->setActive(true);
     if (auto* button = PauseButton.get()) button->setActive(false);
