@@ -100,10 +100,14 @@ TEST(AppPause, ARunThatIsOverKeepsItsGameOverPanel) {
     PausedRun r;
     r.h().step(5);
     r.touch("ENEMY");
-    r.stepTo(r.now() + 2);
-    ASSERT_TRUE(r.shown("GameOverPanel"));
-    r.h().world.queuePause(true);
-    r.h().step();
-    EXPECT_FALSE(r.panelUp());
-    EXPECT_EQ(r.h().world.timeScale, 1);
+    // Away while the game-over panel is still on its way, and once it is up.
+    for (int away = 0; away < 2; ++away) {
+        r.h().world.queuePause(true);
+        r.h().world.queuePause(false);
+        r.h().step();
+        EXPECT_FALSE(r.panelUp());
+        EXPECT_EQ(r.h().world.timeScale, 1);
+        r.stepTo(r.now() + 2);
+        EXPECT_TRUE(r.shown("GameOverPanel"));
+    }
 }
