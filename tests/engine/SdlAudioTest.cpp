@@ -189,7 +189,7 @@ TEST(SdlAudio, OverlappingEffectsDoNotClip) {
     size_t at = m.written();
     // One sound alone, then a burst of sixteen at full volume.
     m.audio->poolPlay(loud, 1, -1, 1, 0, 1);
-    SDL_Delay(60);  // about a second of sound at this rate
+    SDL_Delay(60);  // some tenths of a second of sound at this rate
     size_t burst = m.written();
     for (int i = 0; i < 16; ++i) m.audio->poolPlay(i % 3 ? loud : other, 1, -1, 1, 0, 1);
     size_t bytesPer = m.sampleBytes();
