@@ -96,6 +96,27 @@ TEST(AppPause, ANewBackPressOnThePanelResumesAndHoldingItChangesNothing) {
     EXPECT_EQ(h.world.timeScale, 1);
 }
 
+TEST(AppPause, OverTheLobbyQuestionBackClosesTheQuestionFirst) {
+    PausedRun r;
+    auto& h = r.h();
+    h.step(5);
+    pressBack(h);
+    h.step();
+    releaseBack(h);
+    h.tap(h.centerOf("Canvas/PausePanel/LobbyButton"));
+    ASSERT_TRUE(r.shown("PausePanel/LobbyPrompt"));
+    pressBack(h);
+    h.step();
+    holdBack(h, 10);
+    EXPECT_FALSE(r.shown("PausePanel/LobbyPrompt"));
+    EXPECT_TRUE(r.paused()) << "the question closes; the run stays paused";
+    releaseBack(h);
+    pressBack(h);
+    h.step();
+    EXPECT_FALSE(r.panelUp());
+    EXPECT_EQ(h.world.sceneName(), "Stage");
+}
+
 TEST(AppPause, ARunThatIsOverKeepsItsGameOverPanel) {
     PausedRun r;
     r.h().step(5);
