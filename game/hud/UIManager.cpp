@@ -1,7 +1,6 @@
 #include "game/hud/UIManager.h"
 
 #include "game/hud/GoldCtrl.h"
-#include "game/player/PlayerCtrl.h"
 #include "game/services/GoogleAdmobManager.h"
 #include "game/state/PlayerDatabase.h"
 #include "game/state/SaveManager.h"
@@ -71,7 +70,6 @@ void UIManager::onPause(bool paused) {
     // is over keeps its game-over panel.
     auto* panel = PausePanel.get();
     if (!paused || !panel || panel->activeSelf() || Banked) return;
-    if (auto* hero = eng::find<PlayerCtrl>(); hero && hero->GameOverBool) return;
     Pause();
 }
 
