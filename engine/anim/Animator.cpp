@@ -111,7 +111,7 @@ void Animator::applyPose(float dt) {
             float a = t.color.a;
             t.color = lerp(t.color, p.tint, p.tintAmount * w);
             t.color.a = a;
-            if (!bound_[size_t(idx)].self) t.color.a = a * (1 + (p.alpha - 1) * w);
+            if (!bound_[size_t(idx)].self && p.alpha >= 0) t.color.a = a + (p.alpha - a) * w;
         }
     }
     float k = blendRate > 0 ? 1 - std::exp(-blendRate * dt) : 1;

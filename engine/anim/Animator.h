@@ -26,8 +26,9 @@ public:
     //   hz > 0   a swing between rest and the pose, hz times a second;
     //   ramp > 0 the pose grows from rest over `ramp` seconds of the clip.
     // Colours: the part's sprite colour mixes toward `tint` by `tintAmount`
-    // (alpha stays what the game sets); `alpha` multiplies the rest alpha of
-    // a part that is not the animator's own object.
+    // (alpha stays what the game sets); `alpha` >= 0 is the alpha a part
+    // other than the animator's own object reaches (a warning hidden at
+    // rest shows), < 0 leaves it at rest.
     struct PartPose {
         std::string part;  // child path from the animator's object; "" = itself
         Vec2 offset{};
@@ -35,7 +36,7 @@ public:
         Vec2 scale{1, 1};
         Color tint{1, 1, 1, 1};
         float tintAmount = 0;
-        float alpha = 1;
+        float alpha = -1;
         float hz = 0;
         float ramp = 0;
     };
