@@ -73,8 +73,11 @@ eng::Object& part(eng::World& w, eng::Object& sprite, const char* name, Vec2 at,
 // A warning hidden at rest: a pose shows it.
 eng::Object& warning(eng::World& w, eng::Object& sprite, const char* name, Vec2 at, Shape shape, Vec2 size, Color c,
                      float rotation = 0) {
-    auto& o = part(w, sprite, name, at, shape, size, c.withAlpha(0), kWarnOrder, true);
+    auto& o = part(w, sprite, name, at, shape, size, c, kWarnOrder, true);
+    o.get<eng::SpriteRenderer>()->setAlpha(0);
     o.transform.localRotation = rotation;
+    // It shows even while the figure is faded out.
+    if (auto* a = sprite.get<Animator>()) a->ownAlphaParts.push_back(name);
     return o;
 }
 

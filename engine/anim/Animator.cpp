@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/World.h"
@@ -49,6 +50,7 @@ float Animator::rootWeight() const {
 // copy's), once, and keep their rest state from that moment.
 void Animator::bind() {
     boundFor_ = &object();
+    ownSprite_ = object().get<SpriteRenderer>();
     bound_.clear();
     partIndex_.assign(clips_.size(), {});
     std::map<std::string, int> seen;
@@ -69,6 +71,7 @@ void Animator::bind() {
                     b.restRot = b.rot = o->transform.localRotation;
                     b.restScale = b.scale = o->transform.localScale;
                     if (auto* sr = b.sr.get()) b.restColor = b.color = sr->color;
+                    b.ownAlpha = std::find(ownAlphaParts.begin(), ownAlphaParts.end(), p.part) != ownAlphaParts.end();
                     idx = int(bound_.size());
                     bound_.push_back(b);
                 }
@@ -76,6 +79,26 @@ void Animator::bind() {
             }
             partIndex_[ci].push_back(idx);
         }
+    // The other sprites below only follow the figure's alpha.
+    for (Transform* c : object().transform.children()) bindFollowers(c->object(), c->object().name);
+}
+
+void Animator::bindFollowers(Object& o, const std::string& path) {
+    bool known = false;
+    for (const Bound& b : bound_) known = known || b.obj.get() == &o;
+    if (!known)
+        if (auto* sr = o.get<SpriteRenderer>()) {
+            Bound b;
+            b.obj = &o;
+            b.sr = sr;
+            b.restPos = b.pos = o.transform.localPosition;
+            b.restRot = b.rot = o.transform.localRotation;
+            b.restScale = b.scale = o.transform.localScale;
+            b.restColor = b.color = sr->color;
+            b.ownAlpha = std::find(ownAlphaParts.begin(), ownAlphaParts.end(), path) != ownAlphaParts.end();
+            bound_.push_back(b);
+        }
+    for (Transform* c : o.transform.children()) bindFollowers(c->object(), path + "/" + c->object().name);
 }
 
 void Animator::applyPose(float dt) {
@@ -86,7 +109,7 @@ void Animator::applyPose(float dt) {
         float rot;
         Color color;
     };
-    constexpr size_t kMax = 16;
+    constexpr size_t kMax = 32;
     Target targets[kMax];
     size_t n = bound_.size() < kMax ? bound_.size() : kMax;
     for (size_t i = 0; i < n; ++i) {
@@ -115,6 +138,7 @@ void Animator::applyPose(float dt) {
         }
     }
     float k = blendRate > 0 ? 1 - std::exp(-blendRate * dt) : 1;
+    const float figureAlpha = ownSprite_.get() ? ownSprite_->color.a : 1.f;
     for (size_t i = 0; i < n; ++i) {
         Bound& b = bound_[i];
         Object* o = b.obj.get();
@@ -129,7 +153,7 @@ void Animator::applyPose(float dt) {
         o->transform.localScale = b.scale;
         if (auto* sr = b.sr.get()) {
             // The game owns the visibility of the animator's own sprite.
-            float a = b.self ? sr->color.a : b.color.a;
+            float a = b.self ? sr->color.a : (b.ownAlpha ? b.color.a : b.color.a * figureAlpha);
             sr->color = b.color.withAlpha(a);
         }
     }

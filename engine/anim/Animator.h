@@ -67,6 +67,11 @@ public:
     float clipTime = 0;
     // How fast a part moves toward its pose (per second; 0 snaps).
     float blendRate = 18;
+    // Every sprite under the animator's object is drawn at the alpha of the
+    // object's own sprite times its own, so fading the figure fades all of
+    // it; parts named here keep their own alpha (warnings that must show
+    // while the figure is hidden).
+    std::vector<std::string> ownAlphaParts;
     int resets = 0;
 
     void declare(const std::string& name, Value def) {
@@ -131,10 +136,13 @@ private:
         Vec2 restScale{1, 1}, scale{1, 1};
         Color restColor, color;
         bool self = false;
+        bool ownAlpha = false;
     };
     std::vector<Bound> bound_;
     std::vector<std::vector<int>> partIndex_;  // per clip, per pose: index into bound_
     const Object* boundFor_ = nullptr;
+    Ref<SpriteRenderer> ownSprite_;
+    void bindFollowers(Object& o, const std::string& path);
 };
 
 }  // namespace eng

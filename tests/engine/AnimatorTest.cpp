@@ -127,3 +127,30 @@ TEST(AnimatorClips, EachCopyPosesItsOwnParts) {
     EXPECT_NEAR(copy->child("Sprite/Arm")->transform.localPosition.x, 1, 0.01);
     EXPECT_NEAR(f.arm.transform.localPosition.x, 0.5f, 1e-4);  // the original's arm stays
 }
+
+TEST(AnimatorClips, FadingTheFigureFadesEverySpriteBelowButTheOwnAlphaParts) {
+    Harness h;
+    auto& figure = h.world.create("Figure");
+    auto& body = figure.add<SpriteRenderer>();
+    auto& anim = figure.add<Animator>();
+    auto& arm = h.world.create("Arm", &figure);
+    auto& armSr = arm.add<SpriteRenderer>();
+    auto& hand = h.world.create("Hand", &arm);
+    auto& handSr = hand.add<SpriteRenderer>();
+    auto& warn = h.world.create("Warn", &figure);
+    auto& warnSr = warn.add<SpriteRenderer>();
+    warnSr.color.a = 0;
+    anim.ownAlphaParts = {"Warn"};
+    anim.declare("Specific", false);
+    anim.addClip("warn").onBool("Specific").pose({.part = "Warn", .alpha = 0.8f});
+    anim.addClip("stand").pose({.part = "Arm", .turn = 10});
+    body.color.a = 0.25f;  // the game fades the figure
+    anim.setBool("Specific", true);
+    h.step(40);
+    EXPECT_NEAR(armSr.color.a, 0.25f, 1e-4);
+    EXPECT_NEAR(handSr.color.a, 0.25f, 1e-4);  // in no clip, still follows
+    EXPECT_NEAR(warnSr.color.a, 0.8f, 0.01);   // its own alpha, pose and all
+    body.color.a = 1;
+    h.step();
+    EXPECT_NEAR(handSr.color.a, 1, 1e-4);
+}
