@@ -66,15 +66,9 @@ void buildRunHud(eng::World& w, eng::Object& canvas) {
     fill.get<eng::RectTransform>()->pivot = {0, 0.5f};
     boldText(w, "Label", bar, {0, 0.5f}, {-60, 0}, {100, 40}, "보스", 30, Color::hex(0xFF8A94), eng::Align::Right);
 
-    auto& banner = art::uiObject(w, "Banner", hud, {0.5f, 0.5f}, {0, -170}, {1000, 150});
-    boldText(w, "Text", banner, {0.5f, 0.5f}, {}, {1000, 150}, "", 92, art::kAccent);
-
-    // Under the game-over and pause panels.
-    if (eng::Object* over = canvas.child("GameOverPanel")) {
-        const auto& kids = canvas.transform.children();
-        for (int i = 0; i < int(kids.size()); ++i)
-            if (&kids[size_t(i)]->object() == over) hud.transform.setSiblingIndex(i);
-    }
+    // Narrow enough to pass between the skill buttons' fan and the stick.
+    auto& banner = art::uiObject(w, "Banner", hud, {0.5f, 0.5f}, {0, -170}, {700, 150});
+    boldText(w, "Text", banner, {0.5f, 0.5f}, {}, {700, 150}, "", 92, art::kAccent);
     hud.add<RunHud>();
 }
 

@@ -39,16 +39,25 @@ void RunHud::onStart() {
     if (auto* f = BossFill.get()) BossFillWidth = f->size.x;
     if (auto* b = BossBar.get()) b->setActive(false);
     if (auto* b = Banner.get()) b->setActive(false);
-    // The gold labels draw over the stick and the skill buttons, which the
-    // hero put in front at his creation: just under the run's own widgets.
-    if (canvas && hud)
-        if (eng::Object* gold = canvas->child("GoldCom")) {
+    // Drawing order: the gold labels over the stick and the skill buttons
+    // (which the hero put in front at his creation), the run's widgets over
+    // the labels, the game-over and pause panels over everything.
+    if (canvas && hud) {
+        auto indexOf = [canvas](const eng::Object* o) {
             const auto& kids = canvas->transform.children();
-            int at = 0;
             for (int i = 0; i < int(kids.size()); ++i)
-                if (&kids[size_t(i)]->object() == hud) at = i;
-            gold->transform.setSiblingIndex(at);
+                if (&kids[size_t(i)]->object() == o) return i;
+            return int(kids.size());
+        };
+        if (eng::Object* over = canvas->child("GameOverPanel")) {
+            int at = indexOf(over);
+            hud->transform.setSiblingIndex(indexOf(hud) < at ? at - 1 : at);
         }
+        if (eng::Object* gold = canvas->child("GoldCom")) {
+            int at = indexOf(hud);
+            gold->transform.setSiblingIndex(indexOf(gold) < at ? at - 1 : at);
+        }
+    }
 }
 
 void RunHud::onUpdate() {
@@ -102,12 +111,14 @@ void RunHud::stageAndBanner(float dt) {
 void RunHud::bossBar() {
     auto* s = stage.get();
     EnemyCtrl* b = boss.get();
-    if (b && (b->DieBool || b->object().destroyed())) b = nullptr;
+    // Hit points at 0 are a death the boss handles in its own update.
+    auto gone = [](const EnemyCtrl* e) { return e->DieBool || e->hp <= 0 || e->object().destroyed(); };
+    if (b && gone(b)) b = nullptr;
     if (!b && s && s->BossBool) {
         // The stage manager makes its boss under its own object.
         for (eng::Transform* c : s->object().transform.children()) {
             auto* e = c->object().get<EnemyCtrl>();
-            if (e && e->IamBoss && !e->DieBool && !c->object().destroyed() && e != boss.get()) {
+            if (e && e->IamBoss && !gone(e) && e != boss.get()) {
                 b = e;
                 if (auto* cam = ccamera.get()) cam->shake(BossShakeTime, BossShakeAmount);
                 break;
