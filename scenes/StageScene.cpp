@@ -271,6 +271,7 @@ void buildStage(eng::World& w) {
     buildMarkers(w);
     buildHud(w);
     addUIManager(w);
+    addBurstManager(w);
     addSkillManager(w);
     addStageManager(w);
     buildPlayer(w);

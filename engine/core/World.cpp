@@ -413,8 +413,9 @@ void World::beginFrame(double realDelta) {
 }
 
 void World::runStarts() {
-    auto queue = startQueue_;
-    for (Component* c : queue) {
+    if (startQueue_.empty()) return;
+    startScratch_.assign(startQueue_.begin(), startQueue_.end());
+    for (Component* c : startScratch_) {
         if (c->started_ || !c->startQueued_) continue;
         if (c->createdFrame_ >= frame_) continue;
         if (!c->isActiveAndEnabled() || c->object_->destroyed_) continue;

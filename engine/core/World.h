@@ -185,6 +185,11 @@ private:
     bool quitSent_ = false;
     std::vector<Object*> buildQueue_;
     std::vector<Component*> startQueue_;
+    std::vector<Component*> startScratch_;  // kept, so a frame's starts allocate nothing
+    // Per nesting level of activation changes (hooks may activate more),
+    // kept so taking a pooled copy allocates nothing once warmed up.
+    std::vector<std::unique_ptr<std::vector<Object*>>> activeScratch_;
+    size_t activeDepth_ = 0;
     std::string sceneName_;
     std::string pendingScene_;
     Object* templateHolder_ = nullptr;

@@ -78,6 +78,7 @@ public:
 
 private:
     void saveGame();
+    static eng::Vec2 insideScreen(const eng::RectTransform& rt, eng::Vec2 p);
 };
 
 }  // namespace talvo
