@@ -1,5 +1,7 @@
 #include "game/bot/Bot.h"
 
+#include "game/bot/RunRecord.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -538,14 +540,8 @@ void Bot::release(eng::World& w) {
 }
 
 std::string Bot::summary(const eng::World& w, bool withWall) const {
-    auto* db = w.find<PlayerDatabase>();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    char line[160];
-    int n = std::snprintf(line, sizeof line, "summary: stage=%d score=%d gold=%d kills=%d sim_s=%.1f",
-                          db ? db->StageClear : 0, db ? db->InGameScore : 0, db ? db->InGameGold : 0, kills,
-                          w.now());
-    if (withWall) std::snprintf(line + n, sizeof line - n, " wall_s=%.2f", wall);
-    return line;
+    return summaryLine(w.find<PlayerDatabase>(), kills, w.now(), wall, withWall);
 }
 
 }  // namespace talvo
