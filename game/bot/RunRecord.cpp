@@ -8,6 +8,7 @@
 
 #include "game/hud/UIManager.h"
 #include "game/skills/SkillManager.h"
+#include "game/stage/EnemyCtrl.h"
 #include "game/stage/StageManager.h"
 #include "game/state/PlayerDatabase.h"
 
@@ -31,6 +32,55 @@ std::string summaryLine(const PlayerDatabase* db, int kills, double sim, double 
     return line;
 }
 
+namespace {
+
+std::string templateName(const eng::Object& o) {
+    std::string n = o.name;
+    if (n.size() > 7 && n.compare(n.size() - 7, 7, "(Clone)") == 0) n.resize(n.size() - 7);
+    return n;
+}
+
+// What touches the hero now: the hurting collider nearest to (or deepest
+// into) his own.
+std::string culprit(const eng::World& w) {
+    eng::Object* hero = w.objectWithTag("PLAYER");
+    if (!hero) return "?";
+    eng::Vec2 me = hero->transform.position();
+    std::string best = "?";
+    float bestGap = 1e9f;
+    auto consider = [&](const eng::Object& o, const std::string& what) {
+        float gap = 1e9f;
+        if (auto* c = o.get<eng::CircleCollider>(); c && c->enabled())
+            gap = eng::distance(me, o.transform.position()) - c->radius * std::abs(o.transform.lossyScale().x);
+        else if (auto* b = o.get<eng::BoxCollider>(); b && b->enabled()) {
+            eng::Vec2 axis = o.transform.right();
+            eng::Vec2 scale = o.transform.lossyScale();
+            float len = std::abs(b->size.x * scale.x);
+            eng::Vec2 a = o.transform.transformPoint(b->offset) - axis * (len / 2);
+            float s = std::clamp(eng::dot(me - a, axis), 0.f, len);
+            gap = eng::distance(me, a + axis * s) - std::abs(b->size.y * scale.y) / 2;
+        }
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = what;
+        }
+    };
+    for (eng::Object* o : w.objectsWithTag("ENEMY"))
+        if (auto* ec = o->get<EnemyCtrl>()) consider(*o, ec->Kind);
+    for (const char* tag : {"PIMLASER", "BLADE"})
+        for (eng::Object* o : w.objectsWithTag(tag)) {
+            // A laser's hurting box is its child; name it by the laser.
+            const eng::Object* named = o;
+            while (named->parent() && named->parent()->name.find("(Clone)") != std::string::npos &&
+                   named->name.find("(Clone)") == std::string::npos)
+                named = named->parent();
+            consider(*o, templateName(*named));
+        }
+    return best;
+}
+
+}  // namespace
+
 void RunStats::begin(const eng::World& w) {
     *this = RunStats();
     start_ = w.now();
@@ -45,6 +95,15 @@ void RunStats::observe(const eng::World& w) {
     int c = db->EnemyDeathCount;
     kills += c >= lastDeathCount_ ? c - lastDeathCount_ : c;
     lastDeathCount_ = c;
+    for (eng::Object* o : w.objectsWithTag("ENEMY"))
+        if (auto* ec = o->get<EnemyCtrl>(); ec && ec->Live == 0) kindsSeen.insert(ec->Kind);
+    if (db->PlayerDeath && !dead_) deaths.push_back(culprit(w));
+    dead_ = db->PlayerDeath;
+}
+
+std::string RunStats::json(const eng::World& w) const {
+    nlohmann::json j = {{"kills", kills}, {"seconds", w.now() - start_}, {"kindsSeen", kindsSeen}, {"deaths", deaths}};
+    return j.dump();
 }
 
 std::string RunStats::summary(const eng::World& w, bool withWall) const {
@@ -103,7 +162,7 @@ bool applyRecordJson(const std::string& text, PlayerDatabase& db) {
     return true;
 }
 
-std::string stateJson(const eng::World& w) {
+std::string stateJson(const eng::World& w, const std::string& extraJson) {
     json out = json::object();
     auto* db = w.find<PlayerDatabase>();
     if (db) out = recordObject(*db);
@@ -142,6 +201,7 @@ std::string stateJson(const eng::World& w) {
     if (auto* ui = w.find<UIManager>()) count("Gold", ui->goldPool);
     out["poolsOut"] = pools;
     out["scene"] = w.sceneName();
+    if (!extraJson.empty()) out["runStats"] = json::parse(extraJson, nullptr, false);
     return out.dump(2) + "\n";
 }
 

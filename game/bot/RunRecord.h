@@ -2,6 +2,7 @@
 // A run as data: its summary line, the shared record as JSON, and the
 // recordings of finished runs kept in the data folder.
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,17 @@ public:
     // counts from the run's start.
     std::string summary(const eng::World& w, bool withWall = true) const;
     int kills = 0;
+    // Every enemy kind seen in play, and what touched the hero at each
+    // fatal hit (an enemy kind or an attack object's template), in order.
+    std::set<std::string> kindsSeen;
+    std::vector<std::string> deaths;
+    // kills, kindsSeen, deaths and the run's seconds, as a JSON object.
+    std::string json(const eng::World& w) const;
 
 private:
     double start_ = 0;
     int lastDeathCount_ = 0;
+    bool dead_ = false;
     std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
 };
 std::string summaryLine(const PlayerDatabase* db, int kills, double simSeconds, double wallSeconds, bool withWall);
@@ -39,7 +47,7 @@ std::string recordJson(const PlayerDatabase& db);
 bool applyRecordJson(const std::string& text, PlayerDatabase& db);
 // The record plus what is out of every pool and the skill cooldowns left,
 // pretty-printed, for checking a run from outside.
-std::string stateJson(const eng::World& w);
+std::string stateJson(const eng::World& w, const std::string& extraJson = {});
 
 // The recordings of finished runs under `<data folder>/replays/`: the last
 // `kKeep` and the best-scoring one stay, older ones go.

@@ -158,6 +158,7 @@ double RunSession::frameStep(eng::World& w, double step) {
 void RunSession::finish(eng::World& w) {
     inRun_ = false;
     stats_.observe(w);
+    lastStats_ = stats_.json(w);
     lastSummary = stats_.summary(w, false);
     if (printSummary) {
         std::printf("%s\n", stats_.summary(w, true).c_str());
@@ -188,7 +189,7 @@ void RunSession::finish(eng::World& w) {
 void RunSession::afterRun(eng::World& w) {
     if (bot_) bot_->observe(w);
     if (inRun_) finish(w);
-    if (!dumpState_.empty() && !eng::Storage::writeText(dumpState_, stateJson(w)))
+    if (!dumpState_.empty() && !eng::Storage::writeText(dumpState_, stateJson(w, lastStats_)))
         std::fprintf(stderr, "talvo: could not write %s\n", dumpState_.c_str());
     if (!scratchDir_.empty()) {
         std::error_code ec;

@@ -42,7 +42,7 @@ public:
     bool recording = true;
     bool printSummary = true;
     // The last finished run's recording and summary.
-    std::string lastRecording, lastSummary, lastPath;
+    std::string lastRecording, lastSummary, lastPath, lastStats_;
 
     static RunSession*& current();
 

@@ -4,6 +4,7 @@
 
 #include "engine/backend/headless/HeadlessApp.h"
 #include "engine/platform/AppOptions.h"
+#include "game/AppRun.h"
 #include "game/StageFixture.h"
 
 namespace {
@@ -43,20 +44,13 @@ TEST(StartStage, OutOfRangeStagesAreRefused) {
 }
 
 TEST(StartStage, TheAppRunBeginsAtTheStageInTheStageScene) {
-    FirstStageReset reset;
-    eng::AppOptions o;
-    ASSERT_EQ(parse({"--headless", "--bot", "--start-stage", "3", "--seconds", "2", "--seed", "5"}, o), 0);
-    talvo::registerGame();
-    ASSERT_EQ(talvo::configureApp(o), 0);
-    EXPECT_EQ(o.scene, "Stage");
-    eng::Log::setStderr(false);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(eng::runHeadless(o, talvo::kFirstScene), 0);
-    std::string out = testing::internal::GetCapturedStdout();
-    eng::Log::setStderr(true);
-    EXPECT_NE(out.find("stage 3 reached at 1.0 s"), std::string::npos) << out;
-    EXPECT_EQ(out.find("stage 1 reached"), std::string::npos) << out;
-    EXPECT_NE(out.find("summary: stage=3 "), std::string::npos) << out;
+    talvo::testing::TempDir d("start-stage");
+    auto r = talvo::testing::runApp(
+        {"--headless", "--bot", "--start-stage", "3", "--seconds", "2", "--seed", "5", "--data-dir", d.str()});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("stage 3 reached at 1.0 s"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("stage 1 reached"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("summary: stage=3 "), std::string::npos) << r.out;
 }
 
 TEST(StartStage, NotEditModeTheHeroCanBeHitAndTheStagesBossComes) {
