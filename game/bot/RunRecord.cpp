@@ -201,6 +201,7 @@ std::string stateJson(const eng::World& w, const std::string& extraJson) {
     if (auto* ui = w.find<UIManager>()) count("Gold", ui->goldPool);
     out["poolsOut"] = pools;
     out["scene"] = w.sceneName();
+    if (db) out["prices"] = {{"ItemPrice", db->ItemPrice}, {"SkillPrice", db->SkillPrice}};
     if (!extraJson.empty()) out["runStats"] = json::parse(extraJson, nullptr, false);
     return out.dump(2) + "\n";
 }
