@@ -129,21 +129,21 @@ void registerEnemyTemplates() {
     reg({"Morvik", "Morvik", 250, 0.9f, false, {eng::Shape::RoundRect, {0.85f, 0.85f}, 0xF08A24, 0.42f}});
     // Dark violet diamond that fades in and out; a short proximity sensor
     // reveals it when the hero is close.
-    reg({"Skarn", "Skarn", 150, 1.6f, false, {eng::Shape::Diamond, {0.7f, 0.8f}, 0x6A3FA0, 0.35f}},
+    reg({"Skarn", "Skarn", 120, 1.4f, false, {eng::Shape::Diamond, {0.7f, 0.8f}, 0x6A3FA0, 0.35f}},
         [](eng::World& w, eng::Object& root) {
             auto& reveal = w.create("Reveal", &root);
             reveal.add<eng::CircleCollider>().radius = 1.6f;
             reveal.add<skarnColor>();
         });
     // Red dart: faster than the hero, little health.
-    reg({"Daltor", "Daltor", 120, 2.3f, false, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xE03030, 0.32f}});
+    reg({"Daltor", "Daltor", 100, 2.0f, false, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xE03030, 0.32f}});
     // Blue disc in a cyan ring: the ring takes the first hit.
-    reg({"Vespar", "Vespar", 200, 1.1f, false, {eng::Shape::Circle, {0.8f, 0.8f}, 0x2F6FE0, 0.6f}},
+    reg({"Vespar", "Vespar", 160, 1.0f, false, {eng::Shape::Circle, {0.8f, 0.8f}, 0x2F6FE0, 0.6f}},
         [](eng::World& w, eng::Object& root) { addShield(w, root, 0.6f); });
     // Yellow chevron that blinks forward, leaving a shadow.
-    reg({"Branok", "Brannok", 200, 1.3f, false, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xF2D03B, 0.36f}});
+    reg({"Branok", "Brannok", 150, 1.0f, false, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xF2D03B, 0.36f}});
     // Teal star that stops to cast a laser from its tip.
-    reg({"Quorin", "Quorin", 180, 0.9f, false, {eng::Shape::Star, {0.85f, 0.85f}, 0x2EC4B6, 0.4f}},
+    reg({"Quorin", "Quorin", 140, 0.9f, false, {eng::Shape::Star, {0.85f, 0.85f}, 0x2EC4B6, 0.4f}},
         [](eng::World& w, eng::Object& root) { addPoint(w, root, "firePos", {0.45f, 0}, 0); });
 
     // ------------------------------------------------------------- bosses
@@ -165,7 +165,7 @@ void registerEnemyTemplates() {
     // or the fight is a matter of luck rather than of play.
     reg({"BossSkarn", "BossSkarn", 2000, 1.0f, true, {eng::Shape::Diamond, {0.7f, 0.8f}, 0x4E2A80, 0.35f, 2}});
     // Stage 3: the blinker, with five balls fanned ahead of it.
-    reg({"BossBranok", "BossBranok", 4000, 1.2f, true, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xD8B020, 0.36f, 2}},
+    reg({"BossBranok", "BossBranok", 2500, 1.2f, true, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xD8B020, 0.36f, 2}},
         [](eng::World& w, eng::Object& root) {
             for (int i = 0; i < 5; ++i) {
                 float a = -40.f + 20.f * i;
@@ -176,7 +176,7 @@ void registerEnemyTemplates() {
     reg({"BossVespar", "BossVespar", 5000, 1.0f, true, {eng::Shape::Circle, {0.8f, 0.8f}, 0x1F4FB0, 0.45f, 2}},
         [](eng::World& w, eng::Object& root) { addShield(w, root, 0.45f); });
     // Stage 5: the charger, wall to wall, faster after every wall (up to 16.5).
-    reg({"BossDaltor", "BossDaltor", 6000, 7.0f, true, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xB01818, 0.32f, 2}},
+    reg({"BossDaltor", "BossDaltor", 3000, 5.0f, true, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xB01818, 0.32f, 2}},
         [](eng::World& w, eng::Object& root) {
             // The front sensor: touches a wall before the body does.
             auto& front = addPoint(w, root, "Front", {0.38f, 0}, 0);
@@ -194,7 +194,7 @@ void registerEnemyTemplates() {
             }
         });
     // Stage 7: a second charger, tougher and faster from the start.
-    reg({"BossDaltorElite", "BossDaltor", 10000, 10.0f, true,
+    reg({"BossDaltorElite", "BossDaltor", 4000, 6.0f, true,
          {eng::Shape::Triangle, {0.6f, 0.8f}, 0x701010, 0.32f, 2.3f}},
         [](eng::World& w, eng::Object& root) {
             auto& front = addPoint(w, root, "Front", {0.38f, 0}, 0);
@@ -202,7 +202,7 @@ void registerEnemyTemplates() {
             front.add<BossDaltorCtrl>();
         });
     // Stage 8: the hero's dark double: runs, blinks and casts his Q and R.
-    reg({"BossTalvo", "BossTalvo", 14000, 2.2f, true, {eng::Shape::Arrow, {0.8f, 0.9f}, 0x202030, 0.4f, 1.8f}},
+    reg({"BossTalvo", "BossTalvo", 9000, 2.2f, true, {eng::Shape::Arrow, {0.8f, 0.9f}, 0x202030, 0.4f, 1.8f}},
         [](eng::World& w, eng::Object& root) {
             // Shots fly along their up axis: turn it to the boss's facing.
             addPoint(w, root, "firePos", {0.5f, 0}, -90);

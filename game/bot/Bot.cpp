@@ -468,7 +468,11 @@ void Bot::beforeFrame(eng::World& w) {
     // Cast when standing still for the lock is safe.
     if (target && skills) {
         // Safe to stand for the lock and a little after, to walk off again.
-        auto safeFor = [&](float t) { return clearance(me, {}, speed, t + 0.5f, nullptr) > 0.3f; };
+        // Without a cast for a while (a crowd that follows every step), the
+        // margin shrinks to the lock itself: fleeing forever kills nothing.
+        bool pressed = w.now() - lastCast_ > 1.2;
+        float pad = pressed ? 0.1f : 0.5f, gap = pressed ? 0.05f : 0.3f;
+        auto safeFor = [&](float t) { return clearance(me, {}, speed, t + pad, nullptr) > gap; };
         int corridor = 0;
         for (const Body& b : bodies_)
             if (b.weight >= 1 && b.until > 1e8f) {
@@ -496,6 +500,7 @@ void Bot::beforeFrame(eng::World& w) {
         if (cast) {
             steer(w, aim);
             press(w, key);
+            lastCast_ = w.now();
             return;
         }
     }

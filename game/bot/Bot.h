@@ -122,6 +122,7 @@ private:
     std::unordered_map<const eng::Object*, Blinker> blinkers_;
     // The aim of an R being cast, kept until it fires.
     eng::Ref<eng::Object> rTarget_;
+    double lastCast_ = 0;
 };
 
 }  // namespace talvo

@@ -200,6 +200,16 @@ std::string stateJson(const eng::World& w, const std::string& extraJson) {
     }
     if (auto* ui = w.find<UIManager>()) count("Gold", ui->goldPool);
     out["poolsOut"] = pools;
+    // Who is in play and where: what a stuck run is stuck on.
+    json enemies = json::array();
+    for (eng::Object* o : w.objectsWithTag("ENEMY"))
+        if (auto* ec = o->get<EnemyCtrl>(); ec && ec->Live == 0 && !ec->DieBool) {
+            eng::Vec2 p = o->transform.position();
+            enemies.push_back({{"kind", ec->Kind}, {"x", p.x}, {"y", p.y}, {"hp", ec->hp}});
+        }
+    out["enemies"] = enemies;
+    if (eng::Object* hero = w.objectWithTag("PLAYER"))
+        out["hero"] = {hero->transform.position().x, hero->transform.position().y};
     out["scene"] = w.sceneName();
     if (db) out["prices"] = {{"ItemPrice", db->ItemPrice}, {"SkillPrice", db->SkillPrice}};
     if (!extraJson.empty()) out["runStats"] = json::parse(extraJson, nullptr, false);
