@@ -141,7 +141,7 @@ void registerEnemyTemplates() {
     reg({"Vespar", "Vespar", 160, 1.0f, false, {eng::Shape::Circle, {0.8f, 0.8f}, 0x2F6FE0, 0.6f}},
         [](eng::World& w, eng::Object& root) { addShield(w, root, 0.6f); });
     // Yellow chevron that blinks forward, leaving a shadow.
-    reg({"Branok", "Brannok", 150, 1.0f, false, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xF2D03B, 0.36f}});
+    reg({"Branok", "Brannok", 100, 1.0f, false, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xF2D03B, 0.36f}});
     // Teal star that stops to cast a laser from its tip.
     reg({"Quorin", "Quorin", 140, 0.9f, false, {eng::Shape::Star, {0.85f, 0.85f}, 0x2EC4B6, 0.4f}},
         [](eng::World& w, eng::Object& root) { addPoint(w, root, "firePos", {0.45f, 0}, 0); });
@@ -176,7 +176,7 @@ void registerEnemyTemplates() {
     reg({"BossVespar", "BossVespar", 5000, 1.0f, true, {eng::Shape::Circle, {0.8f, 0.8f}, 0x1F4FB0, 0.45f, 2}},
         [](eng::World& w, eng::Object& root) { addShield(w, root, 0.45f); });
     // Stage 5: the charger, wall to wall, faster after every wall (up to 16.5).
-    reg({"BossDaltor", "BossDaltor", 3000, 5.0f, true, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xB01818, 0.32f, 2}},
+    reg({"BossDaltor", "BossDaltor", 2500, 5.0f, true, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xB01818, 0.32f, 2}},
         [](eng::World& w, eng::Object& root) {
             // The front sensor: touches a wall before the body does.
             auto& front = addPoint(w, root, "Front", {0.38f, 0}, 0);
@@ -202,7 +202,7 @@ void registerEnemyTemplates() {
             front.add<BossDaltorCtrl>();
         });
     // Stage 8: the hero's dark double: runs, blinks and casts his Q and R.
-    reg({"BossTalvo", "BossTalvo", 9000, 2.2f, true, {eng::Shape::Arrow, {0.8f, 0.9f}, 0x202030, 0.4f, 1.8f}},
+    reg({"BossTalvo", "BossTalvo", 2200, 1.4f, true, {eng::Shape::Arrow, {0.8f, 0.9f}, 0x202030, 0.4f, 1.8f}},
         [](eng::World& w, eng::Object& root) {
             // Shots fly along their up axis: turn it to the boss's facing.
             addPoint(w, root, "firePos", {0.5f, 0}, -90);

@@ -115,6 +115,9 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
         eng::Vec2 ahead = o->transform.right();
         float r = body->radius * std::abs(o->transform.lossyScale().x) + kHeroRadius;
         eng::Vec2 v = ec->MovingBool ? eng::Vec2{} : ahead * ec->MovingSpeed;
+        // A boss that stops is about to strike, and runs again soon after:
+        // never count on it standing.
+        if (ec->IamBoss && ec->MovingBool && ec->Kind != "BossQuorin") v = ahead * std::max(ec->MovingSpeed, ec->orSpeed);
         bodies_.push_back({p, v, r, !ec->rotationBool, 1e9f, ec->IamBoss ? 1.5f : 1.f});
         // The blinkers jump ahead on a fixed beat from their entry; the
         // stalker pounces when it has faded out (one second of fading).
@@ -149,6 +152,27 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
             in = alpha < 0.99f ? alpha : std::max(0.9f, float(b.next - now));
             if (b.next < now) b.next = now + 1.0;
             blinkSeen[o] = b;
+        } else if (ec->Kind == "BossTalvo") {
+            // It runs 1 s, stands 0.5 s, may jump 2.5 ahead, and fires a shot
+            // that crosses the arena in a blink 0.39 s later: be out of the
+            // jump and off its line, on the move, when it fires. (`alpha`
+            // here: 1 running, 0 standing; `next`: when the stand ends.)
+            double now = w.now();
+            auto it = blinkers_.find(o);
+            Blinker b = it != blinkers_.end() ? it->second : Blinker{p, now, 1};
+            if (ec->MovingBool && b.alpha > 0) b.next = now + 0.5;
+            b.alpha = ec->MovingBool ? 0.f : 1.f;
+            blinkSeen[o] = b;
+            if (ec->MovingBool) {
+                float jumpIn = float(b.next - now);
+                if (jumpIn > -0.6f) {
+                    reach = 2.5f + 0.4f;
+                    in = std::max(0.f, jumpIn);
+                }
+                float shotIn = jumpIn + 0.39f;
+                beams_.push_back({p, ahead, 20.f, 0.15f + kHeroRadius + 0.15f, std::max(0.f, shotIn - 0.25f),
+                                  std::max(0.f, shotIn) + 1.2f, 1.f});
+            }
         }
         if (reach > 0) beams_.push_back({p, ahead, reach, r, std::max(0.f, in - 0.15f), in + 0.35f, 0.8f});
         anyEnemy_ = true;
@@ -281,7 +305,7 @@ float Bot::placeCost(eng::Vec2 q) const {
     float c = 0;
     const float keep = 2.6f;
     for (float d : {top_ - q.y, q.y - bottom_, right_ - q.x, q.x - left_})
-        if (d < keep) c += (keep - d) * (keep - d) * 2.f;
+        if (d < keep) c += (keep - d) * (keep - d) * (bossIn_ ? 3.5f : 2.f);
     // The middle leaves room on every side.
     c += 0.04f * q.lengthSq();
     return c;
