@@ -163,7 +163,7 @@ void registerEnemyTemplates() {
     // four units every three seconds, so between pounces the hero must walk
     // back out of reach: it chases slower than the others and falls sooner,
     // or the fight is a matter of luck rather than of play.
-    reg({"BossSkarn", "BossSkarn", 2000, 1.0f, true, {eng::Shape::Diamond, {0.7f, 0.8f}, 0x4E2A80, 0.35f, 2}});
+    reg({"BossSkarn", "BossSkarn", 1200, 0.9f, true, {eng::Shape::Diamond, {0.7f, 0.8f}, 0x4E2A80, 0.35f, 2}});
     // Stage 3: the blinker, with five balls fanned ahead of it.
     reg({"BossBranok", "BossBranok", 2500, 1.2f, true, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xD8B020, 0.36f, 2}},
         [](eng::World& w, eng::Object& root) {

@@ -54,7 +54,9 @@ void Bot::observe(eng::World& w) {
     // Kills: the shared death counter rises with every death and is reset by
     // the stage manager at each stage step.
     int c = db->EnemyDeathCount;
+    int before = kills;
     kills += c >= lastDeathCount_ ? c - lastDeathCount_ : c;
+    if (kills != before) lastProgress_ = w.now();
     lastDeathCount_ = c;
     if (db->StageClear > lastStage_) {
         lastStage_ = db->StageClear;
@@ -107,6 +109,8 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
     eng::Vec2 sum;
     int n = 0;
     std::unordered_map<const eng::Object*, Blinker> blinkSeen;
+    long bossHp = 0;
+    std::unordered_map<const eng::Object*, eng::Vec2> seenNow;
     for (eng::Object* o : w.objectsWithTag("ENEMY")) {
         auto* ec = o->get<EnemyCtrl>();
         auto* body = o->get<eng::CircleCollider>();
@@ -177,10 +181,16 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
         if (reach > 0) beams_.push_back({p, ahead, reach, r, std::max(0.f, in - 0.15f), in + 0.35f, 0.8f});
         anyEnemy_ = true;
         bossIn_ = bossIn_ || ec->IamBoss;
+        if (ec->IamBoss) bossHp += ec->hp;
+        seenNow[o] = p;
         sum += p;
         ++n;
     }
     blinkers_.swap(blinkSeen);
+    prevAt_.swap(seenAt_);
+    seenAt_.swap(seenNow);
+    if (bossHp < lastBossHp_) lastProgress_ = w.now();
+    lastBossHp_ = bossHp;
     focus_ = n ? sum * (1.f / float(n)) : eng::Vec2{};
 
     // Blink shadows: still, and gone within half a second.
@@ -396,13 +406,20 @@ void Bot::beforeFrame(eng::World& w) {
     eng::Vec2 aim;
     if (target) {
         eng::Vec2 p = target->transform().position();
-        eng::Vec2 v = target->MovingBool ? eng::Vec2{} : target->transform().right() * target->MovingSpeed;
+        // Lead by how it really moved last frame (a boss may stand while its
+        // speed says otherwise); a blink is no velocity.
+        eng::Vec2 v;
+        if (auto it = prevAt_.find(&target->object()); it != prevAt_.end() && w.unscaledDelta() > 0) {
+            v = (p - it->second) * (1.f / w.unscaledDelta());
+            if (v.length() > 20) v = {};
+        }
         // Lead the shot by its flight time.
         float t = eng::distance(me, p) / kShotSpeed;
         aim = (p + v * t - me).normalized();
         if (aim.lengthSq() < 1e-6f) aim = {0, 1};
     }
 
+    const bool stale = w.now() - lastProgress_ > 15;
     bool firing = false;
     for (bool f : db->SkillFiring) firing = firing || f;
 
@@ -441,6 +458,11 @@ void Bot::beforeFrame(eng::World& w) {
             eng::Vec2 away = anyEnemy_ ? (me - focus_).normalized() : eng::Vec2{};
             eng::Vec2 home = (-me).normalized();
             cost -= (eng::dot(c.dir, away) + eng::dot(c.dir, home)) * 0.05f;
+        }
+        // In a stalemate, close in to shooting range of the target.
+        if (stale && target) {
+            float d = eng::distance(end, target->transform().position());
+            if (d > 4.f) cost += (d - 4.f) * 0.6f;
         }
         c.cost = cost;
     }
@@ -496,6 +518,12 @@ void Bot::beforeFrame(eng::World& w) {
         // margin shrinks to the lock itself: fleeing forever kills nothing.
         bool pressed = w.now() - lastCast_ > 1.2;
         float pad = pressed ? 0.1f : 0.5f, gap = pressed ? 0.05f : 0.3f;
+        // Nothing killed or hurt for long: a stalemate the bot would dodge
+        // to the time cap. Take the risk of the lock alone.
+        if (stale) {
+            pad = 0;
+            gap = -0.05f;
+        }
         auto safeFor = [&](float t) { return clearance(me, {}, speed, t + pad, nullptr) > gap; };
         int corridor = 0;
         for (const Body& b : bodies_)

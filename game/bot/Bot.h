@@ -123,6 +123,11 @@ private:
     // The aim of an R being cast, kept until it fires.
     eng::Ref<eng::Object> rTarget_;
     double lastCast_ = 0;
+    // The last kill or boss hit: how long the run has gone nowhere.
+    double lastProgress_ = 0;
+    long lastBossHp_ = 0;
+    // Where each enemy was last frame (before this frame's gather).
+    std::unordered_map<const eng::Object*, eng::Vec2> seenAt_, prevAt_;
 };
 
 }  // namespace talvo
