@@ -31,7 +31,7 @@ void applyBalance(PlayerDatabase& db) {
     // add five to ten enemies each so that the full run's spawning takes
     // about seven minutes and the whole run, with waits, clearing and
     // bosses, about twenty.
-    db.WantEnemyCount = {20, 25, 25, 30, 30, 30, 30, 30, 35};
+    db.WantEnemyCount = {20, 25, 22, 30, 30, 30, 30, 30, 35};
     // Seconds between waves. Three seconds in the first stage leaves room to
     // learn the stick. The second stage (minions and blocks only) comes
     // faster: it is the wall a first run meets, and the damage and speed of

@@ -163,9 +163,9 @@ void registerEnemyTemplates() {
     // four units every three seconds, so between pounces the hero must walk
     // back out of reach: it chases slower than the others and falls sooner,
     // or the fight is a matter of luck rather than of play.
-    reg({"BossSkarn", "BossSkarn", 1200, 0.9f, true, {eng::Shape::Diamond, {0.7f, 0.8f}, 0x4E2A80, 0.35f, 2}});
+    reg({"BossSkarn", "BossSkarn", 800, 0.8f, true, {eng::Shape::Diamond, {0.7f, 0.8f}, 0x4E2A80, 0.35f, 2}});
     // Stage 3: the blinker, with five balls fanned ahead of it.
-    reg({"BossBranok", "BossBranok", 2500, 1.2f, true, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xD8B020, 0.36f, 2}},
+    reg({"BossBranok", "BossBranok", 1800, 1.2f, true, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xD8B020, 0.36f, 2}},
         [](eng::World& w, eng::Object& root) {
             for (int i = 0; i < 5; ++i) {
                 float a = -40.f + 20.f * i;
@@ -176,7 +176,7 @@ void registerEnemyTemplates() {
     reg({"BossVespar", "BossVespar", 5000, 1.0f, true, {eng::Shape::Circle, {0.8f, 0.8f}, 0x1F4FB0, 0.45f, 2}},
         [](eng::World& w, eng::Object& root) { addShield(w, root, 0.45f); });
     // Stage 5: the charger, wall to wall, faster after every wall (up to 16.5).
-    reg({"BossDaltor", "BossDaltor", 2500, 5.0f, true, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xB01818, 0.32f, 2}},
+    reg({"BossDaltor", "BossDaltor", 2000, 5.0f, true, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xB01818, 0.32f, 2}},
         [](eng::World& w, eng::Object& root) {
             // The front sensor: touches a wall before the body does.
             auto& front = addPoint(w, root, "Front", {0.38f, 0}, 0);
@@ -202,7 +202,7 @@ void registerEnemyTemplates() {
             front.add<BossDaltorCtrl>();
         });
     // Stage 8: the hero's dark double: runs, blinks and casts his Q and R.
-    reg({"BossTalvo", "BossTalvo", 2200, 1.4f, true, {eng::Shape::Arrow, {0.8f, 0.9f}, 0x202030, 0.4f, 1.8f}},
+    reg({"BossTalvo", "BossTalvo", 1800, 1.4f, true, {eng::Shape::Arrow, {0.8f, 0.9f}, 0x202030, 0.4f, 1.8f}},
         [](eng::World& w, eng::Object& root) {
             // Shots fly along their up axis: turn it to the boss's facing.
             addPoint(w, root, "firePos", {0.5f, 0}, -90);
