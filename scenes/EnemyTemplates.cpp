@@ -185,7 +185,7 @@ void registerEnemyTemplates() {
         });
     // Stage 6: the caster, standing at the top and raking the arena with a
     // fan of seventeen lasers. It never turns: the template faces down.
-    reg({"BossQuorin", "BossQuorin", 8000, 1.5f, true, {eng::Shape::Star, {0.85f, 0.85f}, 0x1A9488, 0.4f, 2}},
+    reg({"BossQuorin", "BossQuorin", 4500, 1.5f, true, {eng::Shape::Star, {0.85f, 0.85f}, 0x1A9488, 0.4f, 2}},
         [](eng::World& w, eng::Object& root) {
             root.transform.localRotation = -90;
             for (int i = 0; i <= 16; ++i) {

@@ -59,7 +59,7 @@ TEST(StartStage, NotEditModeTheHeroCanBeHitAndTheStagesBossComes) {
     // A saved stage number does not matter: the start stage wins.
     talvo::testing::StageFixture f([](talvo::PlayerDatabase& db) {
         db.NowStage = 2;
-        db.WantEnemyCount[6] = 2;
+        db.WantEnemyCount[6] = 1;
     });
     f.stepUntil(1.1);
     EXPECT_EQ(f.db->NowStage, 6);
@@ -67,7 +67,7 @@ TEST(StartStage, NotEditModeTheHeroCanBeHitAndTheStagesBossComes) {
     auto* hit = f.h.world.findObject("Player")->get<eng::CircleCollider>();
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(hit->enabled());
-    ASSERT_TRUE(f.stepWhile([&] { return f.ordinary().size() >= 2 && f.ordinary()[1]->started(); }, 15));
+    ASSERT_TRUE(f.stepWhile([&] { return !f.ordinary().empty() && f.ordinary()[0]->started(); }, 15));
     f.killAll();
     ASSERT_TRUE(f.stepWhile([&] { return !f.bosses().empty(); }, 5));
     EXPECT_EQ(f.bosses()[0]->object().name, f.sm->BossObject[6]->name + "(Clone)");
