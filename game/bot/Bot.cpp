@@ -249,7 +249,8 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
     (void)me;
 }
 
-float Bot::clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor) const {
+float Bot::clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor,
+                     float costCap) const {
     float best = 1e9f;
     // Chasers are followed step by step as they turn to the hero.
     thread_local std::vector<eng::Vec2> at;
@@ -305,6 +306,8 @@ float Bot::clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, 
                 else if (gap < kMargin) *cost += (kMargin - gap) * (kMargin - gap) * 8 * w * bm.weight;
             }
         }
+        // The cost only grows: past the cap this walk cannot be the best.
+        if (cost && *cost > costCap) break;
     }
     return best;
 }
@@ -425,12 +428,11 @@ void Bot::beforeFrame(eng::World& w) {
 
     // Judge every walk and standing still.
     Candidate cands[kDirections + 1];
+    float bestCost = 1e30f;
     for (int i = 0; i <= kDirections; ++i) {
         Candidate& c = cands[i];
         c.dir = i < kDirections ? unitAt(i) : eng::Vec2{};
         float cost = 0;
-        // A hero in a firing lock stands still whatever the stick says.
-        c.clearance = clearance(me, c.dir, speed, kHorizon, &cost, firing ? 0.2f : 0.f);
         eng::Vec2 end = clampToArena(me + c.dir * speed);
         cost += placeCost(end) + placeCost(clampToArena(me + c.dir * (speed * kHorizon)));
         // Room to keep shooting: a comfortable distance from every body
@@ -464,7 +466,12 @@ void Bot::beforeFrame(eng::World& w) {
             float d = eng::distance(end, target->transform().position());
             if (d > 4.f) cost += (d - 4.f) * 0.6f;
         }
+        // Last, the dearest part: the predicted path, given up once it is
+        // dearer than the best walk so far. A hero in a firing lock stands
+        // still whatever the stick says.
+        c.clearance = clearance(me, c.dir, speed, kHorizon, &cost, firing ? 0.2f : 0.f, bestCost);
         c.cost = cost;
+        bestCost = std::min(bestCost, cost);
     }
     const Candidate* pick = &cands[0];
     for (const Candidate& c : cands)

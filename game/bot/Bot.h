@@ -77,8 +77,10 @@ private:
     void gather(eng::World& w, eng::Vec2 me);
     // Smallest gap between a hero walking from `from` along `dir` at `speed`
     // (still while t < `stillFor`) and anything, over [0, horizon]; adds the
-    // danger cost of the path to `cost` when given.
-    float clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor = 0) const;
+    // danger cost of the path to `cost` when given, stopping early once
+    // `cost` passes `costCap`.
+    float clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor = 0,
+                    float costCap = 1e30f) const;
     float placeCost(eng::Vec2 q) const;
     eng::Vec2 clampToArena(eng::Vec2 q) const;
     void steer(eng::World& w, eng::Vec2 dir);
