@@ -125,6 +125,8 @@ public:
     // App events and platform callbacks, delivered at step 1.
     void queuePause(bool paused);
     void queueQuit();
+    // Queued app events not yet delivered (1 pause, 0 resume, 2 quit).
+    const std::vector<int>& queuedAppEvents() const { return appEvents_; }
     void post(std::function<void()> callback);
     // Runs onQuit on every component at once (used when the process ends).
     void sendQuit();
@@ -142,6 +144,12 @@ public:
     double now() const { return now_; }
     double realNow() const { return realNow_; }
     uint64_t frameCount() const { return frame_; }
+    // Sets both clocks (a replayed run starts where its recording did, so
+    // every wait lands on the same frame).
+    void restoreClock(double now, double realNow) {
+        now_ = now;
+        realNow_ = realNow;
+    }
 
     // Immediate labels gathered in step 7 (drawn by the backend).
     struct GuiLabel {
