@@ -189,6 +189,7 @@ Storage::Calls& Storage::calls() {
 void Storage::resetCalls() { calls() = realCalls(); }
 
 DataDirLock::DataDirLock(const std::string& dir) {
+    dir_ = dir;
     Storage::createDirectory(dir);
     path_ = dir + "/talvo.lock";
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -206,6 +207,10 @@ DataDirLock::DataDirLock(const std::string& dir) {
     state_ = errno == EWOULDBLOCK ? State::Busy : State::Unavailable;
     ::close(fd_);
     fd_ = -1;
+}
+
+std::string DataDirLock::busyMessage() const {
+    return "talvo: another copy of the game is already running on this data folder (" + dir_ + ")";
 }
 
 DataDirLock::~DataDirLock() {
