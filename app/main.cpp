@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (rc == 1) return 0;
     if (rc != 0) return rc;
     talvo::registerGame();
-    talvo::configureApp(options);
+    if (int bad = talvo::configureApp(options)) return bad;
 #ifdef TALVO_HAVE_SDL
     if (!options.headless) eng::installDesktopServices();
     if (!options.headless) return eng::runSdl(options, talvo::kFirstScene);

@@ -114,6 +114,11 @@ int parseOptions(int argc, char** argv, AppOptions& o) {
             if (!value(v) || !parseWholeNumber(v, 1, 1000, whole)) return bad("--fps-cap needs 1..1000", v);
             o.fpsCap = int(whole);
             o.fpsCapSet = true;
+        } else if (a == "--start-stage") {
+            // The upper bound is the game's (it knows how many stages it has).
+            if (!value(v) || !number(v, n) || n < 1 || n > 1000 || n != double(int(n)))
+                return bad("--start-stage needs a stage number from 1", v);
+            o.startStage = int(n);
         } else {
             return bad("unknown flag", argv[i]);
         }
