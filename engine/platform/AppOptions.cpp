@@ -116,9 +116,9 @@ int parseOptions(int argc, char** argv, AppOptions& o) {
             o.fpsCapSet = true;
         } else if (a == "--start-stage") {
             // The upper bound is the game's (it knows how many stages it has).
-            if (!value(v) || !number(v, n) || n < 1 || n > 1000 || n != double(int(n)))
+            if (!value(v) || !parseWholeNumber(v, 1, 1000, whole))
                 return bad("--start-stage needs a stage number from 1", v);
-            o.startStage = int(n);
+            o.startStage = int(whole);
         } else {
             return bad("unknown flag", argv[i]);
         }
