@@ -139,9 +139,10 @@ TEST_F(SaveFile, BackgroundForegroundAndQuit) {
 
 namespace {
 
+// The notice as the player sees it: a text on screen in the current scene.
 bool noticeShown(eng::Harness& h) {
-    for (auto& l : h.world.guiLabels())
-        if (l.text.find("저장하지 못했습니다") != std::string::npos) return true;
+    for (auto* t : h.world.findAll<eng::Text>())
+        if (t->text.find("저장하지 못했습니다") != std::string::npos && t->object().activeInScene()) return true;
     return false;
 }
 
