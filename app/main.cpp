@@ -12,6 +12,9 @@
 #endif
 
 int main(int argc, char** argv) {
+#ifdef TALVO_HAVE_SDL
+    eng::sdl::installLog();
+#endif
     eng::AppOptions options;
     int rc = eng::parseOptions(argc, argv, options);
     if (rc == 1) return 0;

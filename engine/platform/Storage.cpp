@@ -40,12 +40,44 @@ void Storage::setPlatformDataDir(std::string dir) {
 
 std::string Storage::assetsDir() {
     if (!assets().empty()) return assets();
+    static const std::string found = [] {
+        std::error_code ec;
+        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) return locateAssets(exe.parent_path().string());
 #ifdef TALVO_SOURCE_ASSETS
-    return TALVO_SOURCE_ASSETS;
+        return std::string(TALVO_SOURCE_ASSETS);
 #else
-    return "assets";
+        return std::string("assets");
 #endif
+    }();
+    return found;
 }
+
+namespace {
+// Whether `dir` is `root` or below it, compared by whole path elements.
+bool within(const std::filesystem::path& dir, const std::filesystem::path& root) {
+    std::error_code ec;
+    auto d = std::filesystem::weakly_canonical(dir, ec);
+    if (ec) return false;
+    auto r = std::filesystem::weakly_canonical(root, ec);
+    if (ec) return false;
+    auto rel = d.lexically_relative(r);
+    return !rel.empty() && *rel.begin() != "..";
+}
+}  // namespace
+
+std::string Storage::locateAssets(const std::string& exeDir) {
+    namespace fs = std::filesystem;
+    fs::path installed = (fs::path(exeDir) / ".." / "share" / "talvo").lexically_normal();
+    std::error_code ec;
+    if (fs::is_directory(installed / "sounds", ec) || fs::is_directory(installed / "fonts", ec))
+        return installed.string();
+#if defined(TALVO_BUILD_TREE) && defined(TALVO_SOURCE_ASSETS)
+    if (within(exeDir, TALVO_BUILD_TREE)) return TALVO_SOURCE_ASSETS;
+#endif
+    return installed.string();
+}
+
 void Storage::setAssetsDir(std::string dir) { assets() = std::move(dir); }
 
 std::optional<std::string> Storage::readText(const std::string& path) {

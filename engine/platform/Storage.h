@@ -19,8 +19,15 @@ struct Storage {
     static std::string dataDir();
     static void setDataDir(std::string dir);
     static void setPlatformDataDir(std::string dir);
+    // The read-only assets: what setAssetsDir gave, else the folder found
+    // from this executable's own path.
     static std::string assetsDir();
     static void setAssetsDir(std::string dir);
+    // The assets for an executable in `exeDir`: <exeDir>/../share/talvo when
+    // it holds them (installed); the source folder's assets when `exeDir` is
+    // in the build tree; else the installed path all the same, so a failed
+    // load names the folder that was looked in.
+    static std::string locateAssets(const std::string& exeDir);
 
     enum class ReadStatus {
         Ok,

@@ -240,3 +240,28 @@ TEST(StorageFiles, AssetsFolderCanBeMoved) {
     Storage::setAssetsDir("");
     EXPECT_EQ(Storage::assetsDir(), before);
 }
+
+// Where an executable finds its assets: the installed share folder beside
+// its bin folder, the source folder only from inside the build tree.
+TEST(StorageFiles, AssetsAreFoundFromTheExecutablesFolder) {
+    TempDir t;
+    fs::create_directories(t.path / "usr/share/talvo/sounds");
+    fs::create_directories(t.path / "usr/bin");
+    fs::create_directories(t.path / "bare/bin");
+    const std::string build = TALVO_BUILD_TREE;
+    const std::string installed = (t.path / "usr/share/talvo").string();
+    struct Case {
+        std::string exeDir, expected;
+    } cases[] = {
+        {(t.path / "usr/bin").string(), installed},
+        {(t.path / "usr/bin/").string(), installed},  // SDL's base path ends in a slash
+        {build, TALVO_SOURCE_ASSETS},
+        {build + "/", TALVO_SOURCE_ASSETS},
+        {build + "/sub", TALVO_SOURCE_ASSETS},
+        // Out of the build tree the source folder is never used, even when
+        // nothing is installed: the error then names the share folder.
+        {(t.path / "bare/bin").string(), (t.path / "bare/share/talvo").string()},
+        {build + "-other", (fs::path(build + "-other") / "../share/talvo").lexically_normal().string()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Storage::locateAssets(c.exeDir), c.expected) << c.exeDir;
+}

@@ -25,9 +25,14 @@ ViewRect letterbox(int outW, int outH);
 // loopback is up and has an address.
 Reachability probeNetwork();
 
-// Where the read-only assets are: beside the executable (installed layout),
-// else the source tree's assets folder.
+// Where the read-only assets are: ../share/talvo from the executable
+// (installed layout), the source tree's assets in a build tree, nothing on
+// Android (paths open inside the APK).
 std::string findAssetsDir();
+
+// Sends the engine's log lines to SDL's log (the system log on a phone,
+// stderr on the desktop). Needs no SDL_Init.
+void installLog();
 
 }  // namespace sdl
 }  // namespace eng
