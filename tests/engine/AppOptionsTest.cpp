@@ -39,6 +39,24 @@ struct RunProbe : Behaviour<RunProbe> {
     void onQuit() override { ++gRun.quits; }
 };
 
+// A data folder of this test process's own, so runs never meet another
+// process's lock (or leave one in the working folder).
+std::string runDataDir() {
+    static const std::string dir =
+        (std::filesystem::temp_directory_path() / ("talvo-run-" + std::to_string(::getpid()))).string();
+    return dir;
+}
+
+// A headless run in that folder; the folder and the setting go afterwards.
+int runInOwnFolder(AppOptions& o) {
+    o.dataDir = runDataDir();
+    int rc = runHeadless(o, "AppTest.Run");
+    Storage::setDataDir("");
+    std::error_code ec;
+    std::filesystem::remove_all(runDataDir(), ec);
+    return rc;
+}
+
 void registerRunScene() {
     static bool once = false;
     if (once) return;
@@ -134,7 +152,7 @@ TEST(HeadlessRun, RunsTheFramesThenQuitsLikeAUserClosingTheApp) {
         gRun = {};
         AppOptions o;
         ASSERT_EQ(parse(c.args, o), 0);
-        EXPECT_EQ(runHeadless(o, "AppTest.Run"), 0);
+        EXPECT_EQ(runInOwnFolder(o), 0);
         // The frame that loads the scene starts its objects on frame 1,
         // so N frames give N updates.
         EXPECT_EQ(gRun.updates, c.updates) << c.args.back();
@@ -148,7 +166,7 @@ TEST(HeadlessRun, AppQuitEndsTheRunEarly) {
     gRun.quitAtUpdate = 3;
     AppOptions o;
     ASSERT_EQ(parse({"--headless", "--frames", "100"}, o), 0);
-    EXPECT_EQ(runHeadless(o, "AppTest.Run"), 0);
+    EXPECT_EQ(runInOwnFolder(o), 0);
     EXPECT_EQ(gRun.updates, 3);
     EXPECT_EQ(gRun.quits, 1);
 }
@@ -163,7 +181,7 @@ TEST(HeadlessRun, QuitSignalsQuitLikeClosingTheApp) {
         o.beforeFrame = [sig](World& w) {
             if (w.frameCount() == 5) std::raise(sig);
         };
-        EXPECT_EQ(runHeadless(o, "AppTest.Run"), 0);
+        EXPECT_EQ(runInOwnFolder(o), 0);
         EXPECT_EQ(gRun.quits, 1) << "the quit calls run";
         EXPECT_LT(gRun.updates, 10);
         // The handler is ours only while the run lasts.
