@@ -20,6 +20,7 @@ const char* usageText() {
            "  --window WxH          window size (default 1280x720)\n"
            "  --fullscreen          desktop full screen\n"
            "  --screenshot FILE     write the frame after --frames N (default 60) as PNG, then quit\n"
+           "                        (needs a window)\n"
            "  --fps-cap N           pace the frame loop to N frames a second (default 60)\n"
            "  --offline             act as if no network were reachable\n"
            "  --help                this text\n";
