@@ -70,11 +70,12 @@ eng::Object& buildE(eng::World& w) {
     auto& e = o.add<EskillCtrl>();
     e.TargetRange = 7;
     o.add<eng::CircleCollider>().radius = 0.3f;
-    // It flies along its x axis, so the arrow art is turned to point at +x;
-    // it stays invisible until it has a target.
+    // It flies along its x axis, so the arrow art is turned to point at +x.
+    // The art is opaque: the arrow's own alpha switch (off until it has a
+    // target) is the renderer's, and it starts off as its reset leaves it.
     auto& s = child(w, o, "Sprite");
     s.transform.localRotation = -90;
-    look(s, Shape::Arrow, {0.5f, 0.8f}, Color::hex(0x7CFF9A, 0), kProjectileOrder);
+    look(s, Shape::Arrow, {0.5f, 0.8f}, Color::hex(0x7CFF9A), kProjectileOrder).setAlpha(0);
     explosion(w, o, Shape::Star, 0.9f, Color::hex(0xA8FFB8));
     return o;
 }
@@ -101,16 +102,22 @@ eng::Object& buildA(eng::World& w) {
 eng::Object& buildFrozen(eng::World& w) {
     auto& o = w.create("Frozen");
     o.tag = "FROZEN";
-    look(o, Shape::Circle, {3.2f, 3.2f}, Color::hex(0x8FD8FF, 0), kEffectOrder, false);
+    // Opaque art: the field fades its renderers' alphas, so what it sets is
+    // what shows. They start as its reset leaves them (area 0, rim 0.4), so
+    // the frame a copy is taken, before its start step, shows nothing more.
+    look(o, Shape::Circle, {3.2f, 3.2f}, Color::hex(0x8FD8FF), kEffectOrder, false).setAlpha(0);
     o.add<eng::CircleCollider>().radius = 1.6f;
     o.add<FrozenCtrl>().FrozenfadeValue = 0.45f;
     auto& rim = child(w, o, "Circle");
-    look(rim, Shape::Ring, {3.3f, 3.3f}, Color::hex(0xD8F4FF, 0.4f), kEffectOrder + 1).sprite.thickness = 0.06f;
+    auto& rimLook = look(rim, Shape::Ring, {3.3f, 3.3f}, Color::hex(0xD8F4FF), kEffectOrder + 1);
+    rimLook.sprite.thickness = 0.06f;
+    rimLook.setAlpha(0.4f);
     return o;
 }
 
 eng::Object& buildHydra(eng::World& w) {
     auto& o = w.create("Hydra");
+    o.transform.localScale = {HydraCtrl::StartScale, HydraCtrl::StartScale};
     o.add<eng::CircleCollider>().radius = 0.5f;
     o.add<HydraCtrl>().DelatTime = 0.5f;
     auto& s = child(w, o, "Sprite");

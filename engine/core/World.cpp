@@ -468,6 +468,7 @@ void World::endOfFrame() {
 void World::runSteps() {
     deliverAppEvents();
     ui::dispatchPointers(*this);
+    ui::dispatchBackKey(*this);
     runStarts();
     triggers_->step();
     runUpdates();

@@ -9,6 +9,8 @@
 //   no reward. Either way Closed follows.
 // - An interstitial counts `interstitialSeconds` down, then can be closed.
 //   A destroyed interstitial cannot be loaded again: make a new one.
+// - The back key does what it does over a phone's ad: nothing until the ad
+//   may be closed, then it closes it (the panel's close button).
 // - The countdown runs on unscaled time, so an ad plays out over a paused
 //   game. Events reach their handlers at step 1 of the next frame, as with
 //   every ad client.

@@ -1,6 +1,7 @@
 #include "game/hud/UIManager.h"
 
 #include "game/hud/GoldCtrl.h"
+#include "game/player/PlayerCtrl.h"
 #include "game/services/GoogleAdmobManager.h"
 #include "game/state/PlayerDatabase.h"
 #include "game/state/SaveManager.h"
@@ -19,6 +20,8 @@ void UIManager::onStart() {
     if (!canvas) return;
     PausePanel = canvas->child("PausePanel");
     PauseButton = canvas->child("PauseButton");
+    LobbyPrompt = canvas->child("PausePanel/LobbyPrompt");
+    if (auto* prompt = LobbyPrompt.get()) prompt->setActive(false);
     goldMaxPool = 30;
     if (auto* com = canvas->child("GoldCom"); com && gold.get()) goldPool.Create(*gold.get(), goldMaxPool, *com);
     goldArray.assign(size_t(goldMaxPool), nullptr);
@@ -43,15 +46,42 @@ void UIManager::onStart() {
 
 void UIManager::onUpdate() {
     goldReaspawn();
-    // Held down, the back key pauses (and saves) on every frame.
-    if (object().world().input().back()) Pause();
+    // Once the run is banked the back key does nothing: the game-over
+    // panel's buttons lead on. On the pause panel a new press resumes, and
+    // is taken so that holding it on does not pause again. Otherwise, held
+    // down, the back key pauses (and saves) on every frame.
+    if (Banked) return;
+    auto& input = object().world().input();
+    auto* panel = PausePanel.get();
+    auto* prompt = LobbyPrompt.get();
+    if (panel && panel->activeSelf() && input.getKeyDown(eng::Key::Escape)) {
+        input.takeBack();
+        // The lobby question is closed first; the next press resumes.
+        if (prompt && prompt->activeSelf())
+            GoMenuCancel();
+        else
+            Play();
+    } else if (input.back()) {
+        Pause();
+    }
+}
+
+void UIManager::onPause(bool paused) {
+    // Coming back leaves the panel up until the player resumes. A run that
+    // is over keeps its game-over panel.
+    auto* panel = PausePanel.get();
+    if (!paused || !panel || panel->activeSelf() || Banked) return;
+    if (auto* hero = eng::find<PlayerCtrl>(); hero && hero->GameOverBool) return;
+    Pause();
 }
 
 void UIManager::InGameScore(int value) {
+    if (Banked) return;
     if (auto* db = database.get()) db->InGameScore = saturatingAdd(db->InGameScore, value);
 }
 
 void UIManager::InGameGold(eng::Object& target, int value) {
+    if (Banked) return;
     auto* cam = ccamera.get();
     eng::Vec2 p = cam ? cam->worldToScreen(target.transform.position()) : eng::Vec2{};
     for (auto& slot : goldArray) {
@@ -85,6 +115,7 @@ void UIManager::goldReaspawn() {
 void UIManager::FirstSave() {
     auto* db = database.get();
     if (!db) return;
+    Banked = true;
     auto* notice = GoldPlusText.get();
     if (db->GoldPlusAd) {
         db->GoldPlusAd = false;
@@ -127,6 +158,7 @@ void UIManager::Pause() {
 }
 
 void UIManager::Play() {
+    GoMenuCancel();
     if (auto* panel = PausePanel.get()) panel->setActive(false);
     if (auto* button = PauseButton.get()) button->setActive(true);
     eng::Time::setScale(1);
@@ -146,6 +178,19 @@ void UIManager::GoMenu() {
     // The time scale stays as it is; the next run sets it back to 1.
     saveGame();
     eng::loadScene("Shop");
+}
+
+void UIManager::GoMenuAsk() {
+    if (auto* prompt = LobbyPrompt.get()) {
+        prompt->setActive(true);
+        prompt->transform.setAsLastSibling();
+    } else {
+        GoMenu();  // a layout without the prompt leaves at once
+    }
+}
+
+void UIManager::GoMenuCancel() {
+    if (auto* prompt = LobbyPrompt.get()) prompt->setActive(false);
 }
 
 void UIManager::saveGame() {

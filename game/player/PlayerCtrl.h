@@ -79,6 +79,11 @@ public:
     void onStart() override;
     // "ENEMY" and "BLADE" kill; "PIMLASER" kills unless the shield takes it.
     void onTriggerEnter(eng::Collider& other) override;
+    // The frame in which the shield last took a laser, and its flash.
+    uint64_t absorbedFrame = ~uint64_t(0);
+    eng::Component::RoutineHandle grimC;
+    // A body in the same step as the absorbed laser: the shield stays up.
+    void UndoAbsorb();
     void GameOver();
     void PlayerDie();
     eng::Routine PlayerRebirth();

@@ -30,6 +30,11 @@ public:
 // A growing ring that takes 50 hp from every enemy that enters it.
 class HydraCtrl : public eng::Behaviour<HydraCtrl> {
 public:
+    // The ring's size when it is taken: the template is built at it and the
+    // reset puts it back, so no contact is ever tested at a larger ring
+    // before the growth starts.
+    static constexpr float StartScale = 0.3f;
+
     bool FirstBool = false;
     int Live = 0;
     eng::Ref<eng::Collider> co;

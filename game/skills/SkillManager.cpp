@@ -161,7 +161,11 @@ void SkillManager::UIDefault() {
 
 // --------------------------------------------------------------- casting
 
-bool SkillManager::ready(int i) const { return size_t(i) < ViewTime.size() && ViewTime[size_t(i)] <= 0; }
+// Paused (time scale 0), nothing is cast: a cast then would blink the hero
+// or leave a shot hanging until the game goes on.
+bool SkillManager::ready(int i) const {
+    return eng::Time::scale() > 0 && size_t(i) < ViewTime.size() && ViewTime[size_t(i)] <= 0;
+}
 
 void SkillManager::setAni(const char* name, bool on) {
     if (auto* a = ani.get()) a->setBool(name, on);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SkillFixture.h"
+#include "game/StageFixture.h"
 #include "game/skills/ItemEffects.h"
 
 using namespace eng;
@@ -120,6 +121,41 @@ TEST(ItemEffect, SplashKillsAWeakEnemyAndHidesItsMark) {
     // Every hit makes a ring while copies are free.
     for (int i = 0; i < 6; ++i) f.sm->HydraMake(weak.object());
     EXPECT_EQ(taken(f.sm->HydraArray), 5);
+}
+
+// A neighbour just outside the ring's start size but inside a full-size
+// ring: if a copy were tested once at a larger size before it starts small,
+// the neighbour would leave and enter again and take 100.
+TEST(ItemEffect, EveryUseOfASplashCopyHitsANeighbourOnce) {
+    talvo::testing::StageFixture f;
+    f.h.step(2);
+    auto* skills = f.h.world.find<talvo::SkillManager>();
+    skills->HydraBool = true;
+    auto still = [&](const char* name, Vec2 at) {
+        Object* o = f.h.world.instantiate(name, nullptr);
+        o->transform.setPosition(at);
+        auto* ec = o->get<talvo::EnemyCtrl>();
+        ec->setEnabled(false);  // stands where it is put
+        return ec;
+    };
+    talvo::EnemyCtrl* struck = still("Minion", {5, 2});
+    Ref<Object> copy;
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        talvo::EnemyCtrl* neighbour = still("Minion", {5.7f, 2});
+        f.h.step();
+        const int before = neighbour->hp;
+        struck->hp = 1000;
+        skills->HydraMake(struck->object());
+        ASSERT_TRUE(skills->HydraArray[0].get());
+        if (use == 0) copy = skills->HydraArray[0];
+        EXPECT_EQ(skills->HydraArray[0].get(), copy.get());  // the same copy again
+        f.h.stepSeconds(0.7);
+        EXPECT_FALSE(skills->HydraArray[0].get());  // given back
+        EXPECT_EQ(neighbour->hp, before - 50);
+        EXPECT_EQ(struck->hp, 1000 - 50);
+        f.h.world.destroy(&neighbour->object());
+    }
 }
 
 TEST(ItemEffect, QHitAsksForTheEffectsOfTheBoughtItems) {

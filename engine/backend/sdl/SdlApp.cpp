@@ -159,8 +159,19 @@ bool App::open() {
         return false;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Talvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.windowW, o_.windowH, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o_.windowW, h = o_.windowH;
+    SDL_Rect display{};
+    if (o_.fullscreen && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+        // Full screen from the start: a borderless window over the whole
+        // display, so that where no window manager grants full screen (a bare
+        // X server) the window really has the size the game draws for.
+        flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        x = display.x;
+        y = display.y;
+        w = display.w;
+        h = display.h;
+    }
+    window_ = SDL_CreateWindow("Talvo", x, y, w, h, flags);
     if (!window_) {
         SDL_Log("window: %s", SDL_GetError());
         return false;
@@ -243,11 +254,14 @@ void App::releaseKeys() {
     for (int k = 0; k < int(Key::Count); ++k) world_->input().keyUp(Key(k));
 }
 
+// Away from the app (background, minimised, another window focused) the
+// components hear onPause(true) and every sound holds where it is.
 void App::updatePause() {
     bool p = background_ || minimized_ || !focused_;
     if (p == paused_) return;
     paused_ = p;
     world_->queuePause(p);
+    if (audio_) audio_->pauseAll(p);
     if (p) releaseKeys();
 }
 
@@ -279,11 +293,9 @@ bool App::handle(const SDL_Event& e) {
         case SDL_APP_DIDENTERBACKGROUND:
             background_ = true;
             updatePause();
-            if (audio_) audio_->pauseAll(true);
             return false;  // run the frame (and its save) before the system suspends us
         case SDL_APP_DIDENTERFOREGROUND:
             background_ = false;
-            if (audio_) audio_->pauseAll(false);
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -293,22 +305,18 @@ bool App::handle(const SDL_Event& e) {
                     return false;
                 case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    minimized_ = true;
-                    if (audio_) audio_->pauseAll(true);
-                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    if (minimized_ && audio_ && !background_) audio_->pauseAll(false);
-                    minimized_ = false;
-                    break;
+                case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
                 default: break;
             }
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.backPressed();
+            // The key first: a new press of the back key undoes a screen's
+            // hold on the last one.
             if (!e.key.repeat && mapKey(e.key.keysym.sym, k)) in.keyDown(k);
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.backPressed();
             break;
         case SDL_KEYUP:
             if (mapKey(e.key.keysym.sym, k)) in.keyUp(k);
