@@ -2,13 +2,9 @@
 
 namespace talvo {
 
-// Real time: a paused game (time scale 0) still counts the notice down.
-static double realNow() { return eng::World::current().realNow(); }
-
 void SaveNotice::failed() {
     if (shownInScene_) return;
     shownInScene_ = true;
-    until_ = realNow() + showSeconds;
     hide();
     auto& w = eng::World::current();
     auto& root = w.create("SaveNotice");
@@ -32,24 +28,33 @@ void SaveNotice::failed() {
     t.color = {1, 0.82f, 0.35f, 1};
     t.align = eng::Align::Center;
     label_ = eng::Ref<eng::Text>(&t);
+    startRoutine(showFor(showSeconds));
+}
+
+eng::Routine SaveNotice::showFor(double seconds) {
+    // Real time, frame by frame: a paused game (time scale 0) still counts
+    // the notice down.
+    const double end = eng::World::current().realNow() + seconds;
+    while (eng::World::current().realNow() < end) co_await eng::nextFrame();
+    removeStrip();
 }
 
 void SaveNotice::cleared() {
     shownInScene_ = false;
-    until_ = -1;
     hide();
 }
 
 void SaveNotice::newScene() { shownInScene_ = false; }
 
 void SaveNotice::hide() {
+    stopAllRoutines();
+    removeStrip();
+}
+
+void SaveNotice::removeStrip() {
     if (auto* t = label_.get())
         if (auto* p = t->object().parent()) eng::destroy(*p);
     label_ = {};
-}
-
-void SaveNotice::onUpdate() {
-    if (label_.get() && realNow() >= until_) hide();
 }
 
 }  // namespace talvo

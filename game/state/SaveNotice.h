@@ -24,13 +24,12 @@ public:
     // The strip on screen, if shown.
     eng::Text* label() const { return label_.get(); }
 
-    void onUpdate() override;
-
 private:
     void hide();
+    void removeStrip();
+    eng::Routine showFor(double seconds);
 
     bool shownInScene_ = false;
-    double until_ = -1;
     eng::Ref<eng::Text> label_;
 };
 
