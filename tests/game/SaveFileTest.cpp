@@ -216,9 +216,12 @@ TEST_F(SaveFile, WhenEverySaveFailsTheGamePlaysOnKeepsTheOldFileAndSaysSoOncePer
         EXPECT_EQ(db(h).Gold, 9000);
         EXPECT_EQ(h.world.findAll<SaveManager>().size(), 1u);
         EXPECT_FALSE(noticeShown(h));
-        h.world.queuePause(true);  // a save point in the new scene
-        h.step(2);
+        // The pause button saves and stops game time; the notice still goes.
+        h.tap(h.centerOf("Canvas/PauseButton"));
+        EXPECT_EQ(eng::Time::scale(), 0);
         EXPECT_TRUE(noticeShown(h)) << "shown again in a new scene";
+        h.stepSeconds(5);
+        EXPECT_FALSE(noticeShown(h));
 
         // Repaired: the next save point writes, and the notice goes at once.
         faults.reset();
