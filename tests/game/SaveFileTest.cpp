@@ -1,6 +1,7 @@
 // The save file: first launch, round trip, reading by name, the app's pause
 // and quit, and files that are damaged or written by hand.
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <functional>
@@ -547,4 +548,26 @@ TEST_F(SaveFile, UnreadableFileIsKeptAsideBeforeTheQuitSave) {
     EXPECT_EQ(eng::runHeadless(o, "Shop"), 0);
     EXPECT_EQ(readFile(badPath()), "garbage{{");
     expectWellFormed(readSave());
+}
+
+TEST_F(SaveFile, AQuitSignalInARunSavesTheGame) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove_all(folder());
+        eng::AppOptions o;
+        o.headless = true;
+        o.scene = "Stage";
+        o.frames = 100000;
+        o.dataDir = dir.string();
+        long long framesRun = 0;
+        o.beforeFrame = [&](eng::World& w) {
+            ++framesRun;
+            if (w.frameCount() == 3) w.find<PlayerDatabase>()->Gold = 4242;
+            if (w.frameCount() == 5) std::raise(sig);
+        };
+        eng::LogCapture log;
+        EXPECT_EQ(eng::runHeadless(o, "Shop"), 0);
+        EXPECT_LT(framesRun, 20);
+        EXPECT_EQ(nlohmann::json::parse(readSave())["gold"], 4242);
+    }
 }
