@@ -205,6 +205,18 @@ TEST_F(SaveFaults, UnreadableFilesAreKeptAsideNumberedTheLastFive) {
     expectWellFormed(readSave());
 }
 
+TEST_F(SaveFaults, TemporaryFilesOfAKilledSaveAreClearedAtStart) {
+    writeSave(fullRecord().dump());
+    std::ofstream(savePath() + ".tmp.4242.0") << "{\"gold\":";
+    std::filesystem::create_directories(savePath() + ".tmp");  // an older build's name
+    eng::Harness h;
+    h.load("Shop");
+    EXPECT_EQ(persisted(db(h)), fullValues());
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(folder())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"JsonSaveFile.txt"});
+}
+
 TEST_F(SaveFaults, AQuitSignalInARunSavesTheGame) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
