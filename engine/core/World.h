@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,9 @@ public:
     void queueQuit();
     // Queued app events not yet delivered (1 pause, 0 resume, 2 quit).
     const std::vector<int>& queuedAppEvents() const { return appEvents_; }
+    // Safe from any thread: the ad and game-services clients raise their
+    // callbacks on threads of their own. Runs on the main thread at step 1
+    // of the next frame; a callback posted while they run waits a frame.
     void post(std::function<void()> callback);
     // Runs onQuit on every component at once (used when the process ends).
     void sendQuit();
@@ -204,6 +208,7 @@ private:
     std::map<std::string, Object*, std::less<>> prototypes_;
     bool anyMarked_ = false;
 
+    std::mutex postMutex_;  // guards posted_ only
     std::deque<std::function<void()>> posted_;
     std::vector<int> appEvents_;  // 1 pause, 0 resume, 2 quit
     bool quitRequested_ = false;

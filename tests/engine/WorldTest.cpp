@@ -2,6 +2,9 @@
 // loads, app events and queued platform callbacks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Probes.h"
 
 using namespace eng;
@@ -383,4 +386,29 @@ TEST(AppEvents, PlatformCallbacksRunAtTheNextFramesFirstStep) {
     h.step();
     EXPECT_EQ(j, (Journal{"loaded", "update"})) << "a handler removed before delivery is not called";
     video.unsubscribe(kept);
+}
+
+TEST(WorldPost, CallbacksFromAnotherThreadAllArriveOnTheMainThreadInOrder) {
+    Harness h;
+    const int kPosts = 50000;
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<int> got;
+    bool allOnMain = true;
+    std::atomic<bool> done{false};
+    // As an ad client does: callbacks raised on its own thread while the
+    // frames go on.
+    std::thread client([&] {
+        for (int i = 0; i < kPosts; ++i)
+            h.world.post([&, i] {
+                got.push_back(i);
+                allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
+            });
+        done = true;
+    });
+    while (!done) h.step();
+    client.join();
+    h.step();
+    ASSERT_EQ(got.size(), size_t(kPosts));
+    for (int i = 0; i < kPosts; ++i) ASSERT_EQ(got[size_t(i)], i);
+    EXPECT_TRUE(allOnMain);
 }
