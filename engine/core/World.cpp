@@ -413,8 +413,9 @@ void World::beginFrame(double realDelta) {
 }
 
 void World::runStarts() {
-    auto queue = startQueue_;
-    for (Component* c : queue) {
+    if (startQueue_.empty()) return;
+    startScratch_.assign(startQueue_.begin(), startQueue_.end());
+    for (Component* c : startScratch_) {
         if (c->started_ || !c->startQueued_) continue;
         if (c->createdFrame_ >= frame_) continue;
         if (!c->isActiveAndEnabled() || c->object_->destroyed_) continue;
@@ -463,9 +464,11 @@ void World::endOfFrame() {
 
 void World::runSteps() {
     deliverAppEvents();
+    // A new object starts before it hears a pointer: a widget made last frame
+    // (a stick put on screen) has its rest state when the first touch lands.
+    runStarts();
     ui::dispatchPointers(*this);
     ui::dispatchBackKey(*this);
-    runStarts();
     triggers_->step();
     runUpdates();
     routines_.resumeDue(now_, frame_);

@@ -84,6 +84,9 @@ int parseOptions(int argc, char** argv, AppOptions& o) {
             if (!value(v) || !number(v, n) || n < 1 || n > 1000) return bad("--fps-cap needs 1..1000", v);
             o.fpsCap = int(n);
             o.fpsCapSet = true;
+        } else if (a == "--replay" || a == "--input" || a == "--dump-state") {
+            if (!value(v) || !*v) return bad((a + " needs a file").c_str(), nullptr);
+            (a == "--replay" ? o.replay : a == "--input" ? o.input : o.dumpState) = v;
         } else if (a == "--start-stage") {
             // The upper bound is the game's (it knows how many stages it has).
             if (!value(v) || !number(v, n) || n < 1 || n > 1000 || n != double(int(n)))

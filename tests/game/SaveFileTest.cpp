@@ -31,7 +31,7 @@ Persisted fullValues() {
             {true, true, false, false, true, true, false, true}};
 }
 Persisted firstRunValues() {
-    return {true, true, true, true, false, false, 0, 0, 0, 0, 0, {0, 0, 0, 0}, std::vector<bool>(8, false)};
+    return {true, true, true, true, true, false, 0, 0, 0, 0, 0, {0, 0, 0, 0}, std::vector<bool>(8, false)};
 }
 
 PlayerDatabase& db(eng::Harness& h) { return *h.world.find<PlayerDatabase>(); }
@@ -54,7 +54,7 @@ TEST_F(SaveFile, FirstLaunchKeepsFirstRunValuesAndFirstSaveWritesFullLists) {
     EXPECT_TRUE(h.log.contains("저장 완료"));
     EXPECT_EQ(readSave(),
               R"({"firstPlayer":true,"itemSelect":0,"skillSelect":0,"bGMvalue":true,"sfxValue":true,"arrow":true,)"
-              R"("symmetry":false,"skillLv":[0,0,0,0],"itemBuy":[false,false,false,false,false,false,false,false],)"
+              R"("symmetry":true,"skillLv":[0,0,0,0],"itemBuy":[false,false,false,false,false,false,false,false],)"
               R"("bestScore":0,"emblemLv":0,"gold":0,"goldPlusAd":false})");
 }
 
