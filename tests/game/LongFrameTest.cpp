@@ -59,6 +59,10 @@ TEST(LongFrames, TheChargingBossesKeepBouncingBetweenTheWalls) {
                 ASSERT_NE(boss, nullptr) << "the charger came";
                 Object& body = *boss->object().parent();
                 auto* ec = body.get<talvo::EnemyCtrl>();
+                // Start it near its top speed whatever the balance values say:
+                // the fast charges are the ones that could pass a wall.
+                ec->orSpeed = std::max(ec->orSpeed, 14.8f);
+                ec->MovingSpeed = ec->orSpeed;
                 int bounces = 0;
                 bool wasHit = false;
                 float farthest = 0;
@@ -73,8 +77,8 @@ TEST(LongFrames, TheChargingBossesKeepBouncingBetweenTheWalls) {
                 // Beyond a wall by at most the step that reached it.
                 float step = 16.6f * float(std::min(frame, run.h.world.maxDelta));
                 EXPECT_LE(farthest, step) << "it passed a wall";
-                // 25 s of charges across an arena 10 to 18 units wide at 7 to
-                // 16 units a second, half a second's hold after each wall.
+                // 25 s of charges across an arena 10 to 18 units wide at 15 to
+                // 16.6 units a second, half a second's hold after each wall.
                 EXPECT_GE(bounces, 10);
                 EXPECT_GE(ec->orSpeed, 16) << "faster after each wall, up to the top speed";
             }
