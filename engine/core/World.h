@@ -210,6 +210,9 @@ private:
 
     std::mutex postMutex_;  // guards posted_ only
     std::deque<std::function<void()>> posted_;
+    // This frame's callbacks, swapped out of posted_; kept between frames
+    // so that a frame with nothing posted allocates nothing.
+    std::deque<std::function<void()>> running_;
     std::vector<int> appEvents_;  // 1 pause, 0 resume, 2 quit
     bool quitRequested_ = false;
 
