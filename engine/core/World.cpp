@@ -403,7 +403,6 @@ void World::deliverAppEvents() {
         std::lock_guard<std::mutex> lock(postMutex_);
         running_.swap(posted_);
     }
-    // A callback may post again: that goes to posted_, for the next frame.
     for (auto& cb : running_) cb();
     running_.clear();
 }
