@@ -169,7 +169,7 @@ eng::Object& addPoint(eng::World& w, eng::Object& root, const std::string& name,
     return p;
 }
 
-void reg(const EnemyDef& d, void (*extra)(eng::World&, eng::Object&)) {
+void reg(const EnemyDef& d, void (*extra)(eng::World&, eng::Object&) = nullptr) {
     EnemyDef copy = d;
     eng::World::registerTemplate(d.name, [copy, extra](eng::World& w) -> eng::Object& {
         auto& root = buildEnemy(w, copy);
@@ -217,7 +217,7 @@ void registerEnemyTemplates() {
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 1.4f); });
     // Violet diamond that fades in and out; a short proximity sensor
     // reveals it when the hero is close.
-    reg({"Skarn", "Skarn", 150, 1.6f, false, {Shape::Diamond, {0.7f, 0.8f}, 0x9468D8, 0.35f}},
+    reg({"Skarn", "Skarn", 120, 1.4f, false, {Shape::Diamond, {0.7f, 0.8f}, 0x9468D8, 0.35f}},
         [](eng::World& w, eng::Object& root) {
             auto& reveal = w.create("Reveal", &root);
             reveal.add<eng::CircleCollider>().radius = 1.6f;
@@ -225,17 +225,17 @@ void registerEnemyTemplates() {
             walk(animatorOf(root), 2.8f);
         });
     // Red dart: faster than the hero, little health.
-    reg({"Daltor", "Daltor", 120, 2.3f, false, {Shape::Triangle, {0.6f, 0.8f}, 0xE03030, 0.32f}},
+    reg({"Daltor", "Daltor", 100, 2.0f, false, {Shape::Triangle, {0.6f, 0.8f}, 0xE03030, 0.32f}},
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 3.5f); });
     // Blue disc in a cyan ring: the ring takes the first hit.
-    reg({"Vespar", "Vespar", 200, 1.1f, false, {Shape::Circle, {0.8f, 0.8f}, 0x4A86F0, 0.6f}},
+    reg({"Vespar", "Vespar", 160, 1.0f, false, {Shape::Circle, {0.8f, 0.8f}, 0x4A86F0, 0.6f}},
         [](eng::World& w, eng::Object& root) {
             addShield(w, root, 0.6f);
             walk(animatorOf(root), 1.8f);
         });
     // Yellow chevron that blinks forward 2.8 units, leaving a shadow: the
     // landing mark shows 0.6 s before.
-    reg({"Branok", "Brannok", 200, 1.3f, false, {Shape::Arrow, {0.75f, 0.8f}, 0xF2D03B, 0.36f}},
+    reg({"Branok", "Brannok", 100, 1.0f, false, {Shape::Arrow, {0.75f, 0.8f}, 0xF2D03B, 0.36f}},
         [](eng::World& w, eng::Object& root) {
             blinkWarning(w, root, 2.8f, Color::hex(0xFFE680));
             auto& a = animatorOf(root);
@@ -248,7 +248,7 @@ void registerEnemyTemplates() {
         });
     // Teal star that stops to cast a laser from its tip; it swells and
     // glows while casting, over its laser's own warning line.
-    reg({"Quorin", "Quorin", 180, 0.9f, false, {Shape::Star, {0.85f, 0.85f}, 0x2EC4B6, 0.4f}},
+    reg({"Quorin", "Quorin", 140, 0.9f, false, {Shape::Star, {0.85f, 0.85f}, 0x2EC4B6, 0.4f}},
         [](eng::World& w, eng::Object& root) {
             addPoint(w, root, "firePos", {0.45f, 0}, 0);
             auto& a = animatorOf(root);
@@ -294,7 +294,7 @@ void registerEnemyTemplates() {
     // back out of reach: it chases slower than the others and falls sooner,
     // or the fight is a matter of luck rather than of play. The pounce's
     // path shows as it fades ("attack", the last half of the fade).
-    reg({"BossSkarn", "BossSkarn", 2000, 1.0f, true,
+    reg({"BossSkarn", "BossSkarn", 800, 0.8f, true,
          {Shape::Diamond, {0.7f, 0.8f}, 0xA070F0, 0.35f, 2, 0x60FFD0, Shape::Diamond}},
         [](eng::World& w, eng::Object& root) {
             // 0.3 s at 1 + 11.5 u/s.
@@ -313,7 +313,7 @@ void registerEnemyTemplates() {
     // Stage 3: the blinker, with five balls fanned ahead of it. Its 4-unit
     // jump is marked like the small one's; the fan's five points light up
     // in the 0.3 s before the balls leave them.
-    reg({"BossBranok", "BossBranok", 4000, 1.2f, true,
+    reg({"BossBranok", "BossBranok", 1800, 1.2f, true,
          {Shape::Arrow, {0.75f, 0.8f}, 0xE8C030, 0.36f, 2, 0xFF8A3D, Shape::Star}},
         [](eng::World& w, eng::Object& root) {
             for (int i = 0; i < 5; ++i) {
@@ -356,9 +356,13 @@ void registerEnemyTemplates() {
     // 16.5). In the half second after it reappears at an edge it crouches
     // and its aim line shows where it will charge ("attack").
     auto charger = [](eng::World& w, eng::Object& root) {
-        // The front sensor: touches a wall before the body does.
+        // The front sensor: touches a wall before the body does. It is
+        // swept, since a charge covers more than a wall's thickness in a
+        // long frame.
         auto& front = addPoint(w, root, "Front", {0.38f, 0}, 0);
-        front.add<eng::BoxCollider>().size = {0.12f, 0.4f};
+        auto& box = front.add<eng::BoxCollider>();
+        box.size = {0.12f, 0.4f};
+        box.swept = true;
         front.add<BossDaltorCtrl>();
         aimLine(w, root, 20, Color::hex(0xFF5050), 0.08f);
         auto& a = animatorOf(root);
@@ -368,13 +372,13 @@ void registerEnemyTemplates() {
             .pose(show("Aim", 0.6f, 0.15f));
         walk(a, 4);
     };
-    reg({"BossDaltor", "BossDaltor", 6000, 7.0f, true,
+    reg({"BossDaltor", "BossDaltor", 2000, 5.0f, true,
          {Shape::Triangle, {0.6f, 0.8f}, 0xE84848, 0.32f, 2, 0xFFD23F, Shape::Triangle}},
         charger);
     // Stage 6: the caster, standing at the top and raking the arena with a
     // fan of seventeen lasers. It never turns: the template faces down.
     // Once in place ("Specific") it channels: its core pulses.
-    reg({"BossQuorin", "BossQuorin", 8000, 1.5f, true,
+    reg({"BossQuorin", "BossQuorin", 4500, 1.5f, true,
          {Shape::Star, {0.85f, 0.85f}, 0x20B0A0, 0.4f, 2, 0xD890FF, Shape::Star}},
         [](eng::World& w, eng::Object& root) {
             root.transform.localRotation = -90;
@@ -388,13 +392,13 @@ void registerEnemyTemplates() {
             walk(a, 1.2f);
         });
     // Stage 7: a second charger, tougher and faster from the start.
-    reg({"BossDaltorElite", "BossDaltor", 10000, 10.0f, true,
+    reg({"BossDaltorElite", "BossDaltor", 4000, 6.0f, true,
          {Shape::Triangle, {0.6f, 0.8f}, 0xC83A5A, 0.32f, 2.3f, 0xFFFFFF, Shape::Diamond}},
         charger);
     // Stage 8: the hero's dark double: runs, blinks and casts his Q and R.
     // A charge grows at its fire point while it winds up a shot (0.39 s for
     // the Q, 1.3 s for the R) and its aim line shows the shot's path.
-    reg({"BossTalvo", "BossTalvo", 14000, 2.2f, true,
+    reg({"BossTalvo", "BossTalvo", 1800, 1.4f, true,
          {Shape::Arrow, {0.8f, 0.9f}, 0x7A7AA8, 0.4f, 1.8f, 0xFF4060, Shape::Arrow}},
         [](eng::World& w, eng::Object& root) {
             // Shots fly along their up axis: turn it to the boss's facing.

@@ -19,6 +19,7 @@ Vec2 Transform::position() const {
 
 void Transform::setPosition(Vec2 world) {
     localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
+    travelStep_ = 0;
 }
 
 float Transform::rotation() const {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/hud/GoldCtrl.h"
-#include "game/player/PlayerCtrl.h"
 #include "game/services/GoogleAdmobManager.h"
 #include "game/state/PlayerDatabase.h"
 #include "game/state/SaveManager.h"
@@ -73,7 +72,6 @@ void UIManager::onPause(bool paused) {
     // is over keeps its game-over panel.
     auto* panel = PausePanel.get();
     if (!paused || !panel || panel->activeSelf() || Banked) return;
-    if (auto* hero = eng::find<PlayerCtrl>(); hero && hero->GameOverBool) return;
     Pause();
 }
 
@@ -127,6 +125,7 @@ void UIManager::FirstSave() {
     auto* db = database.get();
     if (!db) return;
     Banked = true;
+    if (auto* button = PauseButton.get()) button->setActive(false);
     auto* notice = GoldPlusText.get();
     if (db->GoldPlusAd) {
         db->GoldPlusAd = false;
@@ -162,6 +161,9 @@ eng::Routine UIManager::Count(float target, float current, eng::Ref<eng::Text> t
 }
 
 void UIManager::Pause() {
+    // A banked run has nothing left to pause, whatever asks (the back key,
+    // the window's focus): the game-over panel's buttons lead on.
+    if (Banked) return;
     saveGame();
     if (auto* panel = PausePanel.get()) panel->setActive(true);
     if (auto* button = PauseButton.get()) button->setActive(false);

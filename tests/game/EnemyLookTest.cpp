@@ -132,7 +132,9 @@ TEST(EnemyLook, TheAnimatorPlaysThePoseItsParametersName) {
         Posed p = posed(f, c.enemy);
         ASSERT_TRUE(p.anim);
         f.h.step(3);
-        if (*c.warning) EXPECT_EQ(p.alphaOf(c.warning), 0) << "a warning is hidden at rest";
+        if (*c.warning) {
+            EXPECT_EQ(p.alphaOf(c.warning), 0) << "a warning is hidden at rest";
+        }
         std::string param = c.param;
         if (param.rfind("attackKind=", 0) == 0)
             p.anim->setInt("attackKind", std::stoi(param.substr(11)));
@@ -142,7 +144,9 @@ TEST(EnemyLook, TheAnimatorPlaysThePoseItsParametersName) {
         rendererAt(*p.root, "Sprite")->setAlpha(0.1f);
         f.h.step(60);
         EXPECT_EQ(p.anim->clipName(), c.clip);
-        if (*c.warning) EXPECT_GT(p.alphaOf(c.warning), 0.3f);
+        if (*c.warning) {
+            EXPECT_GT(p.alphaOf(c.warning), 0.3f);
+        }
         EXPECT_NEAR(p.alphaOf("Core"), 0.1f * rendererAt(*f.h.world.templateObject(c.enemy), "Sprite/Core")->color.a,
                     1e-3)
             << "the figure's parts fade with it";
