@@ -399,12 +399,15 @@ void World::deliverAppEvents() {
             forEachComponent([paused](Component& c) { c.onPause(paused); });
         }
     }
-    std::deque<std::function<void()>> posted;
+    // A deque allocates as it is made: the step keeps one, so a frame with
+    // nothing posted allocates nothing.
     {
         std::lock_guard<std::mutex> lock(postMutex_);
-        posted.swap(posted_);
+        if (posted_.empty()) return;
+        postedNow_.swap(posted_);
     }
-    for (auto& cb : posted) cb();
+    for (auto& cb : postedNow_) cb();
+    postedNow_.clear();
 }
 
 void World::beginFrame(double realDelta) {

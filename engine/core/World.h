@@ -210,6 +210,7 @@ private:
 
     std::mutex postMutex_;  // guards posted_ only
     std::deque<std::function<void()>> posted_;
+    std::deque<std::function<void()>> postedNow_;  // the callbacks being run, main thread only
     std::vector<int> appEvents_;  // 1 pause, 0 resume, 2 quit
     bool quitRequested_ = false;
 
