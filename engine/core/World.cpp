@@ -399,15 +399,12 @@ void World::deliverAppEvents() {
             forEachComponent([paused](Component& c) { c.onPause(paused); });
         }
     }
-    // A deque allocates as it is made: the step keeps one, so a frame with
-    // nothing posted allocates nothing.
     {
         std::lock_guard<std::mutex> lock(postMutex_);
-        if (posted_.empty()) return;
-        postedNow_.swap(posted_);
+        running_.swap(posted_);
     }
-    for (auto& cb : postedNow_) cb();
-    postedNow_.clear();
+    for (auto& cb : running_) cb();
+    running_.clear();
 }
 
 void World::beginFrame(double realDelta) {

@@ -19,7 +19,6 @@ inline Persisted fullValues() {
             {true, true, false, false, true, true, false, true}};
 }
 inline Persisted firstRunValues() {
-    // A first run puts the stick on the left (symmetry on).
     return {true, true, true, true, true, false, 0, 0, 0, 0, 0, {0, 0, 0, 0}, std::vector<bool>(8, false)};
 }
 
