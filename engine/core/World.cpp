@@ -399,12 +399,14 @@ void World::deliverAppEvents() {
             forEachComponent([paused](Component& c) { c.onPause(paused); });
         }
     }
-    std::deque<std::function<void()>> posted;
+    // Swapped with a queue kept for the purpose, so a frame costs no
+    // allocation (an empty deque allocates when it is made).
     {
         std::lock_guard<std::mutex> lock(postMutex_);
-        posted.swap(posted_);
+        delivering_.swap(posted_);
     }
-    for (auto& cb : posted) cb();
+    for (auto& cb : delivering_) cb();
+    delivering_.clear();
 }
 
 void World::beginFrame(double realDelta) {
@@ -417,8 +419,9 @@ void World::beginFrame(double realDelta) {
 }
 
 void World::runStarts() {
-    auto queue = startQueue_;
-    for (Component* c : queue) {
+    if (startQueue_.empty()) return;
+    startScratch_.assign(startQueue_.begin(), startQueue_.end());
+    for (Component* c : startScratch_) {
         if (c->started_ || !c->startQueued_) continue;
         if (c->createdFrame_ >= frame_) continue;
         if (!c->isActiveAndEnabled() || c->object_->destroyed_) continue;
@@ -467,9 +470,11 @@ void World::endOfFrame() {
 
 void World::runSteps() {
     deliverAppEvents();
+    // A new object starts before it hears a pointer: a widget made last frame
+    // (a stick put on screen) has its rest state when the first touch lands.
+    runStarts();
     ui::dispatchPointers(*this);
     ui::dispatchBackKey(*this);
-    runStarts();
     triggers_->step();
     runUpdates();
     routines_.resumeDue(now_, frame_);

@@ -115,6 +115,9 @@ int parseOptions(int argc, char** argv, AppOptions& o) {
             if (!value(v) || !parseWholeNumber(v, 1, 1000, whole)) return bad("--fps-cap needs 1..1000", v);
             o.fpsCap = int(whole);
             o.fpsCapSet = true;
+        } else if (a == "--replay" || a == "--input" || a == "--dump-state") {
+            if (!value(v) || !*v) return bad((a + " needs a file").c_str(), nullptr);
+            (a == "--replay" ? o.replay : a == "--input" ? o.input : o.dumpState) = v;
         } else if (a == "--start-stage") {
             // The upper bound is the game's (it knows how many stages it has).
             if (!value(v) || !parseWholeNumber(v, 1, 1000, whole))

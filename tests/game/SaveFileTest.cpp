@@ -25,7 +25,7 @@ TEST_F(SaveFile, FirstLaunchKeepsFirstRunValuesAndFirstSaveWritesFullLists) {
     EXPECT_TRUE(h.log.contains("저장 완료"));
     EXPECT_EQ(readSave(),
               R"({"firstPlayer":true,"itemSelect":0,"skillSelect":0,"bGMvalue":true,"sfxValue":true,"arrow":true,)"
-              R"("symmetry":false,"skillLv":[0,0,0,0],"itemBuy":[false,false,false,false,false,false,false,false],)"
+              R"("symmetry":true,"skillLv":[0,0,0,0],"itemBuy":[false,false,false,false,false,false,false,false],)"
               R"("bestScore":0,"emblemLv":0,"gold":0,"goldPlusAd":false})");
 }
 

@@ -12,7 +12,8 @@ namespace eng {
 
 int runHeadless(AppOptions& o, const std::string& firstScene) {
     if (!o.dataDir.empty()) Storage::setDataDir(o.dataDir);
-    Random::seed(o.seedSet ? o.seed : 1);
+    if (!o.seedSet) o.seed = 1;
+    Random::seed(o.seed);
     Screen::width = 1920;
     Screen::height = 1080;
     Network::reachability = o.offline ? Reachability::NotReachable : Reachability::ViaLocalNetwork;
@@ -43,7 +44,7 @@ int runHeadless(AppOptions& o, const std::string& firstScene) {
             quitQueued = true;
         }
         if (o.beforeFrame) o.beforeFrame(world);
-        world.frame(step);
+        world.frame(o.frameStep ? o.frameStep(world, step) : step);
     }
     world.sendQuit();
     if (o.afterRun) o.afterRun(world);

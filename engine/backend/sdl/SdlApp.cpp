@@ -391,7 +391,8 @@ bool App::screenshot(const std::string& path) {
 int App::run(const std::string& firstScene) {
     if (!o_.dataDir.empty()) Storage::setDataDir(o_.dataDir);
     Storage::setAssetsDir(findAssetsDir());
-    Random::seed(o_.seedSet ? o_.seed : uint64_t(SDL_GetPerformanceCounter()));
+    if (!o_.seedSet) o_.seed = uint64_t(SDL_GetPerformanceCounter());
+    Random::seed(o_.seed);
     if (!open()) {
         close();
         return 1;
@@ -456,7 +457,8 @@ int App::run(const std::string& firstScene) {
                 }
                 if (o_.beforeFrame) o_.beforeFrame(world);
                 Uint64 now = SDL_GetPerformanceCounter();
-                world.frame(double(now - last) / freq);
+                double dt = double(now - last) / freq;
+                world.frame(o_.frameStep ? o_.frameStep(world, dt) : dt);
                 last = now;
                 if (world.quitRequested()) break;
 
