@@ -10,7 +10,7 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON >
 cmake --build build/test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir build/test --output-on-failure
+ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 FUZZ_SECONDS="${TALVO_FUZZ_SECONDS:-60}"
 SOAK_SEEDS="${TALVO_SOAK_SEEDS:-20}"
 if [ "$FUZZ_SECONDS" -gt 0 ]; then tools/fuzz-save "$FUZZ_SECONDS"; fi

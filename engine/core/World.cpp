@@ -399,14 +399,12 @@ void World::deliverAppEvents() {
             forEachComponent([paused](Component& c) { c.onPause(paused); });
         }
     }
-    // Swapped with a queue kept for the purpose, so a frame costs no
-    // allocation (an empty deque allocates when it is made).
     {
         std::lock_guard<std::mutex> lock(postMutex_);
-        delivering_.swap(posted_);
+        running_.swap(posted_);
     }
-    for (auto& cb : delivering_) cb();
-    delivering_.clear();
+    for (auto& cb : running_) cb();
+    running_.clear();
 }
 
 void World::beginFrame(double realDelta) {

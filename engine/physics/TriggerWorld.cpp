@@ -221,9 +221,15 @@ bool TriggerWorld::sweptOverlap(const Shape& a, const Shape& b, Vec2 m) {
         float r = a.radius + b.radius;
         return segmentDistSq(b.center, a.center - m, a.center) <= r * r;
     }
-    if (a.circle) return segmentBoxDistSq(boxLocal(b, a.center - m), boxLocal(b, a.center), b.half) <= a.radius * a.radius;
-    // The circle b, seen from the box a, moves the other way.
-    if (b.circle) return segmentBoxDistSq(boxLocal(a, b.center + m), boxLocal(a, b.center), a.half) <= b.radius * b.radius;
+    if (a.circle) {
+        float d = segmentBoxDistSq(boxLocal(b, a.center - m), boxLocal(b, a.center), b.half);
+        return d <= a.radius * a.radius;
+    }
+    if (b.circle) {
+        // The circle b, seen from the box a, moves the other way.
+        float d = segmentBoxDistSq(boxLocal(a, b.center + m), boxLocal(a, b.center), a.half);
+        return d <= b.radius * b.radius;
+    }
     return sweptBoxBox(a, b, m);
 }
 
@@ -360,8 +366,9 @@ void TriggerWorld::step() {
     auto boundsOf = [](const Entry& e) {
         const Shape& s = e.s;
         Bounds b{s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0};
-        if (e.sweep.x < 0) b.maxX -= e.sweep.x; else b.minX -= e.sweep.x;
-        if (e.sweep.y < 0) b.maxY -= e.sweep.y; else b.minY -= e.sweep.y;
+        // The path runs back from where the shape is by the sweep.
+        (e.sweep.x < 0 ? b.maxX : b.minX) -= e.sweep.x;
+        (e.sweep.y < 0 ? b.maxY : b.minY) -= e.sweep.y;
         return b;
     };
     bool ordered = true;
