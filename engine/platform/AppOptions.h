@@ -23,6 +23,7 @@ struct AppOptions {
     int fpsCap = 60;
     bool fpsCapSet = false;     // --fps-cap given: pace even where vsync is in effect
     bool offline = false;
+    bool timing = false;        // print when the first frame is shown and how many came late
 
     // Set by the game before the run.
     std::function<void(World&)> beforeFrame;  // e.g. the bot's input

@@ -5,6 +5,7 @@
 #include <net/if.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -48,6 +49,17 @@ Reachability probeNetwork() {
     }
     freeifaddrs(list);
     return up ? Reachability::ViaLocalNetwork : Reachability::NotReachable;
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (named && SDL_strcasecmp(named, "software") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return r;
 }
 
 std::string findAssetsDir() {
@@ -105,6 +117,18 @@ bool mapButton(Uint8 b, Key& out) {
     }
 }
 
+// The process's peak resident memory, where the system tells it.
+void printPeakMemory() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        long kb = 0;
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) std::printf("peak resident memory: %.1f MB\n", double(kb) / 1024);
+    }
+    std::fclose(f);
+}
+
 class App {
 public:
     App(AppOptions& o) : o_(o) {}
@@ -132,6 +156,7 @@ private:
     MixerAudio* audio_ = nullptr;
     World* world_ = nullptr;
     bool vsync_ = false;
+    Uint64 opened_ = 0;
     int refresh_ = 60;
     ViewRect view_;
     int outW_ = 0, outH_ = 0, winW_ = 0, winH_ = 0;
@@ -154,6 +179,7 @@ bool App::open() {
         SDL_Log("window: %s", SDL_GetError());
         return false;
     }
+    opened_ = SDL_GetPerformanceCounter();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Talvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.windowW, o_.windowH, flags);
@@ -162,8 +188,7 @@ bool App::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 180);
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    sdlRenderer_ = createRenderer(window_);
     if (!sdlRenderer_) {
         SDL_Log("renderer: %s", SDL_GetError());
         return false;
@@ -412,7 +437,8 @@ int App::run(const std::string& firstScene) {
             Uint64 last = SDL_GetPerformanceCounter();
             double next = double(last) / freq;
             double netCheck = 0;
-            long long frames = 0;
+            long long frames = 0, late = 0;
+            Uint64 lastShown = 0;
             while (!world.quitRequested()) {
                 SDL_Event e;
                 while (SDL_PollEvent(&e))
@@ -448,6 +474,17 @@ int App::run(const std::string& firstScene) {
                         quitQueued_ = true;
                     }
                 if (!minimized_) SDL_RenderPresent(sdlRenderer_);
+                if (o_.timing) {
+                    Uint64 shown = SDL_GetPerformanceCounter();
+                    if (frames == 1) {
+                        std::printf("first frame shown: %.1f ms after the window opened\n",
+                                    double(shown - opened_) / freq * 1000);
+                        std::fflush(stdout);
+                    } else if (double(shown - lastShown) / freq > 0.025) {
+                        ++late;
+                    }
+                    lastShown = shown;
+                }
 
                 // Deadline pacing: sleep to the next frame's start time.
                 next += period;
@@ -458,6 +495,10 @@ int App::run(const std::string& firstScene) {
                 else if (left < -period || vsyncPaced)
                     next = std::max(next, t);
             }
+            if (o_.timing && frames > 1)
+                std::printf("frames: %lld, later than 25 ms: %lld (%.2f%%)\n", frames, late,
+                            100.0 * double(late) / double(frames - 1));
+            if (o_.timing) printPeakMemory();
         }
         world.sendQuit();
         if (o_.afterRun) o_.afterRun(world);

@@ -4,6 +4,9 @@
 // and the app's life cycle (pause on background, onQuit on every way out).
 #include <string>
 
+struct SDL_Renderer;
+struct SDL_Window;
+
 #include "engine/platform/AppOptions.h"
 #include "engine/platform/Network.h"
 
@@ -24,6 +27,12 @@ ViewRect letterbox(int outW, int outH);
 // Linux: reachable through the local network when an interface other than
 // loopback is up and has an address.
 Reachability probeNetwork();
+
+// The game's renderer for a window: the accelerated one with vsync, else
+// the software one; SDL_RENDER_DRIVER picks one by name. Where the software
+// renderer draws, its window surface stays a plain framebuffer (no GL
+// context behind it: that costs start-up time and memory for nothing).
+SDL_Renderer* createRenderer(SDL_Window* window);
 
 // Where the read-only assets are: beside the executable (installed layout),
 // else the source tree's assets folder.
