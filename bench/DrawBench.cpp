@@ -3,6 +3,8 @@
 // frame's logic is stepped untimed between frames). "Software" is SDL's
 // software renderer, as the game sets it up; "Default" is whatever the
 // game's own choice gives here (software GL without a GPU).
+// With TALVO_BENCH_SHOTS=DIR each drawing benchmark writes its last frame
+// there as a PNG, to compare the look before and after a change.
 #ifdef TALVO_HAVE_SDL
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "Peak.h"
+#include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlRender.h"
 #include "engine/platform/Screen.h"
@@ -63,7 +66,22 @@ struct Window {
         SDL_RenderPresent(sdl);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+
+    void shot(eng::World& world, const std::string& name) {
+        const char* dir = std::getenv("TALVO_BENCH_SHOTS");
+        if (!dir || !*dir) return;
+        frame(world);
+        std::vector<uint8_t> px(1280 * 720 * 4);
+        SDL_RenderSetViewport(sdl, nullptr);
+        if (SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), 1280 * 4) == 0)
+            eng::sdl::writePng(std::string(dir) + "/" + name + ".png", 1280, 720, px.data());
+    }
 };
+
+// Two seconds of game: the lasers' warnings, beams and fading all come
+// round once, so every renderer is timed over the same frames.
+constexpr int kFrames = 120;
+constexpr int kShotFrame = 75;  // the beams are out
 
 void drawPeak(benchmark::State& state, bool software) {
     bench::Peak p;
@@ -74,8 +92,10 @@ void drawPeak(benchmark::State& state, bool software) {
     }
     state.SetLabel(win.name);
     for (int i = 0; i < 3; ++i) win.frame(p.h.world);  // textures made
+    int n = 0;
     for (auto _ : state) {
         state.SetIterationTime(win.frame(p.h.world));
+        if (++n == kShotFrame) win.shot(p.h.world, software ? "peak-software" : "peak-default");
         p.h.step();
         p.fill();
     }
@@ -94,8 +114,10 @@ void drawLobby(benchmark::State& state, bool software) {
     }
     state.SetLabel(win.name);
     for (int i = 0; i < 3; ++i) win.frame(h.world);
+    int n = 0;
     for (auto _ : state) {
         state.SetIterationTime(win.frame(h.world));
+        if (++n == kShotFrame) win.shot(h.world, "lobby-software");
         h.step();
     }
 }
@@ -103,9 +125,9 @@ void drawLobby(benchmark::State& state, bool software) {
 void BM_DrawPeakSoftware(benchmark::State& s) { drawPeak(s, true); }
 void BM_DrawPeakDefault(benchmark::State& s) { drawPeak(s, false); }
 void BM_DrawLobbySoftware(benchmark::State& s) { drawLobby(s, true); }
-BENCHMARK(BM_DrawPeakSoftware)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_DrawPeakDefault)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_DrawLobbySoftware)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DrawPeakSoftware)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_DrawPeakDefault)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_DrawLobbySoftware)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
 }  // namespace
 #endif

@@ -64,13 +64,14 @@ void Renderer::blend(SDL_BlendMode mode) {
 void Renderer::flush() {
     if (!idx_.empty()) {
         SDL_SetRenderDrawBlendMode(r_, mode_);
-        SDL_RenderGeometry(r_, nullptr, verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
+        SDL_RenderGeometry(r_, tex_, verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
     }
     verts_.clear();
     idx_.clear();
 }
 
 int Renderer::vertex(Vec2 p, SDL_Color c) {
+    texture(nullptr);
     verts_.push_back({{p.x, p.y}, c, {0, 0}});
     return int(verts_.size()) - 1;
 }
@@ -136,7 +137,6 @@ void Renderer::shape(const Sprite& s, Vec2 size, const Affine& m, Color color, f
         return;
     }
 
-    flush();
     texturedShape(s, size, m, color);
 }
 
@@ -241,6 +241,44 @@ SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
     return t;
 }
 
+// A textured quad as triangles in the batch: corners in SDL pixels (the
+// local frame's -x-y, +x-y, +x+y, -x+y), texture share u0..u1, v0..v1
+// (v0 at the local -y side). Long quads are cut along their long side into
+// near-square pieces: a triangle costs its bounding box on the software
+// renderer, and a long diagonal one has a box many times its area. Pieces
+// outside the view are left out.
+void Renderer::quad(SDL_Texture* t, const Vec2 c[4], float u0, float u1, float v0, float v1, SDL_Color col) {
+    texture(t);
+    Vec2 along = c[1] - c[0], across = c[3] - c[0];
+    float len = along.length(), thick = across.length();
+    int pieces = 1;
+    // Only worth it when the box is far from the quad (turned, long).
+    if (len > 2 * thick && len > 48 && std::abs(along.x) > 1 && std::abs(along.y) > 1)
+        pieces = std::min(64, int(std::ceil(len / std::max(24.0f, 1.5f * thick))));
+    if (verts_.size() > 50000) flush();
+    for (int k = 0; k < pieces; ++k) {
+        float f0 = float(k) / float(pieces), f1 = float(k + 1) / float(pieces);
+        Vec2 p0 = c[0] + along * f0, p1 = c[0] + along * f1, p2 = p1 + across, p3 = p0 + across;
+        float lo = std::min({p0.x, p1.x, p2.x, p3.x}), hi = std::max({p0.x, p1.x, p2.x, p3.x});
+        float bo = std::min({p0.y, p1.y, p2.y, p3.y}), to = std::max({p0.y, p1.y, p2.y, p3.y});
+        if (hi < 0 || lo > float(viewW_) || to < 0 || bo > float(viewH_)) continue;
+        float ua = u0 + (u1 - u0) * f0, ub = u0 + (u1 - u0) * f1;
+        int i = int(verts_.size());
+        verts_.push_back({{p0.x, p0.y}, col, {ua, v0}});
+        verts_.push_back({{p1.x, p1.y}, col, {ub, v0}});
+        verts_.push_back({{p2.x, p2.y}, col, {ub, v1}});
+        verts_.push_back({{p3.x, p3.y}, col, {ua, v1}});
+        tri(i, i + 1, i + 2);
+        tri(i, i + 2, i + 3);
+    }
+}
+
+void Renderer::texture(SDL_Texture* t) {
+    if (t == tex_) return;
+    flush();
+    tex_ = t;
+}
+
 void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color color) {
     float sx = m.ax.length(), sy = m.ay.length();
     float w = sx * std::abs(size.x), h = sy * std::abs(size.y);
@@ -254,11 +292,14 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
     // Quarter turns keep a rectangle on the pixel grid.
     bool gridAligned = (std::abs(m.ax.y) < 1e-3f && std::abs(m.ay.x) < 1e-3f) ||
                        (std::abs(m.ax.x) < 1e-3f && std::abs(m.ay.y) < 1e-3f);
+    const bool round = s.shape == Shape::Circle || s.shape == Shape::CircleOutline || s.shape == Shape::Ring;
+    const bool boxy = s.shape == Shape::Rect || s.shape == Shape::Beam;
 
-    if ((s.shape == Shape::Rect || s.shape == Shape::Beam) && gridAligned && !s.glow) {
+    if (boxy && gridAligned && !s.glow) {
         Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
         float bw = std::abs(half.x) * 2, bh = std::abs(half.y) * 2;
         SDL_FRect r{mid.x - bw / 2, mid.y - bh / 2, bw, bh};
+        flush();
         SDL_SetRenderDrawBlendMode(r_, mode);
         SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(r_, &r);
@@ -268,6 +309,7 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
         // Nine pieces on whole pixels: three rectangles and four corner
         // quarters of one small disc, so a large panel blends as cheaply as
         // a rectangle and no piece overlaps another.
+        flush();
         Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
         int x0 = int(std::lround(mid.x - std::abs(half.x))), x1 = int(std::lround(mid.x + std::abs(half.x)));
         int y0 = int(std::lround(mid.y - std::abs(half.y))), y1 = int(std::lround(mid.y + std::abs(half.y)));
@@ -292,25 +334,89 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
         }
         return;
     }
+    // Unit axes of the shape in pixels; the local y axis as drawn (SDL's y
+    // runs down, so an unmirrored shape's up is -y on screen).
+    const Vec2 ux = sx > 0 ? m.ax * (1 / sx) : Vec2{1, 0};
+    const Vec2 uy = sy > 0 ? m.ay * (1 / sy) : Vec2{0, -1};
+    const bool quarter = gridAligned && std::abs(ux.y) > 0.5f;  // a quarter or three-quarter turn
     auto draw = [&](Shape shape, float dw, float dh, int inner, int corner) {
-        ShapeKey k{shape, quantize(dw), quantize(dh), inner, corner};
+        const bool box = shape == Shape::Rect || shape == Shape::Beam || (shape == kHalo && corner == 0);
+        // Boxes and ellipses look the same mirrored or half turned, and a
+        // quarter turn only swaps their sides: such shapes are drawn
+        // unturned, as are circles whatever the turn.
+        bool turned = !(std::abs(angle) < 0.01f && !mirrored);
+        if ((box || round || shape == kHalo) && gridAligned) {
+            turned = false;
+            if (quarter) std::swap(dw, dh);
+        }
+        if ((round || (shape == kHalo && corner == 1)) && std::abs(dw - dh) < 0.75f) turned = false;
+        // A box's texture is its cross-section: it is uniform along the
+        // long side but for the ends, so a square-ish piece of it is
+        // stretched over the middle instead of rasterising the whole length.
+        const int slack = 6;  // texels of the uniform middle kept
+        const bool sliceX = box && dw > dh + 2 * slack + 8;
+        const bool sliceY = box && !turned && dh > dw + 2 * slack + 8;
+        ShapeKey k{shape, quantize(sliceX ? dh + float(slack) : dw), quantize(sliceY ? dw + float(slack) : dh), inner,
+                   corner};
         SDL_Texture* t = shapeTexture(k);
         if (!t) return;
-        // Scale the texture (with its padding) onto the exact size.
+        const int pad = 2, TW = k.w + 2 * pad, TH = k.h + 2 * pad;
+        // The texture (with its padding) is scaled so the shape lands on its
+        // exact size.
         float fx = dw / float(k.w), fy = dh / float(k.h);
-        float tw = float(k.w + 4) * fx, th = float(k.h + 4) * fy;
-        SDL_FRect dst{mid.x - tw / 2, mid.y - th / 2, tw, th};
-        SDL_FPoint centre{tw / 2, th / 2};
+        if (sliceX) fx = fy;
+        if (sliceY) fy = fx;
+        const float DW = dw + float(2 * pad) * fx, DH = dh + float(2 * pad) * fy;
         SDL_SetTextureBlendMode(t, mode);
-        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(t, c.a);
-        // The software renderer rotates through a scratch surface: skip
-        // that when there is nothing to rotate.
-        if (std::abs(angle) < 0.01f && !mirrored)
-            SDL_RenderCopyF(r_, t, nullptr, &dst);
-        else
-            SDL_RenderCopyExF(r_, t, nullptr, &dst, double(angle), &centre,
-                              mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        if (!turned) {
+            flush();
+            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t, c.a);
+            const float x0 = mid.x - DW / 2, y0 = mid.y - DH / 2;
+            auto copy = [&](SDL_Rect src, SDL_FRect dst) { SDL_RenderCopyF(r_, t, &src, &dst); };
+            if (sliceX) {
+                // Ends as they are, the middle from the texture's middle column.
+                int capTex = TW / 2 - 1;
+                float cap = float(capTex) * fx;
+                copy({0, 0, capTex, TH}, {x0, y0, cap, DH});
+                copy({capTex, 0, 1, TH}, {x0 + cap, y0, DW - 2 * cap, DH});
+                copy({TW - capTex, 0, capTex, TH}, {x0 + DW - cap, y0, cap, DH});
+            } else if (sliceY) {
+                int capTex = TH / 2 - 1;
+                float cap = float(capTex) * fy;
+                copy({0, 0, TW, capTex}, {x0, y0, DW, cap});
+                copy({0, capTex, TW, 1}, {x0, y0 + cap, DW, DH - 2 * cap});
+                copy({0, TH - capTex, TW, capTex}, {x0, y0 + DH - cap, DW, cap});
+            } else {
+                SDL_FRect dst{x0, y0, DW, DH};
+                SDL_RenderCopyF(r_, t, nullptr, &dst);
+            }
+            return;
+        }
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        // Texture rows run from the shape's +y down to its -y.
+        auto corners = [&](float x0, float x1, Vec2 out[4]) {
+            out[0] = mid + ux * x0 + uy * (-DH / 2);
+            out[1] = out[0] + ux * (x1 - x0);
+            out[2] = out[1] + uy * DH;
+            out[3] = out[0] + uy * DH;
+        };
+        Vec2 q[4];
+        if (!sliceX) {
+            corners(-DW / 2, DW / 2, q);
+            quad(t, q, 0, 1, 1, 0, c);
+            return;
+        }
+        const float fTW = float(TW);
+        int capTex = TW / 2 - 1;
+        float cap = float(capTex) * fx, uMid = (float(capTex) + 0.5f) / fTW;
+        corners(-DW / 2, -DW / 2 + cap, q);
+        quad(t, q, 0, float(capTex) / fTW, 1, 0, c);
+        corners(-DW / 2 + cap, DW / 2 - cap, q);
+        quad(t, q, uMid, uMid, 1, 0, c);
+        corners(DW / 2 - cap, DW / 2, q);
+        quad(t, q, 1 - float(capTex) / fTW, 1, 1, 0, c);
     };
     int inner = 0, corner = 0;
     float rpx = std::max(w, h) / 2;
@@ -318,12 +424,12 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
     if (s.shape == Shape::CircleOutline)
         inner = int(std::lround((1 - std::clamp(std::max(1.5f / rpx, 0.05f), 0.0f, 1.0f)) * 1000));
     if (s.shape == Shape::RoundRect) corner = int(std::lround(s.corner * std::min(sx, sy)));
+    blend(mode);
     draw(s.shape, w, h, inner, corner);
     if (s.glow) {
         c.a = Uint8(c.a / 2);
         int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
-        bool round = s.shape != Shape::Rect && s.shape != Shape::Beam && s.shape != Shape::RoundRect;
-        draw(kHalo, w + float(2 * g), h + float(2 * g), g, round ? 1 : 0);
+        draw(kHalo, w + float(2 * g), h + float(2 * g), g, (round || (!boxy && s.shape != Shape::RoundRect)) ? 1 : 0);
     }
 }
 
@@ -423,6 +529,7 @@ void Renderer::drawGuiLabels(World& world) {
 }
 
 void Renderer::draw(World& world) {
+    viewW_ = Screen::width;
     viewH_ = Screen::height;
     Camera* cam = Camera::main();
     SDL_Color bg = to8(cam ? cam->background : Color{0, 0, 0, 1});

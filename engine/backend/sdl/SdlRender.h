@@ -73,6 +73,8 @@ private:
         uint64_t used = 0;
     };
     void texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c);
+    void texture(SDL_Texture* t);  // the batch's texture (null: plain colour)
+    void quad(SDL_Texture* t, const Vec2 corners[4], float u0, float u1, float v0, float v1, SDL_Color c);
     SDL_Texture* shapeTexture(const ShapeKey& k);
     void endFrame();
     static constexpr uint64_t kShapeKeepFrames = 120;
@@ -84,7 +86,8 @@ private:
     std::vector<SDL_Vertex> verts_;
     std::vector<int> idx_;
     SDL_BlendMode mode_ = SDL_BLENDMODE_BLEND;
-    int viewH_ = 0;
+    SDL_Texture* tex_ = nullptr;
+    int viewW_ = 0, viewH_ = 0;
 };
 
 // Renders one frame of `world` at w x h pixels with the software renderer
