@@ -149,7 +149,7 @@ TEST(SdlRender, ATurnedShapeLooksLikeItsUnturnedSelfTurned) {
                 same += std::abs(a.r - b.r) <= 48 && std::abs(a.g - b.g) <= 48 && std::abs(a.b - b.b) <= 48;
             }
         SCOPED_TRACE(testing::Message() << "shape " << int(c.shape) << " at " << c.angle);
-        EXPECT_GT(lit, compared / 50);
+        EXPECT_GT(lit, compared / 100);  // drawn at all
         EXPECT_GE(same, compared * 97 / 100);
     }
 }

@@ -53,7 +53,10 @@ std::vector<float> sweepAngles(float fill, Vec2 h, bool round) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* r) : r_(r), text_(r) {}
+Renderer::Renderer(SDL_Renderer* r) : r_(r), text_(r) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 void Renderer::blend(SDL_BlendMode mode) {
     if (mode == mode_) return;
@@ -181,11 +184,11 @@ int quantize(float v) {
 
 }  // namespace
 
-SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
+Renderer::ShapeTex& Renderer::shapeTexture(const ShapeKey& k) {
     auto it = shapes_.find(k);
     if (it != shapes_.end()) {
         it->second.used = frame_;
-        return it->second.tex;
+        return it->second;
     }
     const int pad = 2, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
     const Vec2 h{float(k.w) / 2, float(k.h) / 2};
@@ -203,7 +206,11 @@ SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
             break;
         default: break;
     }
-    std::vector<uint32_t> px(size_t(W) * size_t(Hh));
+    ShapeTex& st = shapes_[k];
+    st.used = frame_;
+    st.mask.w = W;
+    st.mask.h = Hh;
+    st.mask.a.resize(size_t(W) * size_t(Hh));
     for (int y = 0; y < Hh; ++y)
         for (int x = 0; x < W; ++x) {
             // Pixel centre in shape space, y up.
@@ -216,7 +223,7 @@ SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
                 Vec2 core{std::max(0.5f, h.x - g), std::max(0.5f, h.y - g)};
                 float out = k.corner ? ellipseDistance(p, core) : boxDistance(p, core, 0);
                 float a = std::clamp(1 - out / g, 0.0f, 1.0f);
-                px[size_t(y) * size_t(W) + size_t(x)] = uint32_t(a * a * 255) << 24 | 0xFFFFFF;
+                st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * a * 255);
                 continue;
             }
             float d = 0;
@@ -230,15 +237,25 @@ SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
                 default: d = polygonDistance(poly, p); break;
             }
             float a = std::clamp(0.5f - d, 0.0f, 1.0f);
-            px[size_t(y) * size_t(W) + size_t(x)] = uint32_t(a * 255 + 0.5f) << 24 | 0xFFFFFF;
+            st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * 255 + 0.5f);
         }
-    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, W, Hh);
-    if (t) {
-        SDL_UpdateTexture(t, nullptr, px.data(), W * 4);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return st;
+}
+
+// White with the mask as alpha, made the first time the renderer itself
+// draws the shape (the compositor reads the mask).
+SDL_Texture* Renderer::textureOf(ShapeTex& st) {
+    if (st.tex || st.failed) return st.tex;
+    std::vector<uint32_t> px(st.mask.a.size());
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(st.mask.a[i]) << 24 | 0xFFFFFF;
+    st.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, st.mask.w, st.mask.h);
+    if (!st.tex) {
+        st.failed = true;
+        return nullptr;
     }
-    shapes_[k] = {t, frame_};
-    return t;
+    SDL_UpdateTexture(st.tex, nullptr, px.data(), st.mask.w * 4);
+    SDL_SetTextureScaleMode(st.tex, SDL_ScaleModeLinear);
+    return st.tex;
 }
 
 // A textured quad as triangles in the batch: corners in SDL pixels (the
@@ -247,7 +264,16 @@ SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
 // near-square pieces: a triangle costs its bounding box on the software
 // renderer, and a long diagonal one has a box many times its area. Pieces
 // outside the view are left out.
-void Renderer::quad(SDL_Texture* t, const Vec2 c[4], float u0, float u1, float v0, float v1, SDL_Color col) {
+void Renderer::quad(ShapeTex& st, const Vec2 c[4], float u0, float u1, float v0, float v1, SDL_Color col) {
+    if (into_) {
+        into_->quad(st.mask, c, u0, u1, v0, v1, col, mode_ == SDL_BLENDMODE_ADD ? Compositor::Mode::Add : Compositor::Mode::Blend);
+        return;
+    }
+    SDL_Texture* t = textureOf(st);
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, mode_);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
     texture(t);
     Vec2 along = c[1] - c[0], across = c[3] - c[0];
     float len = along.length(), thick = across.length();
@@ -285,6 +311,7 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
     if (w < 0.5f || h < 0.5f) return;
     SDL_Color c = to8(color);
     SDL_BlendMode mode = s.glow ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    const Compositor::Mode cmode = s.glow ? Compositor::Mode::Add : Compositor::Mode::Blend;
     // The shape's middle in pixels (a beam starts at its origin).
     Vec2 mid = s.shape == Shape::Beam ? m({size.x / 2, 0}) : m({0, 0});
     float angle = std::atan2(m.ax.y, m.ax.x) * kRadToDeg;
@@ -299,6 +326,7 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
         Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
         float bw = std::abs(half.x) * 2, bh = std::abs(half.y) * 2;
         SDL_FRect r{mid.x - bw / 2, mid.y - bh / 2, bw, bh};
+        if (into_) return into_->fill(r, c, cmode);
         flush();
         SDL_SetRenderDrawBlendMode(r_, mode);
         SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
@@ -320,16 +348,27 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
                             {x0, y0 + R, R, y1 - y0 - 2 * R},
                             {x1 - R, y0 + R, R, y1 - y0 - 2 * R}};
         for (auto& b : body)
-            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+            if (b.w > 0 && b.h > 0) {
+                if (into_)
+                    into_->fill({float(b.x), float(b.y), float(b.w), float(b.h)}, c, cmode);
+                else
+                    SDL_RenderFillRect(r_, &b);
+            }
         if (R > 0) {
-            SDL_Texture* t = shapeTexture({Shape::Circle, 2 * R, 2 * R, 0, 0});
+            ShapeTex& st = shapeTexture({Shape::Circle, 2 * R, 2 * R, 0, 0});
+            const int p = 2;  // the texture's padding
+            SDL_Rect src[4] = {{p, p, R, R}, {p + R, p, R, R}, {p, p + R, R, R}, {p + R, p + R, R, R}};
+            SDL_Rect dst[4] = {{x0, y0, R, R}, {x1 - R, y0, R, R}, {x0, y1 - R, R, R}, {x1 - R, y1 - R, R, R}};
+            if (into_) {
+                for (int i = 0; i < 4; ++i)
+                    into_->copy(st.mask, src[i], {float(dst[i].x), float(dst[i].y), float(R), float(R)}, c, cmode);
+                return;
+            }
+            SDL_Texture* t = textureOf(st);
             if (!t) return;
             SDL_SetTextureBlendMode(t, mode);
             SDL_SetTextureColorMod(t, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(t, c.a);
-            const int p = 2;  // the texture's padding
-            SDL_Rect src[4] = {{p, p, R, R}, {p + R, p, R, R}, {p, p + R, R, R}, {p + R, p + R, R, R}};
-            SDL_Rect dst[4] = {{x0, y0, R, R}, {x1 - R, y0, R, R}, {x0, y1 - R, R, R}, {x1 - R, y1 - R, R, R}};
             for (int i = 0; i < 4; ++i) SDL_RenderCopy(r_, t, &src[i], &dst[i]);
         }
         return;
@@ -358,8 +397,7 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
         const bool sliceY = box && !turned && dh > dw + 2 * slack + 8;
         ShapeKey k{shape, quantize(sliceX ? dh + float(slack) : dw), quantize(sliceY ? dw + float(slack) : dh), inner,
                    corner};
-        SDL_Texture* t = shapeTexture(k);
-        if (!t) return;
+        ShapeTex& st = shapeTexture(k);
         const int pad = 2, TW = k.w + 2 * pad, TH = k.h + 2 * pad;
         // The texture (with its padding) is scaled so the shape lands on its
         // exact size.
@@ -367,13 +405,22 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
         if (sliceX) fx = fy;
         if (sliceY) fy = fx;
         const float DW = dw + float(2 * pad) * fx, DH = dh + float(2 * pad) * fy;
-        SDL_SetTextureBlendMode(t, mode);
         if (!turned) {
-            flush();
-            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(t, c.a);
+            SDL_Texture* t = nullptr;
+            if (!into_) {
+                flush();
+                if (!(t = textureOf(st))) return;
+                SDL_SetTextureBlendMode(t, mode);
+                SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(t, c.a);
+            }
             const float x0 = mid.x - DW / 2, y0 = mid.y - DH / 2;
-            auto copy = [&](SDL_Rect src, SDL_FRect dst) { SDL_RenderCopyF(r_, t, &src, &dst); };
+            auto copy = [&](SDL_Rect src, SDL_FRect dst) {
+                if (into_)
+                    into_->copy(st.mask, src, dst, c, cmode);
+                else
+                    SDL_RenderCopyF(r_, t, &src, &dst);
+            };
             if (sliceX) {
                 // Ends as they are, the middle from the texture's middle column.
                 int capTex = TW / 2 - 1;
@@ -388,13 +435,10 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
                 copy({0, capTex, TW, 1}, {x0, y0 + cap, DW, DH - 2 * cap});
                 copy({0, TH - capTex, TW, capTex}, {x0, y0 + DH - cap, DW, cap});
             } else {
-                SDL_FRect dst{x0, y0, DW, DH};
-                SDL_RenderCopyF(r_, t, nullptr, &dst);
+                copy({0, 0, TW, TH}, {x0, y0, DW, DH});
             }
             return;
         }
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t, 255);
         // Texture rows run from the shape's +y down to its -y.
         auto corners = [&](float x0, float x1, Vec2 out[4]) {
             out[0] = mid + ux * x0 + uy * (-DH / 2);
@@ -405,18 +449,18 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
         Vec2 q[4];
         if (!sliceX) {
             corners(-DW / 2, DW / 2, q);
-            quad(t, q, 0, 1, 1, 0, c);
+            quad(st, q, 0, 1, 1, 0, c);
             return;
         }
         const float fTW = float(TW);
         int capTex = TW / 2 - 1;
         float cap = float(capTex) * fx, uMid = (float(capTex) + 0.5f) / fTW;
         corners(-DW / 2, -DW / 2 + cap, q);
-        quad(t, q, 0, float(capTex) / fTW, 1, 0, c);
+        quad(st, q, 0, float(capTex) / fTW, 1, 0, c);
         corners(-DW / 2 + cap, DW / 2 - cap, q);
-        quad(t, q, uMid, uMid, 1, 0, c);
+        quad(st, q, uMid, uMid, 1, 0, c);
         corners(DW / 2 - cap, DW / 2, q);
-        quad(t, q, 1 - float(capTex) / fTW, 1, 1, 0, c);
+        quad(st, q, 1 - float(capTex) / fTW, 1, 1, 0, c);
     };
     int inner = 0, corner = 0;
     float rpx = std::max(w, h) / 2;
@@ -448,6 +492,7 @@ void Renderer::endFrame() {
 Renderer::~Renderer() {
     for (auto& [k, t] : shapes_)
         if (t.tex) SDL_DestroyTexture(t.tex);
+    if (frame_tex_) SDL_DestroyTexture(frame_tex_);
 }
 
 void Renderer::drawWorldSprites(World& world) {
@@ -533,12 +578,33 @@ void Renderer::draw(World& world) {
     viewH_ = Screen::height;
     Camera* cam = Camera::main();
     SDL_Color bg = to8(cam ? cam->background : Color{0, 0, 0, 1});
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(r_, nullptr);
     mode_ = SDL_BLENDMODE_BLEND;
-
-    drawWorldSprites(world);
+    if (software_ && viewW_ > 0 && viewH_ > 0) {
+        if (!frame_tex_ || frameW_ != viewW_ || frameH_ != viewH_) {
+            if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+            frame_tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, viewW_, viewH_);
+            frameW_ = viewW_;
+            frameH_ = viewH_;
+            if (frame_tex_) SDL_SetTextureBlendMode(frame_tex_, SDL_BLENDMODE_NONE);
+        }
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (software_ && frame_tex_ && SDL_LockTexture(frame_tex_, nullptr, &pixels, &pitch) == 0) {
+        comp_.begin(static_cast<uint32_t*>(pixels), viewW_, viewH_, pitch);
+        comp_.clear(bg);
+        into_ = &comp_;
+        drawWorldSprites(world);
+        into_ = nullptr;
+        SDL_UnlockTexture(frame_tex_);
+        SDL_RenderCopy(r_, frame_tex_, nullptr, nullptr);
+        mode_ = SDL_BLENDMODE_BLEND;
+    } else {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(r_, nullptr);
+        drawWorldSprites(world);
+    }
     for (Canvas* c : world.findAll<Canvas>()) {
         Object* p = c->object().parent();
         if (p && p->getInParents<Canvas>()) continue;  // drawn with its outer canvas

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/backend/sdl/Composite.h"
 #include "engine/backend/sdl/SdlText.h"
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
@@ -69,13 +70,22 @@ private:
         auto operator<=>(const ShapeKey&) const = default;
     };
     struct ShapeTex {
+        Mask mask;
         SDL_Texture* tex = nullptr;
+        bool failed = false;
         uint64_t used = 0;
     };
     void texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c);
     void texture(SDL_Texture* t);  // the batch's texture (null: plain colour)
-    void quad(SDL_Texture* t, const Vec2 corners[4], float u0, float u1, float v0, float v1, SDL_Color c);
-    SDL_Texture* shapeTexture(const ShapeKey& k);
+    void quad(ShapeTex& st, const Vec2 corners[4], float u0, float u1, float v0, float v1, SDL_Color c);
+    // Where the renderer draws in software, the world's shapes go through
+    // the compositor into one streaming frame (null: straight to SDL).
+    Compositor comp_;
+    Compositor* into_ = nullptr;
+    SDL_Texture* frame_tex_ = nullptr;
+    int frameW_ = 0, frameH_ = 0;
+    ShapeTex& shapeTexture(const ShapeKey& k);
+    SDL_Texture* textureOf(ShapeTex& st);
     void endFrame();
     static constexpr uint64_t kShapeKeepFrames = 120;
     std::map<ShapeKey, ShapeTex> shapes_;
@@ -87,6 +97,7 @@ private:
     std::vector<int> idx_;
     SDL_BlendMode mode_ = SDL_BLENDMODE_BLEND;
     SDL_Texture* tex_ = nullptr;
+    bool software_ = false;
     int viewW_ = 0, viewH_ = 0;
 };
 
