@@ -12,6 +12,20 @@ void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
     h_ = h;
     stride_ = pitch / 4;
     cover_.resize(size_t(std::max(w, 1)));
+    clip(nullptr);
+}
+
+void Compositor::clip(const SDL_Rect* r) {
+    if (!r) {
+        cx0_ = cy0_ = 0;
+        cx1_ = w_;
+        cy1_ = h_;
+        return;
+    }
+    cx0_ = std::clamp(r->x, 0, w_);
+    cy0_ = std::clamp(r->y, 0, h_);
+    cx1_ = std::clamp(r->x + r->w, cx0_, w_);
+    cy1_ = std::clamp(r->y + r->h, cy0_, h_);
 }
 
 void Compositor::clear(SDL_Color c) {
@@ -98,8 +112,8 @@ void Compositor::span(uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_C
 }
 
 void Compositor::fill(SDL_FRect r, SDL_Color c, Mode m) {
-    int x0 = std::max(0, int(std::lround(r.x))), x1 = std::min(w_, int(std::lround(r.x + r.w)));
-    int y0 = std::max(0, int(std::lround(r.y))), y1 = std::min(h_, int(std::lround(r.y + r.h)));
+    int x0 = std::max(cx0_, int(std::lround(r.x))), x1 = std::min(cx1_, int(std::lround(r.x + r.w)));
+    int y0 = std::max(cy0_, int(std::lround(r.y))), y1 = std::min(cy1_, int(std::lround(r.y + r.h)));
     for (int y = y0; y < y1; ++y) span(px_ + size_t(y) * size_t(stride_), x0, x1, nullptr, c, m);
 }
 
@@ -110,7 +124,7 @@ void Compositor::copy(const Mask& mask, SDL_Rect src, SDL_FRect dst, SDL_Color c
     if (x1 <= x0 || y1 <= y0) return;
     // Texel steps in 16.16 over the rounded rectangle.
     const int64_t sx = (int64_t(src.w) << 16) / (x1 - x0), sy = (int64_t(src.h) << 16) / (y1 - y0);
-    const int cx0 = std::max(0, x0), cx1 = std::min(w_, x1), cy0 = std::max(0, y0), cy1 = std::min(h_, y1);
+    const int cx0 = std::max(cx0_, x0), cx1 = std::min(cx1_, x1), cy0 = std::max(cy0_, y0), cy1 = std::min(cy1_, y1);
     if (cx1 <= cx0 || cy1 <= cy0) return;
     for (int y = cy0; y < cy1; ++y) {
         int ty = std::min(src.h - 1, int((int64_t(y - y0) * sy + sy / 2) >> 16)) + src.y;
@@ -140,8 +154,8 @@ void Compositor::quad(const Mask& mask, const Vec2 c[4], float u0, float u1, flo
     const Vec2 c2 = c[0] + A + B;
     float lo = std::min({c[0].y, c[1].y, c2.y, c[3].y}), hi = std::max({c[0].y, c[1].y, c2.y, c[3].y});
     float le = std::min({c[0].x, c[1].x, c2.x, c[3].x}), ri = std::max({c[0].x, c[1].x, c2.x, c[3].x});
-    int y0 = std::max(0, int(std::floor(lo))), y1 = std::min(h_, int(std::ceil(hi)));
-    int xmin = std::max(0, int(std::floor(le))), xmax = std::min(w_, int(std::ceil(ri)));
+    int y0 = std::max(cy0_, int(std::floor(lo))), y1 = std::min(cy1_, int(std::ceil(hi)));
+    int xmin = std::max(cx0_, int(std::floor(le))), xmax = std::min(cx1_, int(std::ceil(ri)));
     if (y1 <= y0 || xmax <= xmin) return;
     const float tw = float(mask.w), th = float(mask.h);
     // Texel per unit of s and t.
@@ -181,6 +195,42 @@ void Compositor::quad(const Mask& mask, const Vec2 c[4], float u0, float u1, flo
         const size_t mw = size_t(mask.w);
         for (int i = 0; i < n; ++i, u += du, v += dv) cov[i] = texels[size_t(v >> 16) * mw + size_t(u >> 16)];
         span(px_ + size_t(y) * size_t(stride_), xs, xe, cov, col, m);
+    }
+}
+
+void Compositor::triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m) {
+    // P = a + s * (b - a) + t * (c - a): inside where s, t >= 0, s + t <= 1.
+    const Vec2 A = b - a, B = c - a;
+    const float det = A.x * B.y - A.y * B.x;
+    if (std::abs(det) < 1e-6f) return;
+    const float inv = 1 / det;
+    const float sdx = B.y * inv, sdy = -B.x * inv, tdx = -A.y * inv, tdy = A.x * inv;
+    int y0 = std::max(cy0_, int(std::floor(std::min({a.y, b.y, c.y}))));
+    int y1 = std::min(cy1_, int(std::ceil(std::max({a.y, b.y, c.y}))));
+    int xmin = std::max(cx0_, int(std::floor(std::min({a.x, b.x, c.x}))));
+    int xmax = std::min(cx1_, int(std::ceil(std::max({a.x, b.x, c.x}))));
+    for (int y = y0; y < y1; ++y) {
+        const float py = float(y) + 0.5f - a.y;
+        const float s0 = sdx * (0.5f - a.x) + sdy * py, t0 = tdx * (0.5f - a.x) + tdy * py;
+        float xa = float(xmin), xb = float(xmax);
+        // Each of s, t, 1 - s - t at least 0 along the row (value v0 + d * x).
+        auto atLeastZero = [&](float v0, float d) {
+            if (std::abs(d) < 1e-9f) {
+                if (v0 < 0) xb = xa - 1;
+                return;
+            }
+            float e = -v0 / d;
+            if (d > 0)
+                xa = std::max(xa, e);
+            else
+                xb = std::min(xb, e);
+        };
+        atLeastZero(s0, sdx);
+        atLeastZero(t0, tdx);
+        atLeastZero(1 - s0 - t0, -sdx - tdx);
+        // Half-open at the far edge, so triangles sharing it do not both cover it.
+        int xs = std::max(xmin, int(std::ceil(xa))), xe = std::min(xmax, int(std::ceil(xb)));
+        if (xe > xs) span(px_ + size_t(y) * size_t(stride_), xs, xe, nullptr, col, m);
     }
 }
 

@@ -36,6 +36,12 @@ public:
     // c[0] (u0, v0), c[1] (u1, v0), c[3] (u0, v1); c[2] is implied.
     void quad(const Mask& mask, const Vec2 c[4], float u0, float u1, float v0, float v1, SDL_Color col, Mode m);
 
+    // A flat triangle (any winding), pixel centres inside it.
+    void triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m);
+
+    // Drawing stays inside r (null: the whole frame).
+    void clip(const SDL_Rect* r);
+
     int width() const { return w_; }
     int height() const { return h_; }
 
@@ -43,6 +49,7 @@ private:
     void span(uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_Color c, Mode m);
     uint32_t* px_ = nullptr;
     int w_ = 0, h_ = 0, stride_ = 0;  // stride in pixels
+    int cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;  // the clip
     std::vector<uint8_t> cover_;      // one row of coverage
 };
 

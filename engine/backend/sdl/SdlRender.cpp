@@ -65,6 +65,16 @@ void Renderer::blend(SDL_BlendMode mode) {
 }
 
 void Renderer::flush() {
+    if (into_ && !idx_.empty()) {
+        // Only plain-colour geometry is batched while compositing.
+        const auto m = mode_ == SDL_BLENDMODE_ADD ? Compositor::Mode::Add : Compositor::Mode::Blend;
+        for (size_t i = 0; i + 2 < idx_.size(); i += 3) {
+            const SDL_Vertex &a = verts_[size_t(idx_[i])], &b = verts_[size_t(idx_[i + 1])], &c = verts_[size_t(idx_[i + 2])];
+            into_->triangle({a.position.x, a.position.y}, {b.position.x, b.position.y}, {c.position.x, c.position.y},
+                            a.color, m);
+        }
+        idx_.clear();
+    }
     if (!idx_.empty()) {
         SDL_SetRenderDrawBlendMode(r_, mode_);
         SDL_RenderGeometry(r_, tex_, verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
@@ -309,6 +319,7 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
     float sx = m.ax.length(), sy = m.ay.length();
     float w = sx * std::abs(size.x), h = sy * std::abs(size.y);
     if (w < 0.5f || h < 0.5f) return;
+    if (into_) flush();  // queued triangles go first
     SDL_Color c = to8(color);
     SDL_BlendMode mode = s.glow ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     const Compositor::Mode cmode = s.glow ? Compositor::Mode::Add : Compositor::Mode::Blend;
@@ -554,10 +565,16 @@ void Renderer::drawCanvasTree(Object& o, SDL_Rect clip, bool clipped) {
             SDL_Rect own{int(std::floor(r.x)), int(std::floor(H - (r.y + r.h))), int(std::ceil(r.w)), int(std::ceil(r.h))};
             SDL_Rect both = own;
             if (clipped && !SDL_IntersectRect(&clip, &own, &both)) both = {0, 0, 0, 0};
-            SDL_RenderSetClipRect(r_, &both);
+            if (into_)
+                into_->clip(&both);
+            else
+                SDL_RenderSetClipRect(r_, &both);
             for (Transform* ch : o.transform.children()) drawCanvasTree(ch->object(), both, true);
             flush();
-            SDL_RenderSetClipRect(r_, clipped ? &clip : nullptr);
+            if (into_)
+                into_->clip(clipped ? &clip : nullptr);
+            else
+                SDL_RenderSetClipRect(r_, clipped ? &clip : nullptr);
             return;
         }
     }
@@ -594,17 +611,24 @@ void Renderer::draw(World& world) {
         comp_.begin(static_cast<uint32_t*>(pixels), viewW_, viewH_, pitch);
         comp_.clear(bg);
         into_ = &comp_;
-        drawWorldSprites(world);
+        text_.setCompositor(into_);
+        drawFrame(world);
         into_ = nullptr;
+        text_.setCompositor(nullptr);
         SDL_UnlockTexture(frame_tex_);
         SDL_RenderCopy(r_, frame_tex_, nullptr, nullptr);
-        mode_ = SDL_BLENDMODE_BLEND;
     } else {
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
         SDL_RenderFillRect(r_, nullptr);
-        drawWorldSprites(world);
+        drawFrame(world);
     }
+    text_.endFrame();
+    endFrame();
+}
+
+void Renderer::drawFrame(World& world) {
+    drawWorldSprites(world);
     for (Canvas* c : world.findAll<Canvas>()) {
         Object* p = c->object().parent();
         if (p && p->getInParents<Canvas>()) continue;  // drawn with its outer canvas
@@ -612,8 +636,6 @@ void Renderer::draw(World& world) {
     }
     flush();
     drawGuiLabels(world);
-    text_.endFrame();
-    endFrame();
 }
 
 std::vector<uint8_t> renderToRgba(World& world, int w, int h) {

@@ -48,6 +48,7 @@ public:
     void shape(const Sprite& s, Vec2 size, const Affine& m, Color c, float fill = 1);
 
 private:
+    void drawFrame(World& world);
     void drawWorldSprites(World& world);
     void drawCanvasTree(Object& o, SDL_Rect clip, bool clipped);
     void drawGuiLabels(World& world);
