@@ -51,15 +51,57 @@ Reachability probeNetwork() {
     return up ? Reachability::ViaLocalNetwork : Reachability::NotReachable;
 }
 
+namespace {
+
+// Linux desktops: without a DRM device any GL there is would rasterise on
+// the CPU (a virtual display, a container, a machine without a GPU).
+bool gpuDevicePresent() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    for (const char* dev : {"/dev/dri/renderD128", "/dev/dri/renderD129", "/dev/dri/card0", "/dev/dri/card1"})
+        if (Storage::exists(dev)) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+// A GL renderer whose driver rasterises on the CPU draws the game slower
+// than the software renderer with the compositor, at twice the memory.
+bool rasterisesOnCpu(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || SDL_strncasecmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString ? reinterpret_cast<const char*>(getString(0x1F01 /* GL_RENDERER */)) : nullptr;
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (SDL_strstr(name, soft)) return true;
+    return false;
+}
+
+SDL_Renderer* softwareRenderer(SDL_Window* window) {
+    // A plain window framebuffer: no GL context behind the software renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
 SDL_Renderer* createRenderer(SDL_Window* window) {
     const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (named && SDL_strcasecmp(named, "software") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!r) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (named && *named) {
+        if (SDL_strcasecmp(named, "software") == 0) return softwareRenderer(window);
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC))
+            return r;
+        return softwareRenderer(window);
     }
-    return r;
+    if (!gpuDevicePresent()) return softwareRenderer(window);
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r && rasterisesOnCpu(r)) {
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+    }
+    return r ? r : softwareRenderer(window);
 }
 
 std::string findAssetsDir() {

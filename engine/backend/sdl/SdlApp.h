@@ -28,10 +28,11 @@ ViewRect letterbox(int outW, int outH);
 // loopback is up and has an address.
 Reachability probeNetwork();
 
-// The game's renderer for a window: the accelerated one with vsync, else
-// the software one; SDL_RENDER_DRIVER picks one by name. Where the software
-// renderer draws, its window surface stays a plain framebuffer (no GL
-// context behind it: that costs start-up time and memory for nothing).
+// The game's renderer for a window: the accelerated one with vsync, unless
+// it would rasterise on the CPU (no GPU device, or a software GL driver):
+// then, as when nothing else works, the software renderer, whose window
+// surface stays a plain framebuffer (no GL context behind it: that costs
+// start-up time and memory for nothing). SDL_RENDER_DRIVER picks one by name.
 SDL_Renderer* createRenderer(SDL_Window* window);
 
 // Where the read-only assets are: beside the executable (installed layout),
