@@ -60,6 +60,9 @@ inline void two(uint32_t* p, U16 a, U16 col) {
     if constexpr (M == Compositor::Mode::Add) {
         r = d + div255(col * a);
         r = r > full ? full : r;
+    } else if constexpr (M == Compositor::Mode::Glow) {
+        r = d + div255(col * a) + div255(col * (a >> 1));
+        r = r > full ? full : r;
     } else {
         r = div255(col * a + d * (full - a));
     }
@@ -89,8 +92,9 @@ void blendRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
         if (!a) continue;
         uint32_t d = row[x], ch[3] = {d & 255, (d >> 8) & 255, (d >> 16) & 255}, sc[3] = {c.b, c.g, c.r};
         for (int k = 0; k < 3; ++k)
-            ch[k] = M == Compositor::Mode::Add ? std::min(255u, ch[k] + div255(sc[k] * a))
-                                               : div255(sc[k] * a + ch[k] * (255 - a));
+            ch[k] = M == Compositor::Mode::Add    ? std::min(255u, ch[k] + div255(sc[k] * a))
+                    : M == Compositor::Mode::Glow ? std::min(255u, ch[k] + div255(sc[k] * a) + div255(sc[k] * (a >> 1)))
+                                                  : div255(sc[k] * a + ch[k] * (255 - a));
         row[x] = 0xFF000000u | ch[2] << 16 | ch[1] << 8 | ch[0];
     }
 }
@@ -107,6 +111,8 @@ void Compositor::span(uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_C
     }
     if (m == Mode::Add)
         blendRow<Mode::Add>(row + x0, x1 - x0, cover, c);
+    else if (m == Mode::Glow)
+        blendRow<Mode::Glow>(row + x0, x1 - x0, cover, c);
     else
         blendRow<Mode::Blend>(row + x0, x1 - x0, cover, c);
 }

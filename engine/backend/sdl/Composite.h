@@ -22,7 +22,9 @@ struct Mask {
 
 class Compositor {
 public:
-    enum class Mode { Blend, Add };
+    // Glow: added at one and a half times the coverage (a shape and its
+    // half-strength halo in one mask).
+    enum class Mode { Blend, Add, Glow };
 
     // Points the compositor at a frame of w x h pixels, `pitch` bytes a row.
     void begin(uint32_t* pixels, int w, int h, int pitch);

@@ -201,12 +201,15 @@ Renderer::ShapeTex& Renderer::shapeTexture(const ShapeKey& k) {
         return it->second;
     }
     const int pad = 2, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
-    const Vec2 h{float(k.w) / 2, float(k.h) / 2};
+    // With a glow the texture holds the halo's margin around the shape.
+    const float g = float(k.glow);
+    const Vec2 h{std::max(0.5f, float(k.w) / 2 - g), std::max(0.5f, float(k.h) / 2 - g)};
+    const bool roundHalo = k.shape != Shape::Rect && k.shape != Shape::Beam && k.shape != Shape::RoundRect;
     const float corner = float(k.corner), inner = float(k.inner) / 1000.0f;
     std::vector<Vec2> poly;
     switch (k.shape) {
         case Shape::Triangle: poly = {{0, h.y}, {-h.x, -h.y}, {h.x, -h.y}}; break;
-        case Shape::Arrow: poly = {{0, h.y}, {-h.x, -h.y}, {0, -h.y + float(k.h) * 0.45f}, {h.x, -h.y}}; break;
+        case Shape::Arrow: poly = {{0, h.y}, {-h.x, -h.y}, {0, -h.y + 2 * h.y * 0.45f}, {h.x, -h.y}}; break;
         case Shape::Diamond: poly = {{0, h.y}, {-h.x, 0}, {0, -h.y}, {h.x, 0}}; break;
         case Shape::Star:
             for (int i = 0; i < 10; ++i) {
@@ -247,6 +250,12 @@ Renderer::ShapeTex& Renderer::shapeTexture(const ShapeKey& k) {
                 default: d = polygonDistance(poly, p); break;
             }
             float a = std::clamp(0.5f - d, 0.0f, 1.0f);
+            if (k.glow) {
+                // As the shape and then its halo at half strength would add.
+                float out = roundHalo ? ellipseDistance(p, h) : boxDistance(p, h, 0);
+                float l = std::clamp(1 - out / g, 0.0f, 1.0f);
+                a = std::min(1.5f, a + 0.5f * l * l) / 1.5f;
+            }
             st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * 255 + 0.5f);
         }
     return st;
@@ -274,9 +283,10 @@ SDL_Texture* Renderer::textureOf(ShapeTex& st) {
 // near-square pieces: a triangle costs its bounding box on the software
 // renderer, and a long diagonal one has a box many times its area. Pieces
 // outside the view are left out.
-void Renderer::quad(ShapeTex& st, const Vec2 c[4], float u0, float u1, float v0, float v1, SDL_Color col) {
+void Renderer::quad(ShapeTex& st, const Vec2 c[4], float u0, float u1, float v0, float v1, SDL_Color col,
+                    Compositor::Mode m) {
     if (into_) {
-        into_->quad(st.mask, c, u0, u1, v0, v1, col, mode_ == SDL_BLENDMODE_ADD ? Compositor::Mode::Add : Compositor::Mode::Blend);
+        into_->quad(st.mask, c, u0, u1, v0, v1, col, m);
         return;
     }
     SDL_Texture* t = textureOf(st);
@@ -389,7 +399,8 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
     const Vec2 ux = sx > 0 ? m.ax * (1 / sx) : Vec2{1, 0};
     const Vec2 uy = sy > 0 ? m.ay * (1 / sy) : Vec2{0, -1};
     const bool quarter = gridAligned && std::abs(ux.y) > 0.5f;  // a quarter or three-quarter turn
-    auto draw = [&](Shape shape, float dw, float dh, int inner, int corner) {
+    Compositor::Mode cm = cmode;
+    auto draw = [&](Shape shape, float dw, float dh, int inner, int corner, int glow = 0) {
         const bool box = shape == Shape::Rect || shape == Shape::Beam || (shape == kHalo && corner == 0);
         // Boxes and ellipses look the same mirrored or half turned, and a
         // quarter turn only swaps their sides: such shapes are drawn
@@ -407,7 +418,7 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
         const bool sliceX = box && dw > dh + 2 * slack + 8;
         const bool sliceY = box && !turned && dh > dw + 2 * slack + 8;
         ShapeKey k{shape, quantize(sliceX ? dh + float(slack) : dw), quantize(sliceY ? dw + float(slack) : dh), inner,
-                   corner};
+                   corner, glow};
         ShapeTex& st = shapeTexture(k);
         const int pad = 2, TW = k.w + 2 * pad, TH = k.h + 2 * pad;
         // The texture (with its padding) is scaled so the shape lands on its
@@ -428,7 +439,7 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
             const float x0 = mid.x - DW / 2, y0 = mid.y - DH / 2;
             auto copy = [&](SDL_Rect src, SDL_FRect dst) {
                 if (into_)
-                    into_->copy(st.mask, src, dst, c, cmode);
+                    into_->copy(st.mask, src, dst, c, cm);
                 else
                     SDL_RenderCopyF(r_, t, &src, &dst);
             };
@@ -460,18 +471,18 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
         Vec2 q[4];
         if (!sliceX) {
             corners(-DW / 2, DW / 2, q);
-            quad(st, q, 0, 1, 1, 0, c);
+            quad(st, q, 0, 1, 1, 0, c, cm);
             return;
         }
         const float fTW = float(TW);
         int capTex = TW / 2 - 1;
         float cap = float(capTex) * fx, uMid = (float(capTex) + 0.5f) / fTW;
         corners(-DW / 2, -DW / 2 + cap, q);
-        quad(st, q, 0, float(capTex) / fTW, 1, 0, c);
+        quad(st, q, 0, float(capTex) / fTW, 1, 0, c, cm);
         corners(-DW / 2 + cap, DW / 2 - cap, q);
-        quad(st, q, uMid, uMid, 1, 0, c);
+        quad(st, q, uMid, uMid, 1, 0, c, cm);
         corners(DW / 2 - cap, DW / 2, q);
-        quad(st, q, 1 - float(capTex) / fTW, 1, 1, 0, c);
+        quad(st, q, 1 - float(capTex) / fTW, 1, 1, 0, c, cm);
     };
     int inner = 0, corner = 0;
     float rpx = std::max(w, h) / 2;
@@ -480,6 +491,13 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
         inner = int(std::lround((1 - std::clamp(std::max(1.5f / rpx, 0.05f), 0.0f, 1.0f)) * 1000));
     if (s.shape == Shape::RoundRect) corner = int(std::lround(s.corner * std::min(sx, sy)));
     blend(mode);
+    if (s.glow && into_) {
+        // The compositor adds shape and halo in one pass over the halo.
+        int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
+        cm = Compositor::Mode::Glow;
+        draw(s.shape, w + float(2 * g), h + float(2 * g), inner, corner, g);
+        return;
+    }
     draw(s.shape, w, h, inner, corner);
     if (s.glow) {
         c.a = Uint8(c.a / 2);
@@ -599,7 +617,12 @@ void Renderer::draw(World& world) {
     if (software_ && viewW_ > 0 && viewH_ > 0) {
         if (!frame_tex_ || frameW_ != viewW_ || frameH_ != viewH_) {
             if (frame_tex_) SDL_DestroyTexture(frame_tex_);
-            frame_tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, viewW_, viewH_);
+            // In the window's own layout where it is 0x??RRGGBB, so the copy
+            // to it converts nothing.
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            if (SDL_Window* win = SDL_RenderGetWindow(r_))
+                if (SDL_GetWindowPixelFormat(win) == SDL_PIXELFORMAT_RGB888) format = SDL_PIXELFORMAT_RGB888;
+            frame_tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, viewW_, viewH_);
             frameW_ = viewW_;
             frameH_ = viewH_;
             if (frame_tex_) SDL_SetTextureBlendMode(frame_tex_, SDL_BLENDMODE_NONE);

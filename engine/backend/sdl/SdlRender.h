@@ -65,9 +65,12 @@ private:
     // ring share, corner) with an anti-aliased edge, then tinted, scaled
     // and rotated when drawn: cheap on every renderer, the software one
     // included. Radial fills stay geometry, as their share changes.
+    // glow > 0: the shape with its halo of that many pixels in one mask
+    // (core + half the halo, over 1.5), for the compositor's glow mode.
     struct ShapeKey {
         Shape shape;
         int w, h, inner, corner;
+        int glow = 0;
         auto operator<=>(const ShapeKey&) const = default;
     };
     struct ShapeTex {
@@ -78,7 +81,8 @@ private:
     };
     void texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c);
     void texture(SDL_Texture* t);  // the batch's texture (null: plain colour)
-    void quad(ShapeTex& st, const Vec2 corners[4], float u0, float u1, float v0, float v1, SDL_Color c);
+    void quad(ShapeTex& st, const Vec2 corners[4], float u0, float u1, float v0, float v1, SDL_Color c,
+              Compositor::Mode m);
     // Where the renderer draws in software, the world's shapes go through
     // the compositor into one streaming frame (null: straight to SDL).
     Compositor comp_;
