@@ -12,12 +12,15 @@
 #endif
 
 int main(int argc, char** argv) {
+#ifdef TALVO_HAVE_SDL
+    eng::sdl::installLog();
+#endif
     eng::AppOptions options;
     int rc = eng::parseOptions(argc, argv, options);
     if (rc == 1) return 0;
     if (rc != 0) return rc;
     talvo::registerGame();
-    talvo::configureApp(options);
+    if (int bad = talvo::configureApp(options)) return bad;
 #ifdef TALVO_HAVE_SDL
     if (!options.headless) eng::installDesktopServices();
     if (!options.headless) return eng::runSdl(options, talvo::kFirstScene);

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/platform/AppOptions.h"
 #include "game/bot/Bot.h"
+#include "game/stage/StageManager.h"
 #include "scenes/Parts.h"
 #include "scenes/ServicesParts.h"
 
@@ -32,8 +33,18 @@ void registerGame() {
     });
 }
 
-void configureApp(eng::AppOptions& options) {
-    if (!options.bot) return;
+int configureApp(eng::AppOptions& options) {
+    if (options.startStage > 0) {
+        if (options.startStage > StageManager::PlannedStages()) {
+            std::fprintf(stderr, "talvo: --start-stage needs a stage from 1 to %d: %d\n", StageManager::PlannedStages(),
+                         options.startStage);
+            return 2;
+        }
+        StageManager::FirstStage = options.startStage - 1;
+        // Starting at a stage means starting in a run.
+        if (options.scene.empty()) options.scene = "Stage";
+    }
+    if (!options.bot) return 0;
     // A bot run plays the whole game unless told otherwise; it ends early
     // once the run is over (the hero died or the run was won).
     if (options.frames < 0 && options.seconds < 0) options.seconds = 3600;
@@ -45,6 +56,7 @@ void configureApp(eng::AppOptions& options) {
         std::printf("%s\n", bot->summary(w).c_str());
         std::fflush(stdout);
     };
+    return 0;
 }
 
 }  // namespace talvo

@@ -12,7 +12,9 @@ namespace talvo {
 void registerGame();
 // The scene the app opens in.
 inline const std::string kFirstScene = "Shop";
-// Game hooks on the app's options (the bot for --bot).
-void configureApp(eng::AppOptions& options);
+// Game hooks on the app's options (the bot for --bot, the start stage).
+// Returns 0, or 2 when an option is out of the game's range (message on
+// stderr).
+int configureApp(eng::AppOptions& options);
 
 }  // namespace talvo

@@ -8,8 +8,9 @@ namespace eng {
 namespace {
 struct SinkList {
     std::vector<std::pair<int, Log::Sink>> sinks;
+    Log::Sink output;  // empty: stderr
     int next = 1;
-    bool toStderr = true;
+    bool toLog = true;
 };
 SinkList& sinks() {
     static SinkList s;
@@ -19,7 +20,12 @@ SinkList& sinks() {
 
 void Log::line(std::string_view text) {
     auto& s = sinks();
-    if (s.toStderr) std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+    if (s.toLog) {
+        if (s.output)
+            s.output(text);
+        else
+            std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+    }
     auto copy = s.sinks;  // a sink may remove itself
     for (auto& [id, sink] : copy) sink(text);
 }
@@ -35,7 +41,8 @@ void Log::removeSink(int id) {
     v.erase(std::remove_if(v.begin(), v.end(), [id](auto& p) { return p.first == id; }), v.end());
 }
 
-void Log::setStderr(bool on) { sinks().toStderr = on; }
+void Log::setOutput(Sink out) { sinks().output = std::move(out); }
+void Log::setStderr(bool on) { sinks().toLog = on; }
 
 LogCapture::LogCapture() {
     id_ = Log::addSink([this](std::string_view t) { lines_.emplace_back(t); });

@@ -1,6 +1,7 @@
 #pragma once
-// Debug log. Lines go to every sink; stderr by default. Tests add a
-// capturing sink and read the lines back.
+// Debug log. Every line goes to the platform's log (stderr until a backend
+// installs its own output: SDL's log, which is the system log on a phone)
+// and to every sink. Tests add a capturing sink and read the lines back.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ public:
     // Returns an id for removeSink.
     static int addSink(Sink sink);
     static void removeSink(int id);
+    // The platform's log; an empty function goes back to stderr.
+    static void setOutput(Sink out);
+    // Off: lines reach the sinks only, not the platform's log (stderr on
+    // the desktop); tests keep the console quiet.
     static void setStderr(bool on);
 };
 

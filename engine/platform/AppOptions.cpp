@@ -87,6 +87,11 @@ int parseOptions(int argc, char** argv, AppOptions& o) {
             if (!value(v) || !number(v, n) || n < 1 || n > 1000) return bad("--fps-cap needs 1..1000", v);
             o.fpsCap = int(n);
             o.fpsCapSet = true;
+        } else if (a == "--start-stage") {
+            // The upper bound is the game's (it knows how many stages it has).
+            if (!value(v) || !number(v, n) || n < 1 || n > 1000 || n != double(int(n)))
+                return bad("--start-stage needs a stage number from 1", v);
+            o.startStage = int(n);
         } else {
             return bad("unknown flag", argv[i]);
         }

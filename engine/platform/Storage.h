@@ -1,8 +1,13 @@
 #pragma once
 // Files: the persistent per-app data folder and the read-only assets folder.
-// Writes replace the whole file atomically (temporary file in the same
-// folder, flushed, renamed over the old one), so an interrupted save leaves
-// the previous file whole.
+// Writes replace the whole file atomically (a temporary file of its own name
+// in the same folder, flushed, renamed over the old one), so an interrupted
+// save leaves the previous file whole, and two writers never share a
+// temporary file.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -14,14 +19,76 @@ struct Storage {
     static std::string dataDir();
     static void setDataDir(std::string dir);
     static void setPlatformDataDir(std::string dir);
+    // The read-only assets: what setAssetsDir gave, else the folder found
+    // from this executable's own path.
     static std::string assetsDir();
     static void setAssetsDir(std::string dir);
+    // The assets for an executable in `exeDir`: <exeDir>/../share/talvo when
+    // it holds them (installed); the source folder's assets when `exeDir` is
+    // in the build tree; else the installed path all the same, so a failed
+    // load names the folder that was looked in.
+    static std::string locateAssets(const std::string& exeDir);
 
+    enum class ReadStatus {
+        Ok,
+        Missing,   // no such file (or a folder on the way is missing or a file)
+        TooLarge,  // larger than the limit; not read
+        Failed,    // there, but could not be read (errno in `error`)
+    };
+    struct ReadResult {
+        ReadStatus status = ReadStatus::Failed;
+        std::string text;
+        int error = 0;
+    };
+    // Reads a whole file of at most `maxBytes`. The size is checked before
+    // anything is read, so an over-size file costs no memory.
+    static ReadResult readFile(const std::string& path, size_t maxBytes);
     static std::optional<std::string> readText(const std::string& path);
-    // False (and nothing replaced) when the write fails.
+    // False (and nothing replaced) when the write fails. Short writes and
+    // interrupted calls are retried.
     static bool writeText(const std::string& path, const std::string& text);
+    // Puts a second name on the file at `path` (it is not copied, so its
+    // size does not matter); false if `dest` exists or the link fails.
+    static bool linkAs(const std::string& path, const std::string& dest);
     static bool exists(const std::string& path);
     static bool createDirectory(const std::string& path);
+
+    // The system calls behind the file routines. Tests swap them to play out
+    // faults the real disk will not produce on demand (I/O errors, a full
+    // disk, interrupted or short writes); `reset` puts the real ones back.
+    struct Calls {
+        int (*open)(const char* path, int flags, mode_t mode);
+        ssize_t (*read)(int fd, void* buf, size_t n);
+        ssize_t (*write)(int fd, const void* buf, size_t n);
+        int (*fstat)(int fd, struct stat* st);
+        int (*fsync)(int fd);
+        int (*close)(int fd);
+        int (*rename)(const char* from, const char* to);
+    };
+    static Calls& calls();
+    static void resetCalls();
+};
+
+// One running game per data folder: an advisory lock (flock) on a lock file
+// in the folder, held for as long as this object lives.
+class DataDirLock {
+public:
+    enum class State {
+        Held,         // ours
+        Busy,         // another process holds it
+        Unavailable,  // no lock file could be made (the game still runs)
+    };
+    explicit DataDirLock(const std::string& dir);
+    ~DataDirLock();
+    DataDirLock(const DataDirLock&) = delete;
+    DataDirLock& operator=(const DataDirLock&) = delete;
+    State state() const { return state_; }
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    State state_ = State::Unavailable;
+    std::string path_;
 };
 
 }  // namespace eng

@@ -74,7 +74,7 @@ void StageManager::onCreate() {
 void StageManager::onStart() {
     auto* db = database.get();
     if (!db) return;
-    if (!db->EditMode) db->NowStage = 0;
+    if (!db->EditMode) db->NowStage = FirstStage;
     db->StageClear = 0;
     db->EnemyDeathCount = 0;
     for (int i = 0; i < 7; ++i) EnemyRandomInt.push_back(i);
@@ -138,6 +138,8 @@ eng::Routine StageManager::StartDelay() {
     co_await eng::wait(1);
     if (auto* db = database.get()) stageC = startRoutine(StageCtrl(db->NowStage));
 }
+
+int StageManager::PlannedStages() { return int(stagePlans().size()); }
 
 int StageManager::StageCount() const {
     auto* db = database.get();

@@ -80,6 +80,12 @@ public:
     // Set once the boss of the last stage is dead: nothing more comes.
     bool RunWon = false;
 
+    // Developer start: the stage index a run begins at when edit mode is
+    // off (0 in play). Set from the command line before any scene loads.
+    static inline int FirstStage = 0;
+    // Stages the wave rhythm has a plan for.
+    static int PlannedStages();
+
     void onCreate() override;
     void onStart() override;
     void onUpdate() override;

@@ -1,6 +1,7 @@
 #pragma once
 // The plain record of the progress that outlives the app: what the save file
 // holds, member for member and in this order.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,17 @@ std::string toJson(const SaveData& data);
 enum class SaveRead {
     Ok,          // every member taken
     Partial,     // some members kept their previous value (listed in `ignored`)
-    Unreadable,  // not JSON, or not a JSON object: nothing taken
+    Unreadable,  // not one JSON object (with only whitespace after it): nothing taken
 };
+
+// The largest text readJson takes; a larger file is not one of ours.
+size_t maxSaveBytes();
 
 // Reads `text` over `into`, member by member and by name (any order, other
 // members ignored). A member that is missing, of the wrong type or out of
-// range leaves its field as it was and is named in `ignored`; the lists keep
-// their length, taking the file's first entries and checking each one.
+// range (a number of any size or form) leaves its field as it was and is
+// named in `ignored`; the lists keep their length, taking the file's first
+// entries and checking each one.
 SaveRead readJson(const std::string& text, SaveData& into, std::vector<std::string>& ignored);
 
 }  // namespace talvo

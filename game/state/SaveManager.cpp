@@ -1,6 +1,14 @@
 #include "game/state/SaveManager.h"
 
 #include "game/state/PlayerDatabase.h"
+#include "game/state/SaveNotice.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace talvo {
 namespace {
@@ -40,15 +48,42 @@ void toDatabase(const SaveData& d, PlayerDatabase& db) {
     for (size_t i = 0; i < db.ItemBuy.size() && i < d.itemBuy.size(); ++i) db.ItemBuy[i] = d.itemBuy[i];
 }
 
+// The numbered copies <name>.bad.N of unreadable files, by N.
+std::vector<std::pair<long, std::string>> keptCopies(const std::string& dir, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<long, std::string>> out;
+    const std::string prefix = name + ".bad.";
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string f = it->path().filename().string();
+        if (f.size() <= prefix.size() || f.compare(0, prefix.size(), prefix) != 0 || f.size() > prefix.size() + 9)
+            continue;
+        long n = 0;
+        bool digits = true;
+        for (size_t i = prefix.size(); i < f.size(); ++i) {
+            digits = digits && f[i] >= '0' && f[i] <= '9';
+            n = n * 10 + (f[i] - '0');
+        }
+        if (digits) out.push_back({n, it->path().string()});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const char* errorText(int e) { return e ? std::strerror(e) : "unknown error"; }
+
 }  // namespace
 
 void SaveManager::onCreate() {
     bool copy = instance.get() && instance.get() != this;
     if (copy) {
         eng::destroy(object());
+        // The surviving notice counts scenes by the copies they bring along.
+        if (auto* n = instance->object().get<SaveNotice>()) n->newScene();
     } else {
         object().keepAcrossScenes();
         instance = eng::Ref<SaveManager>(this);
+        if (!object().get<SaveNotice>()) object().add<SaveNotice>();
     }
     database = eng::find<PlayerDatabase>();
     if (auto* db = database.get()) {
@@ -64,54 +99,92 @@ void SaveManager::onCreate() {
     if (!copy) Load();
 }
 
-void SaveManager::Save() {
+void SaveManager::failed() {
+    if (auto* n = object().get<SaveNotice>()) n->failed();
+}
+
+// Gives the unreadable file the next free .bad.N name (a link, so even an
+// over-size file costs nothing), then drops all but the last few.
+bool SaveManager::keepAsideNow() {
+    const std::string path = savePath();
+    const std::string name = saveFilename.substr(saveFilename.find_last_of('/') + 1);
+    auto kept = keptCopies(saveDirectory, name);
+    long next = kept.empty() ? 1 : kept.back().first + 1;
+    const std::string dest = path + ".bad." + std::to_string(next);
+    bool ok = eng::Storage::linkAs(path, dest);
+    // Where links are not possible: a small file is written out again from
+    // memory, a large one moved.
+    if (!ok && !asideTooLarge_) ok = eng::Storage::writeText(dest, unreadableText_);
+    if (!ok && asideTooLarge_) ok = std::rename(path.c_str(), dest.c_str()) == 0;
+    if (!ok) {
+        eng::Log::line("save skipped: could not keep the unreadable file aside as " + dest);
+        return false;
+    }
+    eng::Log::line("unreadable save file kept as " + dest);
+    for (size_t i = 0; i + kKeptBad < kept.size() + 1; ++i) std::remove(kept[i].second.c_str());
+    keepAside_ = false;
+    asideTooLarge_ = false;
+    unreadableText_.clear();
+    unreadableText_.shrink_to_fit();
+    return true;
+}
+
+bool SaveManager::Save() {
     database = eng::find<PlayerDatabase>();
     auto* db = database.get();
     if (!db) {
         // Writing the defaults would wipe the player's progress.
         eng::Log::line("save skipped: no PlayerDatabase");
-        return;
+        return false;
     }
     saveData = fromDatabase(*db);
-    const std::string path = savePath();
-    if (keepAside_) {
-        if (!eng::Storage::writeText(path + ".bad", unreadableText_)) {
-            eng::Log::line("save skipped: could not keep the unreadable file aside as " + path + ".bad");
-            return;
-        }
-        eng::Log::line("unreadable save file kept as " + path + ".bad");
-        keepAside_ = false;
-        unreadableText_.clear();
-        unreadableText_.shrink_to_fit();
+    if (heldBack_) {
+        failed();
+        return false;
     }
+    if (keepAside_ && !keepAsideNow()) {
+        failed();
+        return false;
+    }
+    const std::string path = savePath();
     if (!eng::Storage::writeText(path, toJson(saveData))) {
         eng::Log::line("save failed: " + path);
-        return;
+        failed();
+        return false;
     }
     eng::Log::line("저장 완료");
+    if (auto* n = object().get<SaveNotice>()) n->cleared();
+    return true;
 }
 
 void SaveManager::Load() {
     const std::string path = savePath();
-    if (!eng::Storage::exists(path)) {
-        eng::Log::line("파일 없음");
-        return;
-    }
-    auto text = eng::Storage::readText(path);
-    if (!text) {
-        eng::Log::line("save file could not be read: " + path);
-        return;
+    eng::Storage::ReadResult file = eng::Storage::readFile(path, maxSaveBytes());
+    switch (file.status) {
+        case eng::Storage::ReadStatus::Missing: eng::Log::line("파일 없음"); return;
+        case eng::Storage::ReadStatus::Failed:
+            eng::Log::line(std::string("save file could not be read (") + errorText(file.error) +
+                           "), saving held back: " + path);
+            heldBack_ = true;
+            failed();
+            return;
+        case eng::Storage::ReadStatus::TooLarge:
+            eng::Log::line("save file too large, nothing loaded: " + path);
+            keepAside_ = true;
+            asideTooLarge_ = true;
+            return;
+        case eng::Storage::ReadStatus::Ok: break;
     }
     database = eng::find<PlayerDatabase>();
     auto* db = database.get();
     // Whatever the file lacks or gets wrong keeps the record's own value.
     SaveData read = db ? fromDatabase(*db) : saveData;
     std::vector<std::string> ignored;
-    SaveRead result = readJson(*text, read, ignored);
+    SaveRead result = readJson(file.text, read, ignored);
     if (result == SaveRead::Unreadable) {
         eng::Log::line("save file unreadable, nothing loaded: " + path);
         keepAside_ = true;
-        unreadableText_ = std::move(*text);
+        unreadableText_ = std::move(file.text);
         return;
     }
     saveData = std::move(read);

@@ -26,17 +26,29 @@ public:
     void onQuit() override;
 
     // Copies the shared state into saveData and replaces the file with it.
-    void Save();
+    // False when nothing was written (the old file is then left whole).
+    bool Save();
     // Reads the file into the shared state.
     void Load();
 
     std::string savePath() const { return saveDirectory + saveFilename; }
 
+    // Unreadable files kept aside: <save>.bad.N, the last kKeptBad of them.
+    static constexpr int kKeptBad = 5;
+
 private:
-    // A file that could not be parsed is copied aside once, right before the
-    // first save replaces it, so a corrupt save is never silently lost.
+    bool keepAsideNow();
+    void failed();
+
+    // A file that could not be parsed (or was too large to read) gets a
+    // second name right before the first save replaces it, so a corrupt save
+    // is never silently lost.
     bool keepAside_ = false;
+    bool asideTooLarge_ = false;
     std::string unreadableText_;
+    // The file is there but could not be read (permissions, I/O error):
+    // whatever it holds may be the player's progress, so it is never replaced.
+    bool heldBack_ = false;
 };
 
 }  // namespace talvo

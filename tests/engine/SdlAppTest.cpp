@@ -238,3 +238,39 @@ TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
         EXPECT_LT(Probe::updates, 60);
     }
 }
+
+// Log lines reach SDL's log (the system log on a phone) as the app's info
+// messages, and the in-memory capture still sees them.
+TEST(SdlApp, LogLinesGoThroughSdlsLog) {
+    struct Seen {
+        std::vector<std::string> msgs;
+        int category = -1;
+        SDL_LogPriority priority = SDL_LOG_PRIORITY_VERBOSE;
+    } seen;
+    SDL_LogOutputFunction oldFn;
+    void* oldData;
+    SDL_LogGetOutputFunction(&oldFn, &oldData);
+    SDL_LogSetOutputFunction(
+        [](void* d, int category, SDL_LogPriority p, const char* m) {
+            auto* s = static_cast<Seen*>(d);
+            s->msgs.emplace_back(m);
+            s->category = category;
+            s->priority = p;
+        },
+        &seen);
+    sdl::installLog();
+    {
+        LogCapture cap;
+        Log::line("저장 완료");
+        Log::setStderr(false);
+        Log::line("파일 없음");
+        Log::setStderr(true);
+        EXPECT_EQ(cap.lines(), (std::vector<std::string>{"저장 완료", "파일 없음"}));
+    }
+    Log::setOutput({});
+    Log::line("after");
+    SDL_LogSetOutputFunction(oldFn, oldData);
+    EXPECT_EQ(seen.msgs, std::vector<std::string>{"저장 완료"});
+    EXPECT_EQ(seen.category, SDL_LOG_CATEGORY_APPLICATION);
+    EXPECT_EQ(seen.priority, SDL_LOG_PRIORITY_INFO);
+}

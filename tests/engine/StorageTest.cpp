@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <atomic>
 
 #include "engine/platform/Storage.h"
+#include "engine/StorageFaults.h"
 
 using namespace eng;
+using eng::testing::StorageFaults;
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,17 +69,131 @@ TEST(StorageFiles, WriteReplacesTheWholeFileAndReadGivesItBack) {
         EXPECT_EQ(e.path().filename(), "save.txt") << "no temporary file is left behind";
 }
 
-TEST(StorageFiles, AFailedWriteLeavesTheOldFileWhole) {
+TEST(StorageFiles, AFailedWriteLeavesTheOldFileWholeAndNoDescriptorOpen) {
     TempDir d;
     std::string f = d.file("save.txt");
     ASSERT_TRUE(Storage::writeText(f, "old and whole"));
-    // The temporary file cannot be made where it must go.
+    struct Case {
+        const char* name;
+        int* error;
+        int code;
+        const char* match;
+    };
+    const Case cases[] = {
+        {"full disk", &StorageFaults::writeError, ENOSPC, "save.txt"},
+        {"flush fails", &StorageFaults::fsyncError, EIO, "save.txt"},
+        {"read-only folder", &StorageFaults::openError, EROFS, ".tmp."},
+        {"rename fails", &StorageFaults::renameError, EIO, "save.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageFaults faults(c.match);
+        *c.error = c.code;
+        EXPECT_FALSE(Storage::writeText(f, "new"));
+        EXPECT_EQ(StorageFaults::opened, StorageFaults::closed) << "every descriptor opened is closed";
+        EXPECT_EQ(Storage::readText(f).value_or("?"), "old and whole");
+        for (auto& e : fs::directory_iterator(d.path))
+            EXPECT_EQ(e.path().filename(), "save.txt") << "no temporary file is left behind";
+    }
+    // A leftover of an old fixed temporary name is no obstacle.
     fs::create_directory(f + ".tmp");
-    EXPECT_FALSE(Storage::writeText(f, "new"));
-    EXPECT_EQ(Storage::readText(f).value_or("?"), "old and whole");
+    EXPECT_TRUE(Storage::writeText(f, "new"));
+    EXPECT_EQ(Storage::readText(f).value_or("?"), "new");
     // A file in a folder that does not exist fails without creating anything.
     EXPECT_FALSE(Storage::writeText(d.file("missing/save.txt"), "x"));
     EXPECT_FALSE(Storage::exists(d.file("missing")));
+}
+
+TEST(StorageFiles, InterruptedAndShortWritesAreRetried) {
+    TempDir d;
+    std::string f = d.file("save.txt");
+    std::string text(10000, 'x');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = char('a' + i % 26);
+    StorageFaults faults("save.txt");
+    StorageFaults::interrupt = true;
+    StorageFaults::maxWrite = 7;
+    ASSERT_TRUE(Storage::writeText(f, text));
+    EXPECT_EQ(Storage::readText(f).value_or("?"), text);
+    EXPECT_EQ(StorageFaults::opened, StorageFaults::closed);
+}
+
+TEST(StorageFiles, ReadTellsMissingFailedAndTooLargeApart) {
+    TempDir d;
+    std::string f = d.file("save.txt");
+    EXPECT_EQ(Storage::readFile(f, 100).status, Storage::ReadStatus::Missing);
+    ASSERT_TRUE(Storage::writeText(d.file("plain"), "x"));
+    EXPECT_EQ(Storage::readFile(d.file("plain/save.txt"), 100).status, Storage::ReadStatus::Missing)
+        << "a file where a folder should be";
+    EXPECT_EQ(Storage::readFile(d.path.string(), 100).status, Storage::ReadStatus::Failed) << "a folder";
+
+    ASSERT_TRUE(Storage::writeText(f, std::string(100, 'a')));
+    EXPECT_EQ(Storage::readFile(f, 100).status, Storage::ReadStatus::Ok);
+    EXPECT_EQ(Storage::readFile(f, 99).status, Storage::ReadStatus::TooLarge);
+    {
+        // Far beyond the limit: judged by its size, not read.
+        fs::resize_file(f, uint64_t(300) << 20);
+        StorageFaults faults("save.txt");
+        EXPECT_EQ(Storage::readFile(f, 1 << 20).status, Storage::ReadStatus::TooLarge);
+        EXPECT_EQ(StorageFaults::bytesRead, 0u);
+        EXPECT_EQ(StorageFaults::opened, StorageFaults::closed);
+    }
+    ASSERT_TRUE(Storage::writeText(f, "whole"));
+    for (auto [what, error] : {std::pair{"permission", EACCES}, std::pair{"i/o", EIO}}) {
+        SCOPED_TRACE(what);
+        StorageFaults faults("save.txt");
+        if (error == EACCES)
+            StorageFaults::openError = error;
+        else
+            StorageFaults::readError = error;
+        auto r = Storage::readFile(f, 100);
+        EXPECT_EQ(r.status, Storage::ReadStatus::Failed);
+        EXPECT_EQ(r.error, error);
+        EXPECT_TRUE(r.text.empty());
+        EXPECT_EQ(StorageFaults::opened, StorageFaults::closed);
+    }
+    StorageFaults faults("save.txt");
+    StorageFaults::interrupt = true;
+    EXPECT_EQ(Storage::readFile(f, 100).text, "whole") << "interrupted calls are retried";
+}
+
+TEST(StorageFiles, WritersOfOneFileNeverSeeEachOthersHalfFiles) {
+    TempDir d;
+    std::string f = d.file("save.txt");
+    const std::string a(3000, 'a'), b(5000, 'b');
+    ASSERT_TRUE(Storage::writeText(f, a));
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
+    auto writer = [&](const std::string& text) {
+        for (int i = 0; i < 200; ++i)
+            if (!Storage::writeText(f, text)) ++failures;
+    };
+    std::thread reader([&] {
+        while (!stop)
+            if (auto t = Storage::readText(f); t && *t != a && *t != b) ++failures;
+    });
+    std::thread w1(writer, a), w2(writer, b);
+    w1.join();
+    w2.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(StorageLock, OneHolderPerDataFolder) {
+    TempDir d;
+    std::string dir = d.file("data");
+    {
+        DataDirLock first(dir);
+        EXPECT_EQ(first.state(), DataDirLock::State::Held);
+        DataDirLock second(dir);
+        EXPECT_EQ(second.state(), DataDirLock::State::Busy);
+        DataDirLock elsewhere(d.file("other"));
+        EXPECT_EQ(elsewhere.state(), DataDirLock::State::Held);
+    }
+    DataDirLock again(dir);
+    EXPECT_EQ(again.state(), DataDirLock::State::Held) << "released with its holder";
+    ASSERT_TRUE(Storage::writeText(d.file("plain"), "x"));
+    EXPECT_EQ(DataDirLock(d.file("plain")).state(), DataDirLock::State::Unavailable);
 }
 
 TEST(StorageFiles, CreateDirectoryMakesTheWholePath) {
@@ -121,4 +239,29 @@ TEST(StorageFiles, AssetsFolderCanBeMoved) {
     EXPECT_EQ(Storage::assetsDir(), "/opt/talvo/assets");
     Storage::setAssetsDir("");
     EXPECT_EQ(Storage::assetsDir(), before);
+}
+
+// Where an executable finds its assets: the installed share folder beside
+// its bin folder, the source folder only from inside the build tree.
+TEST(StorageFiles, AssetsAreFoundFromTheExecutablesFolder) {
+    TempDir t;
+    fs::create_directories(t.path / "usr/share/talvo/sounds");
+    fs::create_directories(t.path / "usr/bin");
+    fs::create_directories(t.path / "bare/bin");
+    const std::string build = TALVO_BUILD_TREE;
+    const std::string installed = (t.path / "usr/share/talvo").string();
+    struct Case {
+        std::string exeDir, expected;
+    } cases[] = {
+        {(t.path / "usr/bin").string(), installed},
+        {(t.path / "usr/bin/").string(), installed},  // SDL's base path ends in a slash
+        {build, TALVO_SOURCE_ASSETS},
+        {build + "/", TALVO_SOURCE_ASSETS},
+        {build + "/sub", TALVO_SOURCE_ASSETS},
+        // Out of the build tree the source folder is never used, even when
+        // nothing is installed: the error then names the share folder.
+        {(t.path / "bare/bin").string(), (t.path / "bare/share/talvo").string()},
+        {build + "-other", (fs::path(build + "-other") / "../share/talvo").lexically_normal().string()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Storage::locateAssets(c.exeDir), c.expected) << c.exeDir;
 }

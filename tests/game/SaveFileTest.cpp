@@ -1,14 +1,19 @@
 // The save file: first launch, round trip, reading by name, the app's pause
 // and quit, and files that are damaged or written by hand.
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <functional>
 
 #include "engine/backend/headless/HeadlessApp.h"
 #include "engine/platform/AppOptions.h"
+#include "engine/StorageFaults.h"
 #include "game/StateFixture.h"
+#include "game/state/SaveNotice.h"
 
 using namespace talvo;
 using namespace talvo::testing;
+using eng::testing::StorageFaults;
 
 namespace {
 
@@ -132,30 +137,187 @@ TEST_F(SaveFile, BackgroundForegroundAndQuit) {
     EXPECT_EQ(nlohmann::json::parse(readSave())["gold"], 654);
 }
 
-TEST_F(SaveFile, FailedWriteLogsKeepsTheOldFileAndTheRecord) {
-    writeSave(fullRecord().dump());
-    // The temporary file of the atomic replace cannot be created.
-    std::filesystem::create_directories(savePath() + ".tmp");
+namespace {
 
-    eng::Harness h;
-    h.load("Shop");
-    db(h).Gold = 9000;
-    h.log.clear();
-    saver(h).Save();
-    EXPECT_EQ(h.log.lines(), (std::vector<std::string>{"save failed: " + savePath()}));
-    EXPECT_EQ(readSave(), fullRecord().dump()) << "the old file stays whole";
+bool noticeShown(eng::Harness& h) {
+    for (auto& l : h.world.guiLabels())
+        if (l.text.find("저장하지 못했습니다") != std::string::npos) return true;
+    return false;
+}
 
-    // The game runs on, and a scene change does not reload the older file
-    // over the record (the new scene's copy of the manager does not load).
-    h.tap(h.centerOf("Canvas/StartButton"));
-    h.step(3);
-    ASSERT_EQ(h.world.sceneName(), "Stage");
-    EXPECT_EQ(db(h).Gold, 9000);
-    EXPECT_EQ(h.world.findAll<SaveManager>().size(), 1u);
+}  // namespace
 
-    std::filesystem::remove(savePath() + ".tmp");
-    saver(h).Save();
-    EXPECT_EQ(nlohmann::json::parse(readSave())["gold"], 9000);
+TEST_F(SaveFile, WhenEverySaveFailsTheGamePlaysOnKeepsTheOldFileAndSaysSoOncePerScene) {
+    struct Case {
+        const char* name;
+        bool oldFile;  // a file from an earlier run is there
+        std::function<void(std::unique_ptr<StorageFaults>&)> breakIt;
+    };
+    const Case cases[] = {
+        {"full disk", true,
+         [](auto& f) {
+             f = std::make_unique<StorageFaults>("JsonSaveFile.txt.tmp");
+             StorageFaults::writeError = ENOSPC;
+         }},
+        {"read-only folder", true,
+         [](auto& f) {
+             f = std::make_unique<StorageFaults>("JsonSaveFile.txt.tmp");
+             StorageFaults::openError = EROFS;
+         }},
+        {"flush fails", true,
+         [](auto& f) {
+             f = std::make_unique<StorageFaults>("JsonSaveFile.txt.tmp");
+             StorageFaults::fsyncError = EIO;
+         }},
+        {"save folder is a file", false,
+         [this](auto&) {
+             std::filesystem::remove_all(folder());
+             std::ofstream(folder()) << "not a folder";
+         }},
+        {"data folder cannot be made", false,
+         [this](auto&) {
+             std::ofstream(dir / "plain") << "x";
+             eng::Storage::setDataDir((dir / "plain" / "data").string());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        eng::Storage::setDataDir(dir.string());
+        if (c.oldFile) writeSave(fullRecord().dump());
+        std::unique_ptr<StorageFaults> faults;
+        c.breakIt(faults);
+
+        eng::Harness h;
+        h.load("Shop");
+        db(h).FirstPlayer = false;  // no help pages in the way
+        db(h).Gold = 9000;
+        std::string path = saver(h).savePath();
+        EXPECT_FALSE(saver(h).Save());
+        EXPECT_TRUE(h.log.contains("save failed: " + path));
+        if (c.oldFile) {
+            EXPECT_EQ(readSave(), fullRecord().dump()) << "the old file stays whole";
+        }
+        h.step();
+        EXPECT_TRUE(noticeShown(h));
+        h.stepSeconds(5);
+        EXPECT_FALSE(noticeShown(h)) << "a short notice";
+        saver(h).Save();
+        h.step();
+        EXPECT_FALSE(noticeShown(h)) << "once per scene";
+
+        // The game runs on; the start button's save fails too, and the new
+        // scene's copy of the manager does not reload the older file.
+        h.tap(h.centerOf("Canvas/StartButton"));
+        h.step(3);
+        ASSERT_EQ(h.world.sceneName(), "Stage");
+        EXPECT_EQ(db(h).Gold, 9000);
+        EXPECT_EQ(h.world.findAll<SaveManager>().size(), 1u);
+        EXPECT_FALSE(noticeShown(h));
+        h.world.queuePause(true);  // a save point in the new scene
+        h.step(2);
+        EXPECT_TRUE(noticeShown(h)) << "shown again in a new scene";
+
+        // Repaired: the next save point writes, and the notice goes at once.
+        faults.reset();
+        if (!std::filesystem::is_directory(folder())) std::filesystem::remove(folder());
+        eng::Storage::setDataDir(dir.string());
+        eng::Storage::createDirectory(saver(h).saveDirectory = folder());
+        EXPECT_TRUE(saver(h).Save());
+        h.step();
+        EXPECT_FALSE(noticeShown(h));
+        EXPECT_EQ(nlohmann::json::parse(readSave())["gold"], 9000);
+        for (auto& e : std::filesystem::directory_iterator(folder()))
+            EXPECT_EQ(e.path().filename(), "JsonSaveFile.txt") << "no temporary file is left";
+    }
+}
+
+TEST_F(SaveFile, AFileThatCannotBeReadIsNeverReplaced) {
+    struct Case {
+        const char* name;
+        int* error;
+        int code;
+    };
+    const Case cases[] = {
+        {"permission denied", &StorageFaults::openError, EACCES},
+        {"i/o error", &StorageFaults::readError, EIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder());
+        const std::string progress = fullRecord().dump();
+        writeSave(progress);
+        {
+            StorageFaults faults("JsonSaveFile.txt");
+            *c.error = c.code;
+            eng::Harness h;
+            h.load("Shop");
+            EXPECT_EQ(persisted(db(h)), firstRunValues());
+            int lines = 0;
+            for (auto& l : h.log.lines()) lines += l.find("saving held back") != std::string::npos;
+            EXPECT_EQ(lines, 1);
+            EXPECT_TRUE(h.log.containsSubstring(std::strerror(c.code)));
+            db(h).FirstPlayer = false;  // no help pages in the way
+            h.step();
+            EXPECT_TRUE(noticeShown(h)) << "the player is told";
+
+            // Every save point passes by the file: pause, the start button, quit.
+            StorageFaults::openError = StorageFaults::readError = 0;
+            EXPECT_FALSE(saver(h).Save());
+            h.world.queuePause(true);
+            h.step();
+            h.world.queuePause(false);
+            h.step();
+            h.tap(h.centerOf("Canvas/StartButton"));
+            h.step(3);
+            EXPECT_EQ(h.world.sceneName(), "Stage");
+            h.world.queueQuit();
+            h.step();
+            EXPECT_FALSE(h.log.contains("저장 완료"));
+        }
+        EXPECT_EQ(readSave(), progress) << "the progress in the file is all there";
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(folder())) names.push_back(e.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"JsonSaveFile.txt"});
+    }
+}
+
+TEST_F(SaveFile, AnOverSizeFileIsKeptAsideWithoutBeingRead) {
+    writeSave("{");
+    const uintmax_t size = uintmax_t(300) << 20;
+    std::filesystem::resize_file(savePath(), size);  // sparse: no disk or memory used
+    {
+        StorageFaults faults("JsonSaveFile.txt");
+        eng::Harness h;
+        h.load("Shop");
+        EXPECT_EQ(StorageFaults::bytesRead, 0u);
+        EXPECT_TRUE(h.log.contains("save file too large, nothing loaded: " + savePath()));
+        EXPECT_EQ(persisted(db(h)), firstRunValues());
+        db(h).Gold = 77;
+        EXPECT_TRUE(saver(h).Save());
+        EXPECT_EQ(StorageFaults::bytesRead, 0u);
+    }
+    EXPECT_EQ(std::filesystem::file_size(badPath()), size);
+    EXPECT_EQ(nlohmann::json::parse(readSave())["gold"], 77);
+}
+
+TEST_F(SaveFile, UnreadableFilesAreKeptAsideNumberedTheLastFive) {
+    for (int i = 1; i <= 7; ++i) {
+        writeSave("broken " + std::to_string(i));
+        eng::Harness h;
+        h.load("Shop");
+        saver(h).Save();
+        saver(h).Save();  // kept once, not at every save
+    }
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(exists(badPath(i)), i >= 3);
+        if (i >= 3) {
+            EXPECT_EQ(readFile(badPath(i)), "broken " + std::to_string(i));
+        }
+    }
+    expectWellFormed(readSave());
 }
 
 // ------------------------------------------------------------ bad files
@@ -197,7 +359,9 @@ std::vector<BadFile> badFiles() {
         {"a bare string", "\"gold\"", true, "", {}},
         {"binary junk", std::string("\x00\xff\xfe{\"gold\":1}", 12), true, "", {}},
         {"deep nesting", std::string(200000, '['), true, "", {}},
-        {"number beyond a double", replaced(full, "\"gold\":1500", "\"gold\":1e400"), true, "", {}},
+        {"text after a NUL", full + std::string("\0junk", 5), true, "", {}},
+        {"text after the object", full + " {}", true, "", {}},
+        {"whitespace after the object", full + " \r\n\t", false, kOk, [](Persisted&) {}},
         {"deep nesting in an unknown member", deepInside, false, kOk, [](Persisted&) {}},
         {"wrong types",
          withMember([](auto& j) {
@@ -291,6 +455,20 @@ std::vector<BadFile> badFiles() {
              e.skillSelect = f.skillSelect;
              e.emblemLv = f.emblemLv;
          })},
+        // A number is checked against its member's range whatever its size
+        // or form: only that member keeps its value.
+        {"numbers no int holds",
+         replaced(replaced(replaced(full, "\"gold\":1500", "\"gold\":1e400"), "\"bestScore\":4200",
+                           "\"bestScore\":" + std::string(5000, '9')),
+                  "\"emblemLv\":3", "\"emblemLv\":-" + std::string(5000, '7') + ".5e-99999"),
+         false, kept + "bestScore, emblemLv, gold",
+         keep([](Persisted& e, const Persisted& f) {
+             e.gold = f.gold;
+             e.bestScore = f.bestScore;
+             e.emblemLv = f.emblemLv;
+         })},
+        {"just past int", replaced(full, "\"gold\":1500", "\"gold\":2147483648"), false, kept + "gold",
+         keep([](Persisted& e, const Persisted& f) { e.gold = f.gold; })},
         {"missing members", R"({"gold":700,"skillLv":[2,2,2,2]})", false,
          kept + "firstPlayer, itemSelect, skillSelect, bGMvalue, sfxValue, arrow, symmetry, itemBuy, bestScore, "
                 "emblemLv, goldPlusAd",

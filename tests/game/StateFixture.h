@@ -61,7 +61,7 @@ protected:
 
     std::string folder() const { return (dir / "JsonFolder").string(); }
     std::string savePath() const { return folder() + "/JsonSaveFile.txt"; }
-    std::string badPath() const { return savePath() + ".bad"; }
+    std::string badPath(int n = 1) const { return savePath() + ".bad." + std::to_string(n); }
     bool exists(const std::string& p) const { return std::filesystem::exists(p); }
 
     void writeSave(const std::string& text) const {

@@ -107,18 +107,20 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
 std::string findAssetsDir() {
 #ifdef __ANDROID__
     return "";  // relative paths open inside the APK's assets
-#endif
-    if (char* base = SDL_GetBasePath()) {
-        std::string b = base;
-        SDL_free(base);
-        for (const char* rel : {"assets", "../share/talvo/assets"})
-            if (Storage::exists(b + rel + "/sounds") || Storage::exists(b + rel + "/fonts")) return b + rel;
-    }
-#ifdef TALVO_SOURCE_ASSETS
-    return TALVO_SOURCE_ASSETS;
 #else
-    return "assets";
+    std::string base;
+    if (char* b = SDL_GetBasePath()) {
+        base = b;
+        SDL_free(b);
+    }
+    return base.empty() ? Storage::assetsDir() : Storage::locateAssets(base);
 #endif
+}
+
+void installLog() {
+    Log::setOutput([](std::string_view t) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "%.*s", int(t.size()), t.data());
+    });
 }
 
 namespace {

@@ -35,9 +35,14 @@ Reachability probeNetwork();
 // start-up time and memory for nothing). SDL_RENDER_DRIVER picks one by name.
 SDL_Renderer* createRenderer(SDL_Window* window);
 
-// Where the read-only assets are: beside the executable (installed layout),
-// else the source tree's assets folder.
+// Where the read-only assets are: ../share/talvo from the executable
+// (installed layout), the source tree's assets in a build tree, nothing on
+// Android (paths open inside the APK).
 std::string findAssetsDir();
+
+// Sends the engine's log lines to SDL's log (the system log on a phone,
+// stderr on the desktop). Needs no SDL_Init.
+void installLog();
 
 }  // namespace sdl
 }  // namespace eng

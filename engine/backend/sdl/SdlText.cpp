@@ -12,8 +12,6 @@ std::string fontPath(bool bold) {
     if (Storage::assetsDir().empty()) return std::string("fonts/") + file;  // inside the APK
     std::string bundled = Storage::assetsDir() + "/fonts/" + file;
     if (Storage::exists(bundled)) return bundled;
-    std::string system = std::string("/usr/share/fonts/truetype/nanum/") + file;
-    if (Storage::exists(system)) return system;
     return bold ? fontPath(false) : std::string();
 }
 
@@ -28,7 +26,7 @@ TextRenderer::TextRenderer(SDL_Renderer* r) : renderer_(r) {
     path_[0] = fontPath(false);
     path_[1] = fontPath(true);
     ready_ = !path_[0].empty();
-    if (!ready_) SDL_Log("text: no Korean font found (install fonts-nanum)");
+    if (!ready_) SDL_Log("text: no Korean font in %s/fonts", Storage::assetsDir().c_str());
 }
 
 TextRenderer::~TextRenderer() {
