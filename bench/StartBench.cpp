@@ -7,6 +7,7 @@
 #ifdef TALVO_HAVE_SDL
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ struct Child {
     double firstFrameMs = -1;  // from spawn to the line that says the first frame is shown
     double lateShare = -1;     // per cent of frames later than 25 ms
     double maxRssMb = -1;      // as the game reads it at its end (its own, not inherited from us)
+    double cpuMs = -1;         // the whole process's CPU time (steadier than the clock on a busy machine)
     bool ok = false;
 };
 
@@ -91,7 +93,10 @@ Child run(std::vector<std::string> args, bool software, const std::string& save 
     }
     if (f) std::fclose(f);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    out.cpuMs = (double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+                 double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3);
     out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && out.firstFrameMs >= 0;
     fs::remove_all(dir);
     return out;
@@ -106,6 +111,7 @@ void startUp(benchmark::State& state, bool software) {
         }
         state.SetIterationTime(c.firstFrameMs / 1000);
         state.counters["max_rss_MB"] = c.maxRssMb;
+        state.counters["cpu_ms"] = c.cpuMs;
     }
 }
 

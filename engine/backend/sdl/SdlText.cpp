@@ -5,6 +5,13 @@
 
 #include "engine/platform/Storage.h"
 
+#if defined(__unix__) && !defined(__ANDROID__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace eng::sdl {
 
 std::string fontPath(bool bold) {
@@ -36,11 +43,54 @@ TextRenderer::~TextRenderer() {
     if (ttfInited_) TTF_Quit();
 }
 
+void TextRenderer::FontFile::open(const std::string& path) {
+#if defined(__unix__) && !defined(__ANDROID__)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                data = static_cast<const uint8_t*>(p);
+                size = size_t(st.st_size);
+                mapped = true;
+            }
+        }
+        ::close(fd);
+        if (data) return;
+    }
+#endif
+    // Inside an APK, or where mapping fails: read it.
+    if (SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb")) {
+        Sint64 n = SDL_RWsize(in);
+        if (n > 0) {
+            bytes.resize(size_t(n));
+            if (SDL_RWread(in, bytes.data(), 1, bytes.size()) == bytes.size()) {
+                data = bytes.data();
+                size = bytes.size();
+            }
+        }
+        SDL_RWclose(in);
+    }
+}
+
+TextRenderer::FontFile::~FontFile() {
+#if defined(__unix__) && !defined(__ANDROID__)
+    if (mapped) munmap(const_cast<uint8_t*>(data), size);
+#endif
+}
+
 TTF_Font* TextRenderer::font(int px, bool bold) {
     auto key = std::make_pair(px, bold);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path_[bold ? 1 : 0].c_str(), px);
+    // Every size opens the same bytes of the file, mapped (or read) once:
+    // the Korean fonts are megabytes, and a mapping keeps resident only
+    // the pages the glyphs come from.
+    FontFile& file = files_[bold ? 1 : 0];
+    if (!file.data) file.open(path_[bold ? 1 : 0]);
+    TTF_Font* f = nullptr;
+    if (file.data) f = TTF_OpenFontRW(SDL_RWFromConstMem(file.data, int(file.size)), 1, px);
     if (!f) SDL_Log("text: %s", TTF_GetError());
     fonts_[key] = f;
     return f;

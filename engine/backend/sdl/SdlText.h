@@ -85,6 +85,16 @@ private:
     bool ready_ = false;
     bool ttfInited_ = false;
     std::string path_[2];
+    struct FontFile {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        bool mapped = false;
+        std::vector<uint8_t> bytes;  // where it was read instead
+        void open(const std::string& path);
+        ~FontFile();
+    };
+    // Outlive the fonts: those close in the destructor's body.
+    FontFile files_[2];
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<TexKey, Tex> textures_;
     std::map<LayoutKey, Layout> layouts_;
