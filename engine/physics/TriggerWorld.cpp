@@ -169,20 +169,23 @@ void TriggerWorld::findPairs() {
     found_.clear();
     const uint32_t n = uint32_t(entries_.size());
     if (n < 2) return;
-    // Cell size from the shapes: about one and a half times their mean
-    // extent keeps each shape in a few cells and each cell nearly empty.
+    // Cell size from the shapes: about one and a half times their median
+    // extent keeps each shape in a few cells and each cell nearly empty. (Not
+    // the mean: a few long beams would make every cell wide and crowded.)
     // bounds_ holds each entry's box already (filled with the shapes, while
     // they were hot); from here on the grid reads only that.
-    double sum = 0;
     float loX = bounds_[0].minX, loY = bounds_[0].minY, hiX = bounds_[0].maxX, hiY = bounds_[0].maxY;
-    for (const Bounds& b : bounds_) {
-        sum += std::max(b.maxX - b.minX, b.maxY - b.minY);
+    extents_.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Bounds& b = bounds_[i];
+        extents_[i] = std::max(b.maxX - b.minX, b.maxY - b.minY);
         loX = std::min(loX, b.minX);
         loY = std::min(loY, b.minY);
         hiX = std::max(hiX, b.maxX);
         hiY = std::max(hiY, b.maxY);
     }
-    float cell = std::max(float(sum / n) * 1.5f, 1e-4f);
+    std::nth_element(extents_.begin(), extents_.begin() + n / 2, extents_.end());
+    float cell = std::max(extents_[n / 2] * 1.5f, 1e-4f);
     inv_ = 1 / cell;
     constexpr int64_t kMaxCells = 64;
 
@@ -229,7 +232,8 @@ void TriggerWorld::findPairs() {
     for (uint32_t i = 0; i < n; ++i) {
         const Bounds& b = bounds_[i];
         for (int32_t y = b.y0; y <= b.y1; ++y)
-            for (int32_t x = b.x0; x <= b.x1; ++x) sorted_[bucketStart_[bucketOf(x, y)]++] = {x, y, i};
+            for (int32_t x = b.x0; x <= b.x1; ++x)
+                sorted_[bucketStart_[bucketOf(x, y)]++] = {x, y, i, b.x0, b.y0, b.minX, b.minY, b.maxX, b.maxY};
     }
     // Each start was advanced to the bucket's end, the next one's start.
     for (uint32_t b = buckets; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
@@ -239,15 +243,13 @@ void TriggerWorld::findPairs() {
         const uint32_t from = bucketStart_[b], to = bucketStart_[b + 1];
         for (uint32_t p = from; p + 1 < to; ++p) {
             const CellItem& u = sorted_[p];
-            const Bounds& bu = bounds_[u.entry];
             for (uint32_t q = p + 1; q < to; ++q) {
                 const CellItem& v = sorted_[q];
                 if (u.cx != v.cx || u.cy != v.cy) continue;  // another cell in the same bucket
-                const Bounds& bv = bounds_[v.entry];
-                if (bu.maxX < bv.minX || bv.maxX < bu.minX || bu.maxY < bv.minY || bv.maxY < bu.minY) continue;
+                if (u.maxX < v.minX || v.maxX < u.minX || u.maxY < v.minY || v.maxY < u.minY) continue;
                 // Only in the cell of the corner where the boxes start to
                 // overlap (floor is monotonic, so that is the larger first cell).
-                if (std::max(bu.x0, bv.x0) != u.cx || std::max(bu.y0, bv.y0) != u.cy) continue;
+                if (std::max(u.x0, v.x0) != u.cx || std::max(u.y0, v.y0) != u.cy) continue;
                 testPair(std::min(u.entry, v.entry), std::max(u.entry, v.entry));
             }
         }
@@ -266,6 +268,31 @@ void TriggerWorld::findPairs() {
             }
         }
     }
+}
+
+// Found pairs in (first, second) order: a counting sort on the first index,
+// then each first's few partners in order.
+void TriggerWorld::sortFound() {
+    const size_t n = entries_.size();
+    if (found_.size() < 64) {
+        std::sort(found_.begin(), found_.end());
+        return;
+    }
+    pairStart_.assign(n + 1, 0);
+    for (uint64_t key : found_) ++pairStart_[size_t(key >> 32) + 1];
+    for (size_t i = 0; i < n; ++i) pairStart_[i + 1] += pairStart_[i];
+    foundSorted_.resize(found_.size());
+    for (uint64_t key : found_) foundSorted_[pairStart_[size_t(key >> 32)]++] = key;
+    // Each start now holds the next one's; the runs are short.
+    uint32_t from = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t to = pairStart_[i];
+        for (uint32_t a = from + 1; a < to; ++a)
+            for (uint32_t b = a; b > from && foundSorted_[b - 1] > foundSorted_[b]; --b)
+                std::swap(foundSorted_[b - 1], foundSorted_[b]);
+        from = to;
+    }
+    found_.swap(foundSorted_);
 }
 
 void TriggerWorld::step() {
@@ -292,7 +319,7 @@ void TriggerWorld::step() {
         }
     }
     findPairs();
-    std::sort(found_.begin(), found_.end());
+    sortFound();
 
     current_.clear();
     current_.reserve(found_.size());
