@@ -260,21 +260,24 @@ Object* World::findObject(std::string_view path) const {
 // Tags are set when an object is built (scene data), before it is first
 // looked up; changing the tag of a live object later is not seen.
 const std::vector<Object*>& World::taggedObjects() const {
-    if (taggedStampId_ != nextId_ || taggedStampSize_ != objects_.size()) {
-        tagged_.clear();
+    if (!tagged_ || taggedStampId_ != nextId_ || taggedStampSize_ != objects_.size()) {
+        auto list = std::make_shared<std::vector<Object*>>();
         for (auto& o : objects_)
-            if (!o->tag.empty()) tagged_.push_back(o.get());
+            if (!o->tag.empty()) list->push_back(o.get());
+        tagged_ = std::move(list);
         taggedStampId_ = nextId_;
         taggedStampSize_ = objects_.size();
     }
-    return tagged_;
+    return *tagged_;
 }
 
-std::vector<Object*> World::objectsWithTag(std::string_view tag) const {
-    std::vector<Object*> out;
-    for (Object* o : taggedObjects())
-        if (!o->destroyed_ && o->activeInScene_ && o->tag == tag) out.push_back(o);
-    return out;
+void TaggedObjects::iterator::skip() {
+    while (p_ != end_ && ((*p_)->destroyed() || !(*p_)->activeInScene() || (*p_)->tag != *tag_)) ++p_;
+}
+
+TaggedObjects World::objectsWithTag(std::string_view tag) const {
+    taggedObjects();
+    return {tagged_, tag};
 }
 
 Object* World::objectWithTag(std::string_view tag) const {
