@@ -209,6 +209,7 @@ private:
     void runStarts();
     void runUpdates();
     void runGui();
+    void refreshHookLists();
     void endOfFrame();
     void destroyNow(Object& o);
     void destroyMarked();
@@ -221,6 +222,10 @@ private:
     // Rebuilt (as a new list) when objects were made or freed; views hold
     // the list they started on.
     mutable std::shared_ptr<const std::vector<Object*>> tagged_;
+    std::vector<Component*> updaters_, labellers_;
+    uint64_t hookStampEpoch_ = 0, hookStampId_ = 0;
+    size_t hookStampSize_ = 0;
+    uint64_t frees_ = 0;  // object frees so far
     mutable uint64_t taggedStampId_ = 0;
     mutable size_t taggedStampSize_ = 0;
     uint64_t nextId_ = 1;
