@@ -1,5 +1,11 @@
 #include "engine/backend/sdl/Composite.h"
 
+// The 256-bit helpers are inlined into the AVX2 path only; no call passes
+// them across the ABI that the note is about.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -51,40 +57,63 @@ inline uint32_t div255(uint32_t v) {
     return (v + (v >> 8)) >> 8;
 }
 
-template <Compositor::Mode M>
-inline void two(uint32_t* p, U16 a, U16 col) {
-    const U16 full = U16{} + 255, opaque = {0, 0, 0, 255, 0, 0, 0, 255};
-    U8x8 d8;
-    std::memcpy(&d8, p, 8);
-    U16 d = __builtin_convertvector(d8, U16), r;
-    if constexpr (M == Compositor::Mode::Add) {
-        r = d + div255(col * a);
-        r = r > full ? full : r;
-    } else if constexpr (M == Compositor::Mode::Glow) {
-        r = d + div255(col * a) + div255(col * (a >> 1));
-        r = r > full ? full : r;
-    } else {
-        r = div255(col * a + d * (full - a));
-    }
-    r |= opaque;
-    U8x8 out = __builtin_convertvector(r, U8x8);
-    std::memcpy(p, &out, 8);
+// Four pixels to a vector, for processors with 256-bit lanes.
+typedef uint16_t W16 __attribute__((vector_size(32)));
+typedef uint8_t W8 __attribute__((vector_size(16)));
+
+template <class V>
+inline __attribute__((always_inline)) V div255v(V v) {
+    v += 128;
+    return (v + (v >> 8)) >> 8;
 }
 
-template <Compositor::Mode M>
-void blendRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
+// N pixels (V: their 16-bit lanes, B: their bytes) blended in place.
+template <Compositor::Mode M, class V, class B>
+inline __attribute__((always_inline)) void pixels(uint32_t* p, V a, V col) {
+    constexpr int N = sizeof(B) / 4;
+    const V full = V{} + 255;
+    V opaque = {};
+    for (int i = 0; i < N; ++i) opaque[4 * i + 3] = 255;
+    B d8;
+    std::memcpy(&d8, p, sizeof d8);
+    V d = __builtin_convertvector(d8, V), r;
+    if constexpr (M == Compositor::Mode::Add) {
+        r = d + div255v(col * a);
+        r = r > full ? full : r;
+    } else if constexpr (M == Compositor::Mode::Glow) {
+        r = d + div255v(col * a) + div255v(col * (a >> 1));
+        r = r > full ? full : r;
+    } else {
+        r = div255v(col * a + d * (full - a));
+    }
+    r |= opaque;
+    B out = __builtin_convertvector(r, B);
+    std::memcpy(p, &out, sizeof out);
+}
+
+template <Compositor::Mode M, class V, class B>
+inline __attribute__((always_inline)) void blendRowN(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
+    constexpr int N = sizeof(B) / 4;
     const uint16_t ca = c.a;
-    const U16 col = {c.b, c.g, c.r, 0, c.b, c.g, c.r, 0};
+    V col;
+    for (int i = 0; i < N; ++i) {
+        col[4 * i] = c.b;
+        col[4 * i + 1] = c.g;
+        col[4 * i + 2] = c.r;
+        col[4 * i + 3] = 0;
+    }
     int x = 0;
     if (!cover) {
-        const U16 a = U16{} + ca;
-        for (; x + 2 <= n; x += 2) two<M>(row + x, a, col);
+        const V a = V{} + ca;
+        for (; x + N <= n; x += N) pixels<M, V, B>(row + x, a, col);
     } else {
-        for (; x + 2 <= n; x += 2) {
-            uint16_t c0 = cover[x], c1 = cover[x + 1];
-            if (!(c0 | c1)) continue;  // nothing covered: common at soft edges
-            U16 a = div255(U16{c0, c0, c0, c0, c1, c1, c1, c1} * ca);
-            two<M>(row + x, a, col);
+        for (; x + N <= n; x += N) {
+            uint32_t any = 0;
+            for (int i = 0; i < N; ++i) any |= cover[x + i];
+            if (!any) continue;  // nothing covered: common at soft edges
+            V a;
+            for (int i = 0; i < N; ++i) a[4 * i] = a[4 * i + 1] = a[4 * i + 2] = a[4 * i + 3] = cover[x + i];
+            pixels<M, V, B>(row + x, div255v(a * ca), col);
         }
     }
     for (; x < n; ++x) {
@@ -99,22 +128,44 @@ void blendRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
     }
 }
 
+template <class V, class B>
+inline __attribute__((always_inline)) void blendAny(uint32_t* row, int n, const uint8_t* cover, SDL_Color c,
+                                                    Compositor::Mode m) {
+    if (m == Compositor::Mode::Add)
+        blendRowN<Compositor::Mode::Add, V, B>(row, n, cover, c);
+    else if (m == Compositor::Mode::Glow)
+        blendRowN<Compositor::Mode::Glow, V, B>(row, n, cover, c);
+    else
+        blendRowN<Compositor::Mode::Blend, V, B>(row, n, cover, c);
+}
+
+void blendBase(uint32_t* row, int n, const uint8_t* cover, SDL_Color c, Compositor::Mode m) {
+    blendAny<U16, U8x8>(row, n, cover, c, m);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void blendAvx2(uint32_t* row, int n, const uint8_t* cover, SDL_Color c,
+                                               Compositor::Mode m) {
+    blendAny<W16, W8>(row, n, cover, c, m);
+}
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 }  // namespace
 
 // Blends one row: coverage 0..255 per pixel (null: full), scaled by the
-// colour's alpha. Pixels are 0xAARRGGBB, so B, G, R, A in memory.
+// colour's alpha. Pixels are 0xAARRGGBB, so B, G, R, A in memory. On x86
+// processors with AVX2 four pixels go to a vector instead of two.
 void Compositor::span(uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_Color c, Mode m) {
     if (x1 <= x0 || c.a == 0) return;
     if (!cover && m == Mode::Blend && c.a == 255) {
         std::fill(row + x0, row + x1, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
         return;
     }
-    if (m == Mode::Add)
-        blendRow<Mode::Add>(row + x0, x1 - x0, cover, c);
-    else if (m == Mode::Glow)
-        blendRow<Mode::Glow>(row + x0, x1 - x0, cover, c);
-    else
-        blendRow<Mode::Blend>(row + x0, x1 - x0, cover, c);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kAvx2) return blendAvx2(row + x0, x1 - x0, cover, c, m);
+#endif
+    blendBase(row + x0, x1 - x0, cover, c, m);
 }
 
 void Compositor::fill(SDL_FRect r, SDL_Color c, Mode m) {
