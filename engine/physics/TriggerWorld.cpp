@@ -305,14 +305,16 @@ void TriggerWorld::step() {
         if (!c->enabled() || !o.activeInScene() || o.destroyed()) continue;
         if (c->serial() < last) ordered = false;
         last = c->serial();
-        entries_.push_back({c, c->bodyObject(), worldShape(*c), c->isTrigger});
+        Object* body = c->bodyObject();
+        uint8_t hooks = uint8_t(o.triggerHooks() | (body ? body->triggerHooks() : 0));
+        entries_.push_back({c, body, worldShape(*c), c->isTrigger, hooks, c->serial()});
         const Shape& s = entries_.back().s;
         bounds_.push_back({s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0});
     }
     // Entry order is serial order, so index order below is pair order.
     if (!ordered) {
         std::sort(entries_.begin(), entries_.end(),
-                  [](const Entry& a, const Entry& b) { return a.c->serial() < b.c->serial(); });
+                  [](const Entry& a, const Entry& b) { return a.serial < b.serial; });
         for (size_t k = 0; k < entries_.size(); ++k) {
             const Shape& s = entries_[k].s;
             bounds_[k] = {s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0};
@@ -323,10 +325,13 @@ void TriggerWorld::step() {
 
     current_.clear();
     current_.reserve(found_.size());
+    // Whether anyone hears a contact going on is known from the hooks: a
+    // pair nobody listens to the stay of makes no event while it lasts.
+    const uint8_t stayBit = 1 << 1;
     for (uint64_t key : found_) {
-        Collider* a = entries_[size_t(key >> 32)].c;
-        Collider* b = entries_[size_t(key & 0xffffffffu)].c;
-        current_.push_back({a->serial(), b->serial(), a, b});
+        const Entry& a = entries_[size_t(key >> 32)];
+        const Entry& b = entries_[size_t(key & 0xffffffffu)];
+        current_.push_back({a.serial, b.serial, a.c, b.c, ((a.hooks | b.hooks) & stayBit) != 0});
     }
 
     // Merge old and new sets: enter, stay, exit.
@@ -340,7 +345,7 @@ void TriggerWorld::step() {
             events_.push_back({0, current_[j].ca, current_[j].cb});
             ++j;
         } else {
-            events_.push_back({1, current_[j].ca, current_[j].cb});
+            if (current_[j].stay) events_.push_back({1, current_[j].ca, current_[j].cb});
             ++i;
             ++j;
         }

@@ -56,6 +56,7 @@ private:
     struct Pair {
         uint64_t a, b;  // serials, a < b
         Collider *ca, *cb;
+        bool stay;      // either side listens to the contact going on
         bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
         bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
     };
@@ -64,6 +65,8 @@ private:
         Object* body;
         Shape s;
         bool trigger;
+        uint8_t hooks;  // the trigger hooks of its object and body
+        uint64_t serial;
     };
     // A shape in one cell, with its box inline so a cell's pairs read
     // one run of memory.
