@@ -31,7 +31,7 @@ void applyBalance(PlayerDatabase& db) {
     // add five to ten enemies each so that the full run's spawning takes
     // about seven minutes and the whole run, with waits, clearing and
     // bosses, about twenty.
-    db.WantEnemyCount = {20, 30, 35, 40, 45, 50, 55, 60, 70};
+    db.WantEnemyCount = {20, 25, 22, 30, 30, 30, 30, 30, 35};
     // Seconds between waves. Three seconds in the first stage leaves room to
     // learn the stick. The second stage (minions and blocks only) comes
     // faster: it is the wall a first run meets, and the damage and speed of
@@ -39,7 +39,7 @@ void applyBalance(PlayerDatabase& db) {
     // the third stage on the new kinds carry the pressure; the late stages,
     // with bigger waves and the laser, tighten a little so the pressure rises
     // without flooding the ten-per-kind pools.
-    db.ReaspawnDelay = {3.0f, 2.2f, 3.0f, 3.0f, 3.0f, 2.8f, 2.8f, 2.6f, 2.6f};
+    db.ReaspawnDelay = {3.0f, 2.4f, 3.2f, 3.6f, 4.2f, 4.6f, 5.0f, 5.2f, 5.4f};
     // A boss is worth about ten ordinary kills of its stage in score...
     db.BossScoreValue = {100, 500, 1000, 1500, 2500, 3000, 4500, 5000, 5500};
     // ...and a fifth to a third of the stage's gold: clearing a stage is
@@ -65,7 +65,9 @@ void applyBalance(PlayerDatabase& db) {
     db.BGMvalue = true;
     db.SfxValue = true;
     db.Arrow = true;  // the facing arrow helps a new player aim
-    db.Symmetry = false;
+    // Stick under the left thumb, skill buttons under the right (true picks
+    // "joyStickL" and "SkillButtonComR"): what players of the genre expect.
+    db.Symmetry = true;
     db.Gold = 0;
     db.BestScore = 0;
     db.EmblemLv = 0;

@@ -193,7 +193,7 @@ void buildDemo(World& w) {
     sel.clip = "sounds/select.mp3";
     auto& musicObj = w.create("Music");
     auto& music = musicObj.add<AudioSource>();
-    music.clip = "sounds/lobby.mp3";
+    music.clip = "sounds/lobby.ogg";
     music.loop = true;
     music.volume = 0.8f;
 

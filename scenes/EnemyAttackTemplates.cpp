@@ -27,8 +27,7 @@ eng::SpriteRenderer& paint(Object& o, Shape shape, eng::Vec2 size, Color color, 
 
 // A laser: the object itself is the warning line, its first child the beam.
 // Both run along +x from the origin, the direction the laser is turned to.
-// The warning line's own translucency lives in its sprite colour, so the
-// renderer alpha that the laser switches stays a plain on/off.
+// The art is opaque: the alpha the laser's routine sets is the alpha seen.
 Object& laser(World& w, const std::string& name, float length, float beamWidth, Color warn, Color beam) {
     auto& o = w.create(name);
     paint(o, Shape::Beam, {length, 0.06f}, warn, kWarnOrder);
@@ -59,7 +58,9 @@ Object& shot(World& w, const std::string& name, const char* kind, Shape shape, e
              Color color, float burst) {
     auto& o = w.create(name);
     o.tag = "PIMLASER";
-    o.add<eng::CircleCollider>().radius = radius;
+    auto& c = o.add<eng::CircleCollider>();
+    c.radius = radius;
+    c.swept = true;  // it must burst on the wall even at a long frame
     // The speed the shot's reset restores, so first and later uses match.
     o.add<Moving>().MovingSpeed = 15;
     auto& a = o.add<BossTalvoAttack>();
@@ -78,8 +79,9 @@ void registerEnemyAttackTemplates() {
     // Stage hazard: fired from an arena edge at the hero, so it must cross
     // the whole arena. A 1 s warning is enough to step aside even in the
     // later stages where it comes in waves; the beam then lingers and fades.
+    // The warning's dark red is the old translucent red over the floor.
     World::registerTemplate("PimLaser", [](World& w) -> Object& {
-        auto& o = laser(w, "PimLaser", 26, 0.45f, Color::hex(0xFF3030, 0.45f), Color::hex(0xFF5040));
+        auto& o = laser(w, "PimLaser", 26, 0.45f, Color::hex(0x7D222B), Color::hex(0xFF5040));
         o.add<PimLaserCtrl>().FireDelay = 1.0f;
         return o;
     });
@@ -118,7 +120,9 @@ void registerEnemyAttackTemplates() {
         auto& o = w.create("BossBrannokBall");
         o.tag = "PIMLASER";
         paint(o, Shape::Circle, {0.5f, 0.5f}, Color::hex(0xFF9A2A), kHitOrder, true);
-        o.add<eng::CircleCollider>().radius = 0.22f;
+        auto& c = o.add<eng::CircleCollider>();
+        c.radius = 0.22f;
+        c.swept = true;
         o.add<BossBranokBallCtrl>().MovingSpeed = 6;
         return o;
     });

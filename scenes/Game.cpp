@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/platform/AppOptions.h"
 #include "game/bot/Bot.h"
+#include "game/bot/RunSession.h"
 #include "game/stage/StageManager.h"
 #include "scenes/Parts.h"
 #include "scenes/ServicesParts.h"
@@ -28,6 +29,8 @@ void registerGame() {
         scenes::addSaveManager(w);
         scenes::addSoundManager(w);
         scenes::addGoogleAdmobManager(w);
+        // A run begins: recorded, or set up as its recording says.
+        w.create("RunStart").add<RunStart>();
         scenes::buildStage(w);
         scenes::addFps(w);
     });
@@ -44,19 +47,19 @@ int configureApp(eng::AppOptions& options) {
         // Starting at a stage means starting in a run.
         if (options.scene.empty()) options.scene = "Stage";
     }
-    if (!options.bot) return 0;
-    // A bot run plays the whole game unless told otherwise; it ends early
-    // once the run is over (the hero died or the run was won).
-    if (options.frames < 0 && options.seconds < 0) options.seconds = 3600;
-    auto bot = std::make_shared<Bot>();
-    bot->print = true;
-    options.beforeFrame = [bot](eng::World& w) { bot->beforeFrame(w); };
-    options.afterRun = [bot](eng::World& w) {
-        bot->observe(w);
-        std::printf("%s\n", bot->summary(w).c_str());
-        std::fflush(stdout);
-    };
-    return 0;
+    std::shared_ptr<Bot> bot;
+    if (options.bot) {
+        // A bot run plays the whole game unless told otherwise; it ends
+        // early once the run is over (the hero died or the run was won).
+        if (options.frames < 0 && options.seconds < 0) options.seconds = 3600;
+        bot = std::make_shared<Bot>();
+        bot->print = true;
+        options.beforeFrame = [bot](eng::World& w) { bot->beforeFrame(w); };
+    }
+    // One session per app run; it outlives the run's hooks.
+    static std::unique_ptr<RunSession> session;
+    session = std::make_unique<RunSession>();
+    return session->configure(options, bot);
 }
 
 }  // namespace talvo

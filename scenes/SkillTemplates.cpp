@@ -36,6 +36,8 @@ void explosion(eng::World& w, eng::Object& root, Shape shape, float size, Color 
 
 // A straight projectile: SkillCtrl + Moving + its trigger. Its flight look is
 // the one renderer of "Sprite", which the projectile hides when it explodes.
+// Every flying trigger is swept: at a long frame a shot steps further than a
+// wall is thick.
 eng::Object& projectile(eng::World& w, const char* name, const char* kind) {
     auto& o = w.create(name);
     o.add<SkillCtrl>().SkillKind = kind;
@@ -47,6 +49,7 @@ eng::Object& buildQ(eng::World& w) {
     auto& o = projectile(w, "Qskill", "Q");
     auto& c = o.add<eng::BoxCollider>();
     c.size = {0.35f, 0.8f};
+    c.swept = true;
     auto& s = child(w, o, "Sprite");
     look(s, Shape::Arrow, {0.6f, 1.0f}, Color::hex(0x5CE1FF), kProjectileOrder);
     explosion(w, o, Shape::Star, 1.0f, Color::hex(0x7DF0FF));
@@ -58,7 +61,9 @@ eng::Object& buildQ(eng::World& w) {
 
 eng::Object& buildW(eng::World& w) {
     auto& o = projectile(w, "Wskill", "W");
-    o.add<eng::CircleCollider>().radius = 0.35f;
+    auto& c = o.add<eng::CircleCollider>();
+    c.radius = 0.35f;
+    c.swept = true;
     auto& s = child(w, o, "Sprite");
     look(s, Shape::Circle, {0.75f, 0.75f}, Color::hex(0xC070FF), kProjectileOrder);
     explosion(w, o, Shape::Ring, 1.2f, Color::hex(0xD890FF));
@@ -69,12 +74,15 @@ eng::Object& buildE(eng::World& w) {
     auto& o = w.create("Eskill");
     auto& e = o.add<EskillCtrl>();
     e.TargetRange = 7;
-    o.add<eng::CircleCollider>().radius = 0.3f;
-    // It flies along its x axis, so the arrow art is turned to point at +x;
-    // it stays invisible until it has a target.
+    auto& c = o.add<eng::CircleCollider>();
+    c.radius = 0.3f;
+    c.swept = true;
+    // It flies along its x axis, so the arrow art is turned to point at +x.
+    // The art is opaque: the arrow's own alpha switch (off until it has a
+    // target) is the renderer's, and it starts off as its reset leaves it.
     auto& s = child(w, o, "Sprite");
     s.transform.localRotation = -90;
-    look(s, Shape::Arrow, {0.5f, 0.8f}, Color::hex(0x7CFF9A, 0), kProjectileOrder);
+    look(s, Shape::Arrow, {0.5f, 0.8f}, Color::hex(0x7CFF9A), kProjectileOrder).setAlpha(0);
     explosion(w, o, Shape::Star, 0.9f, Color::hex(0xA8FFB8));
     return o;
 }
@@ -83,6 +91,7 @@ eng::Object& buildR(eng::World& w) {
     auto& o = projectile(w, "Rskill", "R");
     auto& c = o.add<eng::BoxCollider>();
     c.size = {3.2f, 0.7f};
+    c.swept = true;
     auto& s = child(w, o, "Sprite");
     look(s, Shape::Arrow, {3.4f, 1.1f}, Color::hex(0xFFB23C), kProjectileOrder);
     explosion(w, o, Shape::Star, 2.2f, Color::hex(0xFFC860));
@@ -91,7 +100,9 @@ eng::Object& buildR(eng::World& w) {
 
 eng::Object& buildA(eng::World& w) {
     auto& o = projectile(w, "Askill", "A");
-    o.add<eng::CircleCollider>().radius = 0.16f;
+    auto& c = o.add<eng::CircleCollider>();
+    c.radius = 0.16f;
+    c.swept = true;
     auto& s = child(w, o, "Sprite");
     look(s, Shape::Diamond, {0.22f, 0.42f}, Color::hex(0xFFF6A0), kProjectileOrder);
     explosion(w, o, Shape::Circle, 0.45f, Color::hex(0xFFE27A, 0.8f));
@@ -101,16 +112,22 @@ eng::Object& buildA(eng::World& w) {
 eng::Object& buildFrozen(eng::World& w) {
     auto& o = w.create("Frozen");
     o.tag = "FROZEN";
-    look(o, Shape::Circle, {3.2f, 3.2f}, Color::hex(0x8FD8FF, 0), kEffectOrder, false);
+    // Opaque art: the field fades its renderers' alphas, so what it sets is
+    // what shows. They start as its reset leaves them (area 0, rim 0.4), so
+    // the frame a copy is taken, before its start step, shows nothing more.
+    look(o, Shape::Circle, {3.2f, 3.2f}, Color::hex(0x8FD8FF), kEffectOrder, false).setAlpha(0);
     o.add<eng::CircleCollider>().radius = 1.6f;
     o.add<FrozenCtrl>().FrozenfadeValue = 0.45f;
     auto& rim = child(w, o, "Circle");
-    look(rim, Shape::Ring, {3.3f, 3.3f}, Color::hex(0xD8F4FF, 0.4f), kEffectOrder + 1).sprite.thickness = 0.06f;
+    auto& rimLook = look(rim, Shape::Ring, {3.3f, 3.3f}, Color::hex(0xD8F4FF), kEffectOrder + 1);
+    rimLook.sprite.thickness = 0.06f;
+    rimLook.setAlpha(0.4f);
     return o;
 }
 
 eng::Object& buildHydra(eng::World& w) {
     auto& o = w.create("Hydra");
+    o.transform.localScale = {HydraCtrl::StartScale, HydraCtrl::StartScale};
     o.add<eng::CircleCollider>().radius = 0.5f;
     o.add<HydraCtrl>().DelatTime = 0.5f;
     auto& s = child(w, o, "Sprite");

@@ -19,7 +19,7 @@ void addSoundManager(eng::World& w) {
         s.volume = volume;
         return eng::Ref<eng::AudioSource>(&s);
     };
-    sm.BGM = source("BGM", "sounds/lobby.mp3", true, 0.8f);
+    sm.BGM = source("BGM", "sounds/lobby.ogg", true, 0.8f);
     sm.buyS = source("BuySound", "sounds/buy.mp3", false, 1);
     sm.lvUpS = source("LvUpSound", "sounds/levelup.mp3", false, 1);
     sm.selectS = source("SelectSound", "sounds/select.mp3", false, 1);

@@ -35,11 +35,25 @@ public:
         held_.erase(id);
     }
     void keyDown(Key k) {
+        if (k == Key::Escape) backTaken_ = false;  // a new press
         pressed_.push_back(k);
         if (std::find(held_keys_.begin(), held_keys_.end(), k) == held_keys_.end()) held_keys_.push_back(k);
     }
-    void keyUp(Key k) { held_keys_.erase(std::remove(held_keys_.begin(), held_keys_.end(), k), held_keys_.end()); }
-    void backPressed() { back_ = true; }
+    void keyUp(Key k) {
+        held_keys_.erase(std::remove(held_keys_.begin(), held_keys_.end(), k), held_keys_.end());
+        if (k == Key::Escape) backTaken_ = false;
+    }
+    // The back key went down, or repeats while held.
+    void backPressed() {
+        if (!backTaken_) back_ = true;
+    }
+    // A screen took this press of the back key (Escape): nobody else sees
+    // it, nor the key held after it, until it is released.
+    void takeBack() {
+        back_ = false;
+        pressed_.erase(std::remove(pressed_.begin(), pressed_.end(), Key::Escape), pressed_.end());
+        backTaken_ = std::find(held_keys_.begin(), held_keys_.end(), Key::Escape) != held_keys_.end();
+    }
     // Called at the end of each frame.
     void endFrame() {
         events_.clear();
@@ -50,7 +64,11 @@ public:
     // ---- read by the game
     const std::vector<PointerEvent>& events() const { return events_; }
     bool getKeyDown(Key k) const { return std::find(pressed_.begin(), pressed_.end(), k) != pressed_.end(); }
-    bool getKey(Key k) const { return std::find(held_keys_.begin(), held_keys_.end(), k) != held_keys_.end(); }
+    bool getKey(Key k) const {
+        if (k == Key::Escape && backTaken_) return false;
+        return std::find(held_keys_.begin(), held_keys_.end(), k) != held_keys_.end();
+    }
+    // The back key this frame: a new press or a repeat of the held key.
     bool back() const { return back_; }
     const std::map<int, Vec2>& heldPointers() const { return held_; }
 
@@ -63,6 +81,7 @@ private:
     std::vector<Key> pressed_;
     std::vector<Key> held_keys_;
     bool back_ = false;
+    bool backTaken_ = false;
 };
 
 }  // namespace eng

@@ -2,7 +2,8 @@
 // The game-services client on the desktop: one local player, always able to
 // sign in; leaderboards and achievement progress live in a JSON file in the
 // data folder ("leaderboard.json"), and the leaderboard screen is a
-// full-screen panel (OverlayPanel.h) listing the top scores.
+// full-screen panel (OverlayPanel.h) listing the top scores; its close
+// button or the back key closes it.
 //
 // File: {"boards": {"<id>": [{"name": "...", "score": 123}, ...]},
 //        "achievements": {"<id>": 100.0}}

@@ -59,6 +59,16 @@ OverlayPanel openOverlayPanel(World& world, const std::string& name, std::functi
     t.color = {0.1f, 0.1f, 0.1f, 1};
     close.setActive(closeShown);
     p.close = &close;
+
+    // The back key is the close button while that is shown; before, the
+    // panel still takes it, so nothing underneath reacts.
+    root.add<BackKey>().onBack = [ref = Ref<Object>(&close)] {
+        Object* c = ref.get();
+        auto* b = c && c->activeInScene() ? c->get<Button>() : nullptr;
+        if (!b || !b->interactable) return;
+        auto listeners = b->onClick;
+        for (auto& l : listeners) l();
+    };
     return p;
 }
 

@@ -8,6 +8,9 @@
 //       Title         Text near the top
 //       Body          Text in the middle
 //       Close         Button near the bottom (child "Label": "닫기")
+//
+// The panel takes the back key (BackKey): a press does what the close button
+// does while the button is shown, and nothing before.
 #include <functional>
 #include <string>
 

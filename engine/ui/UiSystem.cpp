@@ -34,6 +34,15 @@ Object* hitTree(Object& o, Vec2 p) {
     return nullptr;
 }
 
+BackKey* topBackKey(Object& o) {
+    if (!o.activeInScene() || o.destroyed()) return nullptr;
+    auto& kids = o.transform.children();
+    for (int i = int(kids.size()) - 1; i >= 0; --i)
+        if (BackKey* b = topBackKey(kids[size_t(i)]->object())) return b;
+    auto* b = o.get<BackKey>();
+    return b && b->enabled() ? b : nullptr;
+}
+
 bool handles(const Object& o, PointerKind kind) {
     if (!o.activeInScene()) return false;
     if (auto* pe = o.get<PointerEvents>(); pe && pe->enabled() && pe->handles(kind)) return true;
@@ -127,6 +136,21 @@ void dispatchPointers(World& world) {
         }
         // A press that never moved was no drag.
         if (Object* t = done.dragTarget.get(); t && done.dragging) send(t, PointerKind::EndDrag, d);
+    }
+}
+
+void dispatchBackKey(World& world) {
+    Input& in = world.input();
+    bool fresh = in.getKeyDown(Key::Escape);
+    if (!fresh && !in.back()) return;
+    BackKey* top = nullptr;
+    auto canvases = world.findAll<Canvas>();
+    for (int i = int(canvases.size()) - 1; i >= 0 && !top; --i) top = topBackKey(canvases[size_t(i)]->object());
+    if (!top) return;
+    in.takeBack();
+    if (fresh && top->onBack) {
+        auto f = top->onBack;  // it may close its own screen
+        f();
     }
 }
 

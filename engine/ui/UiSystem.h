@@ -1,5 +1,5 @@
 #pragma once
-// UI pointer dispatch (frame step 2).
+// UI pointer dispatch (frame step 3, after the starts).
 //
 // A pointer going down hits the topmost visible raycast target (an Image, or
 // a Text with raycastTarget) of any active Canvas, later siblings on top. The
@@ -19,6 +19,9 @@ class World;
 namespace ui {
 
 void dispatchPointers(World& world);
+// The back key to the topmost BackKey on screen (later canvases, then later
+// in the tree, on top), which takes it. Runs right after the pointers.
+void dispatchBackKey(World& world);
 // Topmost raycast target under a screen point, or null.
 Object* raycast(World& world, Vec2 screen);
 // The button pressed last ("selected UI object").

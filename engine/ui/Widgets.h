@@ -107,6 +107,16 @@ public:
     void scrollBy(Vec2 screenDelta);
 };
 
+// A screen that takes the back key (Escape, a phone's back button) while it
+// is on screen: the topmost one gets each press before any onUpdate runs,
+// and nothing under it sees that press, nor the key held after it, until the
+// key is released. onBack runs for a new press; the repeats of a held key
+// are taken and do nothing. With no onBack the screen just swallows it.
+class BackKey final : public Behaviour<BackKey> {
+public:
+    std::function<void()> onBack;
+};
+
 // Immediate labels, only valid inside onGui.
 struct Gui {
     // Rectangle in screen pixels with the origin at the top left.

@@ -1,5 +1,7 @@
 #include "game/bot/Bot.h"
 
+#include "game/bot/RunRecord.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -52,7 +54,9 @@ void Bot::observe(eng::World& w) {
     // Kills: the shared death counter rises with every death and is reset by
     // the stage manager at each stage step.
     int c = db->EnemyDeathCount;
+    int before = kills;
     kills += c >= lastDeathCount_ ? c - lastDeathCount_ : c;
+    if (kills != before) lastProgress_ = w.now();
     lastDeathCount_ = c;
     if (db->StageClear > lastStage_) {
         lastStage_ = db->StageClear;
@@ -105,6 +109,8 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
     eng::Vec2 sum;
     int n = 0;
     std::unordered_map<const eng::Object*, Blinker> blinkSeen;
+    long bossHp = 0;
+    std::unordered_map<const eng::Object*, eng::Vec2> seenNow;
     for (eng::Object* o : w.objectsWithTag("ENEMY")) {
         auto* ec = o->get<EnemyCtrl>();
         auto* body = o->get<eng::CircleCollider>();
@@ -113,6 +119,9 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
         eng::Vec2 ahead = o->transform.right();
         float r = body->radius * std::abs(o->transform.lossyScale().x) + kHeroRadius;
         eng::Vec2 v = ec->MovingBool ? eng::Vec2{} : ahead * ec->MovingSpeed;
+        // A boss that stops is about to strike, and runs again soon after:
+        // never count on it standing.
+        if (ec->IamBoss && ec->MovingBool && ec->Kind != "BossQuorin") v = ahead * std::max(ec->MovingSpeed, ec->orSpeed);
         bodies_.push_back({p, v, r, !ec->rotationBool, 1e9f, ec->IamBoss ? 1.5f : 1.f});
         // The blinkers jump ahead on a fixed beat from their entry; the
         // stalker pounces when it has faded out (one second of fading).
@@ -147,14 +156,41 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
             in = alpha < 0.99f ? alpha : std::max(0.9f, float(b.next - now));
             if (b.next < now) b.next = now + 1.0;
             blinkSeen[o] = b;
+        } else if (ec->Kind == "BossTalvo") {
+            // It runs 1 s, stands 0.5 s, may jump 2.5 ahead, and fires a shot
+            // that crosses the arena in a blink 0.39 s later: be out of the
+            // jump and off its line, on the move, when it fires. (`alpha`
+            // here: 1 running, 0 standing; `next`: when the stand ends.)
+            double now = w.now();
+            auto it = blinkers_.find(o);
+            Blinker b = it != blinkers_.end() ? it->second : Blinker{p, now, 1};
+            if (ec->MovingBool && b.alpha > 0) b.next = now + 0.5;
+            b.alpha = ec->MovingBool ? 0.f : 1.f;
+            blinkSeen[o] = b;
+            if (ec->MovingBool) {
+                float jumpIn = float(b.next - now);
+                if (jumpIn > -0.6f) {
+                    reach = 2.5f + 0.4f;
+                    in = std::max(0.f, jumpIn);
+                }
+                float shotIn = jumpIn + 0.39f;
+                beams_.push_back({p, ahead, 20.f, 0.15f + kHeroRadius + 0.15f, std::max(0.f, shotIn - 0.25f),
+                                  std::max(0.f, shotIn) + 1.2f, 1.f});
+            }
         }
         if (reach > 0) beams_.push_back({p, ahead, reach, r, std::max(0.f, in - 0.15f), in + 0.35f, 0.8f});
         anyEnemy_ = true;
         bossIn_ = bossIn_ || ec->IamBoss;
+        if (ec->IamBoss) bossHp += ec->hp;
+        seenNow[o] = p;
         sum += p;
         ++n;
     }
     blinkers_.swap(blinkSeen);
+    prevAt_.swap(seenAt_);
+    seenAt_.swap(seenNow);
+    if (bossHp < lastBossHp_) lastProgress_ = w.now();
+    lastBossHp_ = bossHp;
     focus_ = n ? sum * (1.f / float(n)) : eng::Vec2{};
 
     // Blink shadows: still, and gone within half a second.
@@ -213,7 +249,8 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
     (void)me;
 }
 
-float Bot::clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor) const {
+float Bot::clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor,
+                     float costCap) const {
     float best = 1e9f;
     // Chasers are followed step by step as they turn to the hero.
     thread_local std::vector<eng::Vec2> at;
@@ -269,6 +306,8 @@ float Bot::clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, 
                 else if (gap < kMargin) *cost += (kMargin - gap) * (kMargin - gap) * 8 * w * bm.weight;
             }
         }
+        // The cost only grows: past the cap this walk cannot be the best.
+        if (cost && *cost > costCap) break;
     }
     return best;
 }
@@ -279,7 +318,7 @@ float Bot::placeCost(eng::Vec2 q) const {
     float c = 0;
     const float keep = 2.6f;
     for (float d : {top_ - q.y, q.y - bottom_, right_ - q.x, q.x - left_})
-        if (d < keep) c += (keep - d) * (keep - d) * 2.f;
+        if (d < keep) c += (keep - d) * (keep - d) * (bossIn_ ? 3.5f : 2.f);
     // The middle leaves room on every side.
     c += 0.04f * q.lengthSq();
     return c;
@@ -370,24 +409,30 @@ void Bot::beforeFrame(eng::World& w) {
     eng::Vec2 aim;
     if (target) {
         eng::Vec2 p = target->transform().position();
-        eng::Vec2 v = target->MovingBool ? eng::Vec2{} : target->transform().right() * target->MovingSpeed;
+        // Lead by how it really moved last frame (a boss may stand while its
+        // speed says otherwise); a blink is no velocity.
+        eng::Vec2 v;
+        if (auto it = prevAt_.find(&target->object()); it != prevAt_.end() && w.unscaledDelta() > 0) {
+            v = (p - it->second) * (1.f / w.unscaledDelta());
+            if (v.length() > 20) v = {};
+        }
         // Lead the shot by its flight time.
         float t = eng::distance(me, p) / kShotSpeed;
         aim = (p + v * t - me).normalized();
         if (aim.lengthSq() < 1e-6f) aim = {0, 1};
     }
 
+    const bool stale = w.now() - lastProgress_ > 15;
     bool firing = false;
     for (bool f : db->SkillFiring) firing = firing || f;
 
     // Judge every walk and standing still.
     Candidate cands[kDirections + 1];
+    float bestCost = 1e30f;
     for (int i = 0; i <= kDirections; ++i) {
         Candidate& c = cands[i];
         c.dir = i < kDirections ? unitAt(i) : eng::Vec2{};
         float cost = 0;
-        // A hero in a firing lock stands still whatever the stick says.
-        c.clearance = clearance(me, c.dir, speed, kHorizon, &cost, firing ? 0.2f : 0.f);
         eng::Vec2 end = clampToArena(me + c.dir * speed);
         cost += placeCost(end) + placeCost(clampToArena(me + c.dir * (speed * kHorizon)));
         // Room to keep shooting: a comfortable distance from every body
@@ -416,7 +461,17 @@ void Bot::beforeFrame(eng::World& w) {
             eng::Vec2 home = (-me).normalized();
             cost -= (eng::dot(c.dir, away) + eng::dot(c.dir, home)) * 0.05f;
         }
+        // In a stalemate, close in to shooting range of the target.
+        if (stale && target) {
+            float d = eng::distance(end, target->transform().position());
+            if (d > 4.f) cost += (d - 4.f) * 0.6f;
+        }
+        // Last, the dearest part: the predicted path, given up once it is
+        // dearer than the best walk so far. A hero in a firing lock stands
+        // still whatever the stick says.
+        c.clearance = clearance(me, c.dir, speed, kHorizon, &cost, firing ? 0.2f : 0.f, bestCost);
         c.cost = cost;
+        bestCost = std::min(bestCost, cost);
     }
     const Candidate* pick = &cands[0];
     for (const Candidate& c : cands)
@@ -466,7 +521,17 @@ void Bot::beforeFrame(eng::World& w) {
     // Cast when standing still for the lock is safe.
     if (target && skills) {
         // Safe to stand for the lock and a little after, to walk off again.
-        auto safeFor = [&](float t) { return clearance(me, {}, speed, t + 0.5f, nullptr) > 0.3f; };
+        // Without a cast for a while (a crowd that follows every step), the
+        // margin shrinks to the lock itself: fleeing forever kills nothing.
+        bool pressed = w.now() - lastCast_ > 1.2;
+        float pad = pressed ? 0.1f : 0.5f, gap = pressed ? 0.05f : 0.3f;
+        // Nothing killed or hurt for long: a stalemate the bot would dodge
+        // to the time cap. Take the risk of the lock alone.
+        if (stale) {
+            pad = 0;
+            gap = -0.05f;
+        }
+        auto safeFor = [&](float t) { return clearance(me, {}, speed, t + pad, nullptr) > gap; };
         int corridor = 0;
         for (const Body& b : bodies_)
             if (b.weight >= 1 && b.until > 1e8f) {
@@ -494,6 +559,7 @@ void Bot::beforeFrame(eng::World& w) {
         if (cast) {
             steer(w, aim);
             press(w, key);
+            lastCast_ = w.now();
             return;
         }
     }
@@ -538,14 +604,8 @@ void Bot::release(eng::World& w) {
 }
 
 std::string Bot::summary(const eng::World& w, bool withWall) const {
-    auto* db = w.find<PlayerDatabase>();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    char line[160];
-    int n = std::snprintf(line, sizeof line, "summary: stage=%d score=%d gold=%d kills=%d sim_s=%.1f",
-                          db ? db->StageClear : 0, db ? db->InGameScore : 0, db ? db->InGameGold : 0, kills,
-                          w.now());
-    if (withWall) std::snprintf(line + n, sizeof line - n, " wall_s=%.2f", wall);
-    return line;
+    return summaryLine(w.find<PlayerDatabase>(), kills, w.now(), wall, withWall);
 }
 
 }  // namespace talvo

@@ -77,8 +77,10 @@ private:
     void gather(eng::World& w, eng::Vec2 me);
     // Smallest gap between a hero walking from `from` along `dir` at `speed`
     // (still while t < `stillFor`) and anything, over [0, horizon]; adds the
-    // danger cost of the path to `cost` when given.
-    float clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor = 0) const;
+    // danger cost of the path to `cost` when given, stopping early once
+    // `cost` passes `costCap`.
+    float clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor = 0,
+                    float costCap = 1e30f) const;
     float placeCost(eng::Vec2 q) const;
     eng::Vec2 clampToArena(eng::Vec2 q) const;
     void steer(eng::World& w, eng::Vec2 dir);
@@ -122,6 +124,12 @@ private:
     std::unordered_map<const eng::Object*, Blinker> blinkers_;
     // The aim of an R being cast, kept until it fires.
     eng::Ref<eng::Object> rTarget_;
+    double lastCast_ = 0;
+    // The last kill or boss hit: how long the run has gone nowhere.
+    double lastProgress_ = 0;
+    long lastBossHp_ = 0;
+    // Where each enemy was last frame (before this frame's gather).
+    std::unordered_map<const eng::Object*, eng::Vec2> seenAt_, prevAt_;
 };
 
 }  // namespace talvo

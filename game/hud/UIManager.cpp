@@ -1,5 +1,7 @@
 #include "game/hud/UIManager.h"
 
+#include <algorithm>
+
 #include "game/hud/GoldCtrl.h"
 #include "game/services/GoogleAdmobManager.h"
 #include "game/state/PlayerDatabase.h"
@@ -19,6 +21,8 @@ void UIManager::onStart() {
     if (!canvas) return;
     PausePanel = canvas->child("PausePanel");
     PauseButton = canvas->child("PauseButton");
+    LobbyPrompt = canvas->child("PausePanel/LobbyPrompt");
+    if (auto* prompt = LobbyPrompt.get()) prompt->setActive(false);
     goldMaxPool = 30;
     if (auto* com = canvas->child("GoldCom"); com && gold.get()) goldPool.Create(*gold.get(), goldMaxPool, *com);
     goldArray.assign(size_t(goldMaxPool), nullptr);
@@ -43,15 +47,50 @@ void UIManager::onStart() {
 
 void UIManager::onUpdate() {
     goldReaspawn();
-    // Held down, the back key pauses (and saves) on every frame.
-    if (object().world().input().back()) Pause();
+    // Once the run is banked the back key does nothing: the game-over
+    // panel's buttons lead on. On the pause panel a new press resumes, and
+    // is taken so that holding it on does not pause again. Otherwise, held
+    // down, the back key pauses (and saves) on every frame.
+    if (Banked) return;
+    auto& input = object().world().input();
+    auto* panel = PausePanel.get();
+    auto* prompt = LobbyPrompt.get();
+    if (panel && panel->activeSelf() && input.getKeyDown(eng::Key::Escape)) {
+        input.takeBack();
+        // The lobby question is closed first; the next press resumes.
+        if (prompt && prompt->activeSelf())
+            GoMenuCancel();
+        else
+            Play();
+    } else if (input.back()) {
+        Pause();
+    }
+}
+
+void UIManager::onPause(bool paused) {
+    // Coming back leaves the panel up until the player resumes. A run that
+    // is over keeps its game-over panel.
+    auto* panel = PausePanel.get();
+    if (!paused || !panel || panel->activeSelf() || Banked) return;
+    Pause();
 }
 
 void UIManager::InGameScore(int value) {
+    if (Banked) return;
     if (auto* db = database.get()) db->InGameScore = saturatingAdd(db->InGameScore, value);
 }
 
+// A kill at the arena's edge still shows its whole label, and the second
+// of rising (0.3 a frame at 60 frames a second) keeps it on screen.
+eng::Vec2 UIManager::insideScreen(const eng::RectTransform& rt, eng::Vec2 p) {
+    eng::Vec2 s = rt.lossyScale();
+    float hw = rt.size.x * s.x * 0.5f, hh = rt.size.y * s.y * 0.5f, rise = 0.3f * 60;
+    float w = float(eng::Screen::width), h = float(eng::Screen::height);
+    return {std::clamp(p.x, hw, std::max(hw, w - hw)), std::clamp(p.y, hh, std::max(hh, h - hh - rise))};
+}
+
 void UIManager::InGameGold(eng::Object& target, int value) {
+    if (Banked) return;
     auto* cam = ccamera.get();
     eng::Vec2 p = cam ? cam->worldToScreen(target.transform.position()) : eng::Vec2{};
     for (auto& slot : goldArray) {
@@ -61,7 +100,7 @@ void UIManager::InGameGold(eng::Object& target, int value) {
         slot = label;
         if (auto* rt = label->get<eng::RectTransform>()) {
             rt->scale = {1, 1};
-            rt->setPosition(p);
+            rt->setPosition(insideScreen(*rt, p));
         }
         if (auto* t = label->get<eng::Text>()) t->text = "+ " + std::to_string(value);
         break;
@@ -85,6 +124,8 @@ void UIManager::goldReaspawn() {
 void UIManager::FirstSave() {
     auto* db = database.get();
     if (!db) return;
+    Banked = true;
+    if (auto* button = PauseButton.get()) button->setActive(false);
     auto* notice = GoldPlusText.get();
     if (db->GoldPlusAd) {
         db->GoldPlusAd = false;
@@ -120,6 +161,9 @@ eng::Routine UIManager::Count(float target, float current, eng::Ref<eng::Text> t
 }
 
 void UIManager::Pause() {
+    // A banked run has nothing left to pause, whatever asks (the back key,
+    // the window's focus): the game-over panel's buttons lead on.
+    if (Banked) return;
     saveGame();
     if (auto* panel = PausePanel.get()) panel->setActive(true);
     if (auto* button = PauseButton.get()) button->setActive(false);
@@ -127,6 +171,7 @@ void UIManager::Pause() {
 }
 
 void UIManager::Play() {
+    GoMenuCancel();
     if (auto* panel = PausePanel.get()) panel->setActive(false);
     if (auto* button = PauseButton.get()) button->setActive(true);
     eng::Time::setScale(1);
@@ -146,6 +191,19 @@ void UIManager::GoMenu() {
     // The time scale stays as it is; the next run sets it back to 1.
     saveGame();
     eng::loadScene("Shop");
+}
+
+void UIManager::GoMenuAsk() {
+    if (auto* prompt = LobbyPrompt.get()) {
+        prompt->setActive(true);
+        prompt->transform.setAsLastSibling();
+    } else {
+        GoMenu();  // a layout without the prompt leaves at once
+    }
+}
+
+void UIManager::GoMenuCancel() {
+    if (auto* prompt = LobbyPrompt.get()) prompt->setActive(false);
 }
 
 void UIManager::saveGame() {

@@ -23,6 +23,8 @@ public:
     eng::Ref<GoogleAdmobManager> admob;
     eng::Ref<eng::Object> PausePanel;
     eng::Ref<eng::Object> PauseButton;
+    // "LobbyPrompt" under the pause panel: leaving asks once (scene data).
+    eng::Ref<eng::Object> LobbyPrompt;
     eng::Ref<eng::Object> Canvas;
     // The gold label template (scene data) and its pool under "GoldCom".
     eng::Ref<eng::Object> gold;
@@ -42,10 +44,17 @@ public:
     void onCreate() override;
     void onStart() override;
     void onUpdate() override;
+    // Leaving the app mid-run pauses it as the pause button does.
+    void onPause(bool paused) override;
 
-    // Adds to the run's score.
+    // The run has been banked: what the game-over panel counts up is final.
+    bool Banked = false;
+
+    // Adds to the run's score. Nothing once the run is banked.
     void InGameScore(int value);
     // Shows a gold drop at the object's screen position and credits it.
+    // Nothing once the run is banked: a shot still in flight after the hit
+    // kills for nothing.
     void InGameGold(eng::Object& at, int value);
     // Banks the run: gold (doubled once by the ad reward), best score and
     // emblem level, then saves.
@@ -55,15 +64,21 @@ public:
     void ScoreEffect(eng::Text& text);
     eng::Routine Count(float target, float current, eng::Ref<eng::Text> text);
 
+    // Saves, shows the pause panel and stops time; nothing once banked.
     void Pause();
     void Play();
     void ReStart();
     void GoMenu();
+    // The pause panel's lobby button: the prompt that the run's gold and
+    // score are lost; its yes is GoMenu, its no closes it.
+    void GoMenuAsk();
+    void GoMenuCancel();
     // Gives faded labels back to the pool.
     void goldReaspawn();
 
 private:
     void saveGame();
+    static eng::Vec2 insideScreen(const eng::RectTransform& rt, eng::Vec2 p);
 };
 
 }  // namespace talvo

@@ -301,7 +301,7 @@ void ShopManager::itemDescriptionDefault() {
                               tag("100") + "의 피해를 입힙니다.");
     ItemDescription.push_back("신비한 화살 적중시 주변의 적들에게 " + tag("50") + "의 광역피해를 입힙니다.");
     ItemDescription.push_back("원거리 피해를 1회 막아 줍니다.");
-    ItemDescription.push_back("탈보을 1회 살려줍니다.");
+    ItemDescription.push_back("탈보를 1회 살려줍니다.");
 }
 
 void ShopManager::showItem(int i, bool selected) {
@@ -381,16 +381,16 @@ std::string ShopManager::skillDescription(int k) const {
     int level = db ? at(db->SkillLv, k) : 0;
     switch (k) {
         case 0:
-            return "탈보이 에너지 화살을 발사하여 " + tag("100") + "의 피해를 입힙니다." + NL +
+            return "탈보가 에너지 화살을 발사하여 " + tag("100") + "의 피해를 입힙니다." + NL +
                    "적중할 경우 모든 스킬의 재사용 대기시간이 " + tag(skillValue(0, level)) + "초 감소합니다.";
         case 1:
-            return "탈보이 구체를 발사해 처음으로 적중한 적에게 남아있게 합니다." + NL +
+            return "탈보가 구체를 발사해 처음으로 적중한 적에게 남아있게 합니다." + NL +
                    "구체에 적중한 적에게 스킬 공격을 가하면 폭발하며 " + tag("300") + "의 피해를 입힙니다.";
         case 2:
-            return "탈보이 바라보는 방향으로 순간이동하며, 가장 가까이에 있는 적에게 화살을 발사하여 " + tag("100") +
+            return "탈보가 바라보는 방향으로 순간이동하며, 가장 가까이에 있는 적에게 화살을 발사하여 " + tag("100") +
                    "의 피해를 입힙니다." + NL + "비전 이동은 정수의 흐름에 맞은 대상을 우선적으로 공격합니다.";
         case 3:
-            return "탈보이 에너지 탄막을 발사하여 미사일에 맞는 각 적에게 " + tag(skillValue(3, level)) +
+            return "탈보가 에너지 탄막을 발사하여 미사일에 맞는 각 적에게 " + tag(skillValue(3, level)) +
                    "의 피해를 입힙니다." + NL + "유닛에게 명중할 때마다 피해가 100씩 감소합니다.";
     }
     return "";

@@ -43,21 +43,39 @@ eng::Routine PlayerCtrl::RunWatch() {
 void PlayerCtrl::onTriggerEnter(eng::Collider& other) {
     auto* db = database.get();
     auto* hit = co.get();
-    // Contacts of one step all arrive even after the first has switched the
-    // hit area off; only the first counts.
-    if (!db || !hit || !hit->enabled() || db->PlayerDeath || GameOverBool) return;
+    if (!db || !hit || db->PlayerDeath || GameOverBool) return;
     const std::string& tag = other.object().tag;
-    if (tag == "ENEMY" || tag == "BLADE") {
+    const bool body = tag == "ENEMY" || tag == "BLADE";
+    // Contacts of one step all arrive even after the first has switched the
+    // hit area off; only the first counts, so one step never brings both a
+    // revival and a game over. But a body kills with the shield up, so one
+    // that comes after a laser the shield took in this same step wins, as
+    // it would have had it come first: the shield is not spent.
+    if (!hit->enabled()) {
+        if (!body || absorbedFrame != eng::Time::frameCount()) return;
+        UndoAbsorb();
+    }
+    if (body) {
         GameOver();
     } else if (tag == "PIMLASER") {
         if (ProjectileShiled) {
             hit->setEnabled(false);
             ProjectileShiled = false;
+            absorbedFrame = eng::Time::frameCount();
             GrimEffect();
         } else {
             GameOver();
         }
     }
+}
+
+void PlayerCtrl::UndoAbsorb() {
+    ProjectileShiled = true;
+    absorbedFrame = ~uint64_t(0);
+    if (grimC) stopRoutine(grimC);
+    grimC = {};
+    show(Grimsus, false);
+    show(GrimGrey, false);
 }
 
 void PlayerCtrl::GameOver() {
@@ -161,7 +179,7 @@ void PlayerCtrl::EmblemCtlr() {
 
 void PlayerCtrl::GrimEffect() {
     show(GrimGrey, true);
-    startRoutine(GrimSusColor());
+    grimC = startRoutine(GrimSusColor());
 }
 
 eng::Routine PlayerCtrl::GrimSusColor() {
@@ -176,6 +194,7 @@ eng::Routine PlayerCtrl::GrimSusColor() {
         co_await eng::nextFrame();
     }
     show(Grimsus, false);
+    grimC = {};
     // A run that ended meanwhile keeps the hero out of reach.
     auto* db = database.get();
     if (!db->PlayerDeath && !GameOverBool)

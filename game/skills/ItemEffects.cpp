@@ -79,7 +79,7 @@ void HydraCtrl::onUpdate() {
 }
 
 eng::Routine HydraCtrl::ScaleUp() {
-    transform().localScale = {0.3f, 0.3f};
+    transform().localScale = {StartScale, StartScale};
     while (transform().localScale.x <= 3) {
         eng::Vec2 s = transform().localScale;
         transform().localScale = {s.x + 0.1f, s.y + 0.1f};
@@ -106,6 +106,7 @@ void HydraCtrl::onTriggerEnter(eng::Collider& collision) {
 
 void HydraCtrl::Default() {
     stopAllRoutines();
+    transform().localScale = {StartScale, StartScale};
     FirstBool = false;
     Live = 0;
 }
@@ -194,19 +195,12 @@ void AngelRotation::onDisable() { clickOff(); }
 
 void AngelRotation::clickOn() {
     clickOff();
-    spinning_ = startRoutine(repeat());
+    spinning_ = startRoutine(eng::repeating(0, 0.0167, [this] { rotate(); }));
 }
 
 void AngelRotation::clickOff() {
     if (spinning_) stopRoutine(spinning_);
     spinning_ = {};
-}
-
-eng::Routine AngelRotation::repeat() {
-    while (true) {
-        rotate();
-        co_await eng::wait(0.0167);
-    }
 }
 
 // Only the rotation about z shows in a flat scene; x and y are kept for the

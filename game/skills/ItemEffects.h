@@ -30,6 +30,11 @@ public:
 // A growing ring that takes 50 hp from every enemy that enters it.
 class HydraCtrl : public eng::Behaviour<HydraCtrl> {
 public:
+    // The ring's size when it is taken: the template is built at it and the
+    // reset puts it back, so no contact is ever tested at a larger ring
+    // before the growth starts.
+    static constexpr float StartScale = 0.3f;
+
     bool FirstBool = false;
     int Live = 0;
     eng::Ref<eng::Collider> co;
@@ -67,7 +72,8 @@ public:
     void Default();
 };
 
-// Spins its object by a fixed step every 1/60 s while enabled.
+// Spins its object by a fixed step every 0.0167 s while enabled (the
+// angel's figure on the hero during a revival).
 class AngelRotation : public eng::Behaviour<AngelRotation> {
 public:
     float xRotation = 0;
@@ -81,7 +87,6 @@ public:
     void rotate();
 
 private:
-    eng::Routine repeat();
     RoutineHandle spinning_;
 };
 

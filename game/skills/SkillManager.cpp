@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/player/PlayerCtrl.h"
 #include "game/skills/EskillCtrl.h"
 #include "game/skills/ItemEffects.h"
 #include "game/skills/SkillCtrl.h"
@@ -161,7 +162,11 @@ void SkillManager::UIDefault() {
 
 // --------------------------------------------------------------- casting
 
-bool SkillManager::ready(int i) const { return size_t(i) < ViewTime.size() && ViewTime[size_t(i)] <= 0; }
+// Paused (time scale 0), nothing is cast: a cast then would blink the hero
+// or leave a shot hanging until the game goes on.
+bool SkillManager::ready(int i) const {
+    return eng::Time::scale() > 0 && size_t(i) < ViewTime.size() && ViewTime[size_t(i)] <= 0;
+}
 
 void SkillManager::setAni(const char* name, bool on) {
     if (auto* a = ani.get()) a->setBool(name, on);
@@ -213,7 +218,11 @@ void SkillManager::NormalAttack() {
 }
 
 eng::Routine SkillManager::EskillDelay() {
-    if (auto* p = Player.get()) p->transform.localPosition += p->transform.up() * EskillDistance;
+    if (auto* p = Player.get()) {
+        p->transform.localPosition += p->transform.up() * EskillDistance;
+        // A blink towards a wall stops where a walk would.
+        if (auto* hero = p->get<PlayerCtrl>()) hero->KeepInArena();
+    }
     co_await eng::wait(0.05);
     if (auto* p = Player.get()) MakePool(SkillMaxPool, EskillPool, EskillArray, *p);
     co_await eng::wait(0.6);

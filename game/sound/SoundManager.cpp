@@ -1,5 +1,7 @@
 #include "game/sound/SoundManager.h"
 
+#include "game/state/PlayerDatabase.h"
+
 namespace talvo {
 
 void SoundManager::onCreate() {
@@ -27,6 +29,20 @@ void SoundManager::onCreate() {
     wOtherHitID = load("newWQhit.mp3");
     frozenID = load("Frozen1.mp3");
     staticID = load("Static1.mp3");
+
+    // The saved options hold from the first sound on, whichever scene the
+    // app starts in (the save manager has read the file by now); the lobby
+    // applies them again when it opens.
+    if (auto* db = eng::find<PlayerDatabase>()) {
+        if (db->SfxValue)
+            SFXOn();
+        else
+            SFXmute();
+        if (db->BGMvalue)
+            BGMOn();
+        else
+            BGMmute();
+    }
 }
 
 void SoundManager::onQuit() {

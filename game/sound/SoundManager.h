@@ -1,6 +1,8 @@
 #pragma once
 // All sound of the game: the music source, the fourteen effect sounds of a
 // run (played by handle through the sound pool) and the three lobby sounds.
+// The saved sound options apply from its creation on, so a run started
+// without the lobby (--scene Stage) is as loud as the options say.
 #include <string>
 
 #include "engine/Engine.h"

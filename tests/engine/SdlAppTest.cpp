@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlApp.h"
+#include "engine/backend/sdl/SdlAudio.h"
 
 using namespace eng;
 
@@ -207,7 +208,64 @@ TEST(SdlApp, MouseAndFingersAreSeparatePointersAndReachTheirWidgets) {
     EXPECT_EQ(gDowns, want);
 }
 
+// At a size that is not 16:9, in a window or in full screen, the game keeps
+// a centred 16:9 view and a click lands on the widget drawn under it.
+TEST(SdlApp, ANonWideOutputKeepsTheLetterboxedViewAndThePointerMapping) {
+    struct Case {
+        const char* name;
+        bool fullscreen;
+        int w, h;
+    };
+    SDL_Rect display{};
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+        SDL_GetDisplayBounds(0, &display);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    ASSERT_NE(display.w * 9, display.h * 16) << "the offscreen display is expected not to be 16:9";
+    for (Case c : {Case{"window", false, 1000, 1000}, Case{"full screen", true, display.w, display.h}}) {
+        SCOPED_TRACE(c.name);
+        SdlEnv env;
+        env.o.frames = 8;
+        env.o.fullscreen = c.fullscreen;
+        env.o.windowW = c.w;
+        env.o.windowH = c.h;
+        sdl::ViewRect v = sdl::letterbox(c.w, c.h);
+        int screenW = 0, screenH = 0, winW = 0, winH = 0;
+        env.o.beforeFrame = [&](World& w) {
+            if (w.frameCount() == 1) {
+                screenW = Screen::width;
+                screenH = Screen::height;
+                for (Uint32 id = 1; id < 64; ++id)  // the app's one window
+                    if (SDL_Window* win = SDL_GetWindowFromID(id)) {
+                        SDL_GetWindowSize(win, &winW, &winH);
+                        break;
+                    }
+            }
+            if (w.frameCount() != 2) return;
+            // The pads' centres: 600 canvas units either side of the middle.
+            float half = 600.f * float(v.h) / 1080.f;
+            for (float dx : {-half, half})
+                push(SDL_MOUSEBUTTONDOWN, [&, dx](SDL_Event& e) {
+                    e.button.button = SDL_BUTTON_LEFT;
+                    e.button.state = SDL_PRESSED;
+                    e.button.x = int(float(v.x) + float(v.w) / 2 + dx);
+                    e.button.y = v.y + v.h / 2;
+                });
+        };
+        ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
+        EXPECT_EQ(winW, c.w);
+        EXPECT_EQ(winH, c.h);
+        EXPECT_EQ(screenW, v.w);
+        EXPECT_EQ(screenH, v.h);
+        std::vector<std::pair<std::string, int>> want{{"LeftPad", 0}, {"RightPad", 0}};
+        EXPECT_EQ(gDowns, want);
+    }
+}
+
 TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
+    static std::vector<bool> soundHeld;
     {
         SdlEnv env;
         env.o.seconds = 5;  // a bound; the quit comes first
@@ -215,27 +273,69 @@ TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
             auto win = [](Uint8 ev) {
                 push(SDL_WINDOWEVENT, [ev](SDL_Event& e) { e.window.event = ev; });
             };
+            auto app = [](Uint32 type) {
+                push(type, [](SDL_Event&) {});
+            };
+            // Sound holds exactly while the app is away.
+            auto* mixer = dynamic_cast<sdl::MixerAudio*>(&AudioBackend::current());
+            soundHeld.push_back(mixer && mixer->paused());
             if (w.frameCount() == 2) win(SDL_WINDOWEVENT_FOCUS_LOST);
             if (w.frameCount() == 4) win(SDL_WINDOWEVENT_FOCUS_GAINED);
             if (w.frameCount() == 6) win(SDL_WINDOWEVENT_MINIMIZED);
             if (w.frameCount() == 8) win(SDL_WINDOWEVENT_RESTORED);
-            if (w.frameCount() == 10) win(SDL_WINDOWEVENT_CLOSE);
+            if (w.frameCount() == 10) app(SDL_APP_WILLENTERBACKGROUND);
+            if (w.frameCount() == 12) app(SDL_APP_DIDENTERFOREGROUND);
+            if (w.frameCount() == 14) {
+                win(SDL_WINDOWEVENT_FOCUS_LOST);  // away twice over: one pause
+                win(SDL_WINDOWEVENT_MINIMIZED);
+            }
+            if (w.frameCount() == 16) win(SDL_WINDOWEVENT_RESTORED);
+            if (w.frameCount() == 18) win(SDL_WINDOWEVENT_FOCUS_GAINED);
+            if (w.frameCount() == 20) win(SDL_WINDOWEVENT_CLOSE);
         };
         ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
-        EXPECT_EQ(Probe::pauses, (std::vector<bool>{true, false, true, false}));
+        EXPECT_EQ(Probe::pauses, (std::vector<bool>{true, false, true, false, true, false, true, false}));
+        // Frame n's check sees the events pushed at frame n - 1.
+        std::vector<bool> want(size_t(21), false);
+        for (size_t f : {3, 4, 7, 8, 11, 12, 15, 16, 17, 18}) want[f] = true;
+        ASSERT_GE(soundHeld.size(), want.size());
+        soundHeld.resize(want.size());
+        EXPECT_EQ(soundHeld, want);
         EXPECT_EQ(Probe::quits, 1);
         EXPECT_LT(Probe::updates, 60);
     }
-    {
-        // SIGTERM reaches the loop as a quit.
+    // The signals of a terminal or a session that goes away quit the same way.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
         SdlEnv env;
         env.o.seconds = 5;
-        env.o.beforeFrame = [](World& w) {
-            if (w.frameCount() == 3) std::raise(SIGTERM);
+        env.o.beforeFrame = [sig](World& w) {
+            if (w.frameCount() == 3) std::raise(sig);
         };
         ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
         EXPECT_EQ(Probe::quits, 1);
         EXPECT_LT(Probe::updates, 60);
+    }
+}
+
+TEST(SdlApp, AFailedScreenshotOrABusyDataFolderEndsWithStatusOne) {
+    {
+        SdlEnv env;
+        env.o.screenshot = (env.dir / "no-such-folder" / "shot.png").string();
+        env.o.frames = 2;
+        LogCapture log;
+        EXPECT_EQ(runSdl(env.o, "SdlAppTest"), 1);
+        EXPECT_TRUE(log.contains("talvo: could not write the screenshot " + env.o.screenshot));
+        EXPECT_EQ(Probe::quits, 1);
+    }
+    {
+        SdlEnv env;
+        env.o.frames = 2;
+        DataDirLock other(env.dir.string());
+        LogCapture log;
+        EXPECT_EQ(runSdl(env.o, "SdlAppTest"), 1);
+        EXPECT_TRUE(log.containsSubstring("another copy of the game is already running"));
+        EXPECT_EQ(Probe::updates, 0);
     }
 }
 

@@ -263,6 +263,54 @@ TEST(PointerDispatch, AListenerMayDestroyItsWidget) {
 
 // ------------------------------------------------------------------- layout
 
+// The back key goes to the topmost screen that takes it, before any
+// onUpdate; nobody under it sees the press, nor the key held after it.
+TEST(BackKeyDispatch, TheTopmostScreenTakesTheBackKeyUntilItIsReleased) {
+    Harness h;
+    Journal j;
+    auto& low = makeCanvas(h);
+    auto& high = makeCanvas(h);
+    auto screen = [&](Object& parent, const char* name) -> Object& {
+        auto& o = h.world.create(name, &parent);
+        o.add<BackKey>().onBack = [&j, n = std::string(name)] { j.push_back(n); };
+        return o;
+    };
+    screen(low, "Lobby");
+    auto& top = screen(high, "Board");
+    auto& hidden = screen(high, "Hidden");  // later in the tree, but not on screen
+    hidden.setActive(false);
+    struct Reader : Behaviour<Reader> {
+        Journal* j = nullptr;
+        void onUpdate() override {
+            auto& in = object().world().input();
+            if (in.back() || in.getKey(Key::Escape) || in.getKeyDown(Key::Escape)) j->push_back("update");
+        }
+    };
+    h.world.create("Reader").add<Reader>().j = &j;
+    h.step();
+
+    auto press = [&] {
+        h.input().keyDown(Key::Escape);
+        h.input().backPressed();
+        h.step();
+    };
+    press();
+    EXPECT_EQ(j, (Journal{"Board"}));
+    h.input().backPressed();  // a repeat: taken, no second call
+    h.step(3);
+    EXPECT_EQ(j, (Journal{"Board"}));
+    h.input().keyUp(Key::Escape);
+    top.setActive(false);
+    press();
+    EXPECT_EQ(j, (Journal{"Board", "Lobby"}));
+
+    // With no screen on top the press reaches the components.
+    low.setActive(false);
+    h.input().keyUp(Key::Escape);
+    press();
+    EXPECT_EQ(j, (Journal{"Board", "Lobby", "update"}));
+}
+
 TEST(CanvasLayout, TheCanvasScalesItsTreeToTheScreenHeight) {
     Harness h;
     Screen::width = 1280;

@@ -101,3 +101,28 @@ TEST(DeathHits, ContactsOfOneFrameCountOnce) {
         EXPECT_EQ(r.deathCries(), 0);
     }
 }
+
+// A body kills even with the shield up, also when a laser the shield would
+// take arrives in the same step: the body wins, the shield is not spent,
+// and the one death leads to one revival.
+TEST(DeathHits, ABodyWinsOverALaserOfTheSameStepInEitherOrder) {
+    for (auto order : {std::vector<std::string>{"PIMLASER", "ENEMY"}, std::vector<std::string>{"ENEMY", "PIMLASER"}}) {
+        SCOPED_TRACE(order[0] + " first");
+        DeathRun r(items(true, true));
+        r.h().step(5);
+        double hit = r.touchAll(order);
+        EXPECT_TRUE(r.db().PlayerDeath);
+        EXPECT_TRUE(r.ctrl().AngerOneTime);
+        EXPECT_FALSE(r.ctrl().GameOverBool);
+        EXPECT_TRUE(r.ctrl().ProjectileShiled);
+        EXPECT_FALSE(r.ctrl().GrimGrey->activeSelf());
+        EXPECT_FALSE(r.heroShown("GrimSus"));
+        r.stepTo(hit + 7.7);
+        ASSERT_TRUE(r.hittable());
+        // Revived with the shield still up: it takes the next laser.
+        r.touch("PIMLASER");
+        EXPECT_FALSE(r.db().PlayerDeath);
+        EXPECT_FALSE(r.ctrl().ProjectileShiled);
+        EXPECT_EQ(r.deathCries(), 0);
+    }
+}

@@ -6,7 +6,9 @@
 #include "game/DeathFixture.h"
 #include "game/StageFixture.h"
 #include "game/bot/Bot.h"
+#include "game/lobby/ShopManager.h"
 #include "game/stage/StageManager.h"
+#include "game/state/SaveData.h"
 
 using deathtest::DeathRun;
 
@@ -118,7 +120,7 @@ TEST(GameOver, AWonRunIsBankedAndShowsChallengerWithoutARevival) {
         EXPECT_GT(banked, 777);
         EXPECT_EQ(f.db->Gold, banked);
         EXPECT_TRUE(f.db->PlayerDeath) << "enemies and attacks stand still";
-        EXPECT_FALSE(canvas->child("SkillButtonComL(Clone)")->activeSelf());
+        EXPECT_FALSE(canvas->child(f.db->Symmetry ? "SkillButtonComR(Clone)" : "SkillButtonComL(Clone)")->activeSelf());
         int cries = 0;
         for (auto& call : f.h.audio().calls)
             cries += call.op == "poolPlay" && call.name.find("talvoDeath") != std::string::npos;
@@ -133,6 +135,118 @@ TEST(GameOver, AWonRunIsBankedAndShowsChallengerWithoutARevival) {
         EXPECT_TRUE(ctrl->tier[9]->activeSelf());
         EXPECT_EQ(canvas->child("GameOverPanel/Title")->get<eng::Text>()->text, "모든 스테이지 클리어!");
         EXPECT_EQ(f.db->Gold, banked) << "banked once";
+    }
+}
+
+// Shots still in flight after the hit kill, before and during the count-up:
+// the panel, the save file and the lobby all show what was banked at the hit.
+TEST(GameOver, ThePanelTheSaveAndTheLobbyAgreeWithKillsAfterTheHit) {
+    DeathRun r;
+    r.h().step(5);
+    auto foe = [&](eng::Vec2 at) {
+        eng::Object* o = r.h().world.instantiate("Minion", nullptr);
+        o->transform.setPosition(at);
+        return o->get<talvo::EnemyCtrl>();
+    };
+    talvo::EnemyCtrl* early = foe({6, 3});
+    talvo::EnemyCtrl* late = foe({-6, 3});
+    r.h().step(2);
+    r.db().Gold = 500;
+    r.db().BestScore = 0;
+    r.db().GoldPlusAd = true;
+    r.db().InGameGold = 120;
+    r.db().InGameScore = 300;
+    const double hit = r.touch("ENEMY");
+    r.stepTo(hit + 0.5);
+    early->Ahit(false, 1000000);
+    r.stepTo(hit + 3.0);  // the gold counts up, the score not yet
+    late->Ahit(false, 1000000);
+    r.stepTo(hit + 5);
+    ASSERT_TRUE(early->DieBool && late->DieBool);
+
+    auto* panel = r.run.canvas()->child("GameOverPanel");
+    talvo::SaveData saved;
+    std::vector<std::string> ignored;
+    auto file = eng::Storage::readText(eng::Storage::dataDir() + "/JsonFolder/JsonSaveFile.txt");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(talvo::readJson(*file, saved, ignored), talvo::SaveRead::Ok);
+    EXPECT_EQ(saved.gold, 500 + 240);
+    EXPECT_EQ(panel->child("Gold")->get<eng::Text>()->text, eng::fmt::N0(float(saved.gold - 500)));
+    EXPECT_EQ(saved.bestScore, 300);
+    EXPECT_EQ(panel->child("Score")->get<eng::Text>()->text, eng::fmt::N0(float(saved.bestScore)));
+    EXPECT_EQ(r.db().Gold, saved.gold);
+
+    r.h().tap(r.h().centerOf("Canvas/GameOverPanel/LobbyButton"));
+    r.h().step(3);
+    ASSERT_EQ(r.h().world.sceneName(), "Shop");
+    auto* shop = r.h().world.find<talvo::ShopManager>();
+    ASSERT_TRUE(shop && shop->GoldText.get());
+    EXPECT_EQ(shop->GoldText->text, eng::fmt::N0(float(saved.gold)));
+}
+
+// The back key does nothing once the run is over, neither on the panel nor
+// while it is on its way, and the pause button goes; the panel's own buttons
+// lead on.
+TEST(GameOver, TheBackKeyDoesNotPauseAnEndedRun) {
+    DeathRun r;
+    r.h().step(5);
+    const double hit = r.touch("ENEMY");
+    r.h().log.clear();
+    for (double at : {hit + 0.5, hit + 5.0}) {
+        // Real time: a paused game would never reach the next moment.
+        r.h().stepSeconds(at - r.now());
+        r.h().input().backPressed();
+        r.h().step();
+        EXPECT_FALSE(r.shown("PausePanel")) << at - hit;
+        EXPECT_EQ(eng::Time::scale(), 1.f);
+    }
+    EXPECT_EQ(r.h().log.count("저장 완료"), 0);
+    EXPECT_FALSE(r.shown("PauseButton")) << "nothing left to pause";
+    EXPECT_TRUE(r.shown("GameOverPanel"));
+    EXPECT_TRUE(r.shown("GameOverPanel/EmblemTitle"));
+}
+
+// Leaving a run from the pause panel drops its gold: its lobby button asks
+// once, and "no" leaves the game paused. The game-over panel's lobby button
+// leaves at once (the run is banked).
+TEST(LobbyPrompt, ThePausePanelAsksOnceTheGameOverPanelDoesNot) {
+    {
+        DeathRun r;
+        r.h().step(5);
+        r.db().Gold = 100;
+        r.db().InGameGold = 70;
+        r.h().tap(r.h().centerOf("Canvas/PauseButton"));
+        r.h().step();
+        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyButton"));
+        r.h().step();
+        EXPECT_EQ(r.h().world.sceneName(), "Stage");
+        EXPECT_TRUE(r.shown("PausePanel/LobbyPrompt"));
+        // A tap on the pause panel's buttons under the prompt reaches none.
+        r.h().tap(r.h().centerOf("Canvas/PausePanel/ResumeButton"));
+        r.h().step();
+        EXPECT_EQ(eng::Time::scale(), 0.f);
+        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyPrompt/NoButton"));
+        r.h().step();
+        EXPECT_FALSE(r.shown("PausePanel/LobbyPrompt"));
+        EXPECT_TRUE(r.shown("PausePanel"));
+        EXPECT_EQ(eng::Time::scale(), 0.f);
+        EXPECT_EQ(r.h().world.sceneName(), "Stage");
+
+        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyButton"));
+        r.h().step();
+        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyPrompt/YesButton"));
+        r.h().step(2);
+        EXPECT_EQ(r.h().world.sceneName(), "Shop");
+        EXPECT_EQ(r.h().world.find<talvo::PlayerDatabase>()->Gold, 100) << "the run's gold is lost, as told";
+    }
+    {
+        DeathRun r;
+        r.h().step(5);
+        r.touch("ENEMY");
+        r.stepTo(r.now() + 5);
+        r.h().tap(r.h().centerOf("Canvas/GameOverPanel/LobbyButton"));
+        r.h().step(2);
+        EXPECT_EQ(r.h().world.sceneName(), "Shop");
     }
 }
 

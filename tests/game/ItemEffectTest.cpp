@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SkillFixture.h"
+#include "game/StageFixture.h"
 #include "game/skills/ItemEffects.h"
 
 using namespace eng;
@@ -122,6 +123,41 @@ TEST(ItemEffect, SplashKillsAWeakEnemyAndHidesItsMark) {
     EXPECT_EQ(taken(f.sm->HydraArray), 5);
 }
 
+// A neighbour just outside the ring's start size but inside a full-size
+// ring: if a copy were tested once at a larger size before it starts small,
+// the neighbour would leave and enter again and take 100.
+TEST(ItemEffect, EveryUseOfASplashCopyHitsANeighbourOnce) {
+    talvo::testing::StageFixture f;
+    f.h.step(2);
+    auto* skills = f.h.world.find<talvo::SkillManager>();
+    skills->HydraBool = true;
+    auto still = [&](const char* name, Vec2 at) {
+        Object* o = f.h.world.instantiate(name, nullptr);
+        o->transform.setPosition(at);
+        auto* ec = o->get<talvo::EnemyCtrl>();
+        ec->setEnabled(false);  // stands where it is put
+        return ec;
+    };
+    talvo::EnemyCtrl* struck = still("Minion", {5, 2});
+    Ref<Object> copy;
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        talvo::EnemyCtrl* neighbour = still("Minion", {5.7f, 2});
+        f.h.step();
+        const int before = neighbour->hp;
+        struck->hp = 1000;
+        skills->HydraMake(struck->object());
+        ASSERT_TRUE(skills->HydraArray[0].get());
+        if (use == 0) copy = skills->HydraArray[0];
+        EXPECT_EQ(skills->HydraArray[0].get(), copy.get());  // the same copy again
+        f.h.stepSeconds(0.7);
+        EXPECT_FALSE(skills->HydraArray[0].get());  // given back
+        EXPECT_EQ(neighbour->hp, before - 50);
+        EXPECT_EQ(struck->hp, 1000 - 50);
+        f.h.world.destroy(&neighbour->object());
+    }
+}
+
 TEST(ItemEffect, QHitAsksForTheEffectsOfTheBoughtItems) {
     SkillWorld f;
     auto& e = f.enemy({0, 0.8f});
@@ -141,9 +177,12 @@ TEST(ItemEffect, AngelSpinsWhileEnabled) {
     auto& o = h.world.create("Angel");
     auto& spin = o.add<talvo::AngelRotation>();
     spin.zRotation = 2;
+    h.step(2);
+    float from = o.transform.localRotation;
     h.step(10);
     float turned = o.transform.localRotation;
-    EXPECT_GE(turned, 10);  // a step every 0.0167 s, the first at once
+    // A step every 0.0167 s: one a frame at 1/60 s.
+    EXPECT_FLOAT_EQ(turned - from, 2 * 10);
     spin.setEnabled(false);
     h.step(10);
     EXPECT_EQ(o.transform.localRotation, turned);

@@ -54,11 +54,20 @@ TEST_F(ItemShop, EachCellShowsItsNamePriceAndDescription) {
     select(6);
     EXPECT_EQ(text("ItemPanel/DescribePanel/ItemPrice"), "12,345");
 
-    // The texts whose pieces are glued together.
-    EXPECT_EQ(shop->ItemDescription[3], "신비한 화살의 피해량이 " + orange("100") + "증가합니다.");
-    EXPECT_EQ(shop->ItemDescription[1],
-              "신비한 화살 적중시 3.5초간 역장을 생성합니다.\n역장 안에 적들은 속도가 70% 감소합니다.\n\n(재사용 대기시간 5초)");
-    EXPECT_EQ(shop->ItemDescription[5], "신비한 화살 적중시 주변의 적들에게 " + orange("50") + "의 광역피해를 입힙니다.");
+    // Every description exactly, the glued pieces included.
+    const std::string descriptions[8] = {
+        "이동속도 증가",
+        "신비한 화살 적중시 3.5초간 역장을 생성합니다.\n역장 안에 적들은 속도가 70% 감소합니다.\n\n(재사용 대기시간 5초)",
+        "스킬 재사용 대기시간 감소",
+        "신비한 화살의 피해량이 " + orange("100") + "증가합니다.",
+        "이동하거나 공격하면 충전 상태가 됩니다.\n충전 상태로 공격 시 최대 5명의 대상에게 " + orange("100") +
+            "의 피해를 입힙니다.",
+        "신비한 화살 적중시 주변의 적들에게 " + orange("50") + "의 광역피해를 입힙니다.",
+        "원거리 피해를 1회 막아 줍니다.",
+        "탈보를 1회 살려줍니다.",
+    };
+    ASSERT_EQ(shop->ItemDescription.size(), 8u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(shop->ItemDescription[size_t(i)], descriptions[i]) << i;
 }
 
 TEST_F(ItemShop, PressingTheSelectedCellAgainOnlyPlaysTheSound) {

@@ -50,10 +50,30 @@ TEST_F(SkillShop, QFromLevelZeroShowsItsValueBeforeAndAfter) {
     EXPECT_EQ(plays(kLevelUp), 1);
     EXPECT_EQ(value(), "1.2" + kArrow + "1.6");
     EXPECT_EQ(description(),
-              "탈보이 에너지 화살을 발사하여 " + orange("100") + "의 피해를 입힙니다.\n적중할 경우 모든 스킬의 재사용 "
+              "탈보가 에너지 화살을 발사하여 " + orange("100") + "의 피해를 입힙니다.\n적중할 경우 모든 스킬의 재사용 "
               "대기시간이 " + orange("1.2") + "초 감소합니다.");
     EXPECT_EQ(text("UpPanel/GoldPanel/Gold"), "0");
     expectMarks(0, 1);
+}
+
+TEST_F(SkillShop, EachSkillShowsItsDescriptionExactly) {
+    open({{"skillLv", {0, 0, 0, 0}}});
+    ASSERT_FLOAT_EQ(db->QskillAbility[0], 1.f);
+    const std::string descriptions[4] = {
+        "탈보가 에너지 화살을 발사하여 " + orange("100") + "의 피해를 입힙니다.\n적중할 경우 모든 스킬의 재사용 대기시간이 " +
+            orange("1") + "초 감소합니다.",
+        "탈보가 구체를 발사해 처음으로 적중한 적에게 남아있게 합니다.\n구체에 적중한 적에게 스킬 공격을 가하면 폭발하며 " +
+            orange("300") + "의 피해를 입힙니다.",
+        "탈보가 바라보는 방향으로 순간이동하며, 가장 가까이에 있는 적에게 화살을 발사하여 " + orange("100") +
+            "의 피해를 입힙니다.\n비전 이동은 정수의 흐름에 맞은 대상을 우선적으로 공격합니다.",
+        "탈보가 에너지 탄막을 발사하여 미사일에 맞는 각 적에게 " + orange(std::to_string(db->RskillDamage[0])) +
+            "의 피해를 입힙니다.\n유닛에게 명중할 때마다 피해가 100씩 감소합니다.",
+    };
+    for (int k = 3; k >= 0; --k) {
+        SCOPED_TRACE(k);
+        select(k);
+        EXPECT_EQ(description(), descriptions[k]);
+    }
 }
 
 TEST_F(SkillShop, FourUpgradesThenTheButtonIsGone) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SkillFixture.h"
+#include "game/StateFixture.h"
 
 using namespace eng;
 using talvo::SoundManager;
@@ -102,7 +103,7 @@ TEST(SoundManager, MusicOptionChangesOnlyTheVolume) {
     f.sm->BGMstart();
     auto& audio = f.h.audio();
     EXPECT_EQ(audio.calls.back().op, "play");
-    EXPECT_EQ(audio.calls.back().name, "sounds/lobby.mp3");
+    EXPECT_EQ(audio.calls.back().name, "sounds/lobby.ogg");
     int source = audio.calls.back().id;
     f.sm->BGMmute();
     EXPECT_FLOAT_EQ(audio.calls.back().a, 0);
@@ -142,4 +143,31 @@ TEST(SoundManager, SurvivesSceneChangesAndIsNeverMadeTwice) {
     EXPECT_EQ(h.world.find<SoundManager>(), first);
     EXPECT_EQ(h.audio().count("poolLoad"), 14);
     EXPECT_EQ(h.audio().count("poolCreate"), 1);
+}
+
+// A run entered straight from the command line (`--scene Stage`) never saw
+// the lobby: the saved options still hold from its first sound.
+class SoundOptionsAtStart : public talvo::testing::StateTest {};
+
+TEST_F(SoundOptionsAtStart, TheSavedOptionsHoldInARunStartedWithoutTheLobby) {
+    struct Case {
+        bool sfx, bgm;
+        float effect, music;
+    };
+    for (Case c : {Case{false, false, 0, 0}, Case{true, false, 1, 0}, Case{false, true, 0, 0.8f}}) {
+        SCOPED_TRACE(std::string("sfx ") + (c.sfx ? "on" : "off") + ", music " + (c.bgm ? "on" : "off"));
+        writeSave(nlohmann::json{{"firstPlayer", false}, {"sfxValue", c.sfx}, {"bGMvalue", c.bgm}}.dump());
+        Harness h;
+        h.load("Stage");
+        h.step(2);
+        h.key(Key::Q);
+        h.step();
+        float played = -1;
+        for (auto& call : h.audio().calls)
+            if (call.op == "poolPlay" && call.name == "sounds/newQ.mp3") played = call.a;
+        EXPECT_FLOAT_EQ(played, c.effect);
+        auto* sm = h.world.find<SoundManager>();
+        ASSERT_TRUE(sm && sm->BGM.get());
+        EXPECT_FLOAT_EQ(sm->BGM->volume, c.music);
+    }
 }

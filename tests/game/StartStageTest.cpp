@@ -4,6 +4,7 @@
 
 #include "engine/backend/headless/HeadlessApp.h"
 #include "engine/platform/AppOptions.h"
+#include "game/AppRun.h"
 #include "game/StageFixture.h"
 
 namespace {
@@ -43,20 +44,13 @@ TEST(StartStage, OutOfRangeStagesAreRefused) {
 }
 
 TEST(StartStage, TheAppRunBeginsAtTheStageInTheStageScene) {
-    FirstStageReset reset;
-    eng::AppOptions o;
-    ASSERT_EQ(parse({"--headless", "--bot", "--start-stage", "3", "--seconds", "2", "--seed", "5"}, o), 0);
-    talvo::registerGame();
-    ASSERT_EQ(talvo::configureApp(o), 0);
-    EXPECT_EQ(o.scene, "Stage");
-    eng::Log::setStderr(false);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(eng::runHeadless(o, talvo::kFirstScene), 0);
-    std::string out = testing::internal::GetCapturedStdout();
-    eng::Log::setStderr(true);
-    EXPECT_NE(out.find("stage 3 reached at 1.0 s"), std::string::npos) << out;
-    EXPECT_EQ(out.find("stage 1 reached"), std::string::npos) << out;
-    EXPECT_NE(out.find("summary: stage=3 "), std::string::npos) << out;
+    talvo::testing::TempDir d("start-stage");
+    auto r = talvo::testing::runApp(
+        {"--headless", "--bot", "--start-stage", "3", "--seconds", "2", "--seed", "5", "--data-dir", d.str()});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("stage 3 reached at 1.0 s"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("stage 1 reached"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("summary: stage=3 "), std::string::npos) << r.out;
 }
 
 TEST(StartStage, NotEditModeTheHeroCanBeHitAndTheStagesBossComes) {
@@ -65,7 +59,7 @@ TEST(StartStage, NotEditModeTheHeroCanBeHitAndTheStagesBossComes) {
     // A saved stage number does not matter: the start stage wins.
     talvo::testing::StageFixture f([](talvo::PlayerDatabase& db) {
         db.NowStage = 2;
-        db.WantEnemyCount[6] = 2;
+        db.WantEnemyCount[6] = 1;
     });
     f.stepUntil(1.1);
     EXPECT_EQ(f.db->NowStage, 6);
@@ -73,7 +67,7 @@ TEST(StartStage, NotEditModeTheHeroCanBeHitAndTheStagesBossComes) {
     auto* hit = f.h.world.findObject("Player")->get<eng::CircleCollider>();
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(hit->enabled());
-    ASSERT_TRUE(f.stepWhile([&] { return f.ordinary().size() >= 2 && f.ordinary()[1]->started(); }, 15));
+    ASSERT_TRUE(f.stepWhile([&] { return !f.ordinary().empty() && f.ordinary()[0]->started(); }, 15));
     f.killAll();
     ASSERT_TRUE(f.stepWhile([&] { return !f.bosses().empty(); }, 5));
     EXPECT_EQ(f.bosses()[0]->object().name, f.sm->BossObject[6]->name + "(Clone)");

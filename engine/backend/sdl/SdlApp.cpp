@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Storage.h"
 
@@ -219,14 +220,26 @@ bool App::open() {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours catch SIGHUP too (QuitSignals)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         SDL_Log("window: %s", SDL_GetError());
         return false;
     }
     opened_ = SDL_GetPerformanceCounter();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Talvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.windowW, o_.windowH, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o_.windowW, h = o_.windowH;
+    SDL_Rect display{};
+    if (o_.fullscreen && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+        // Full screen from the start: a borderless window over the whole
+        // display, so that where no window manager grants full screen (a bare
+        // X server) the window really has the size the game draws for.
+        flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        x = display.x;
+        y = display.y;
+        w = display.w;
+        h = display.h;
+    }
+    window_ = SDL_CreateWindow("Talvo", x, y, w, h, flags);
     if (!window_) {
         SDL_Log("window: %s", SDL_GetError());
         return false;
@@ -308,11 +321,14 @@ void App::releaseKeys() {
     for (int k = 0; k < int(Key::Count); ++k) world_->input().keyUp(Key(k));
 }
 
+// Away from the app (background, minimised, another window focused) the
+// components hear onPause(true) and every sound holds where it is.
 void App::updatePause() {
     bool p = background_ || minimized_ || !focused_;
     if (p == paused_) return;
     paused_ = p;
     world_->queuePause(p);
+    if (audio_) audio_->pauseAll(p);
     if (p) releaseKeys();
 }
 
@@ -344,11 +360,9 @@ bool App::handle(const SDL_Event& e) {
         case SDL_APP_DIDENTERBACKGROUND:
             background_ = true;
             updatePause();
-            if (audio_) audio_->pauseAll(true);
             return false;  // run the frame (and its save) before the system suspends us
         case SDL_APP_DIDENTERFOREGROUND:
             background_ = false;
-            if (audio_) audio_->pauseAll(false);
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -358,22 +372,18 @@ bool App::handle(const SDL_Event& e) {
                     return false;
                 case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    minimized_ = true;
-                    if (audio_) audio_->pauseAll(true);
-                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    if (minimized_ && audio_ && !background_) audio_->pauseAll(false);
-                    minimized_ = false;
-                    break;
+                case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
                 default: break;
             }
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.backPressed();
+            // The key first: a new press of the back key undoes a screen's
+            // hold on the last one.
             if (!e.key.repeat && mapKey(e.key.keysym.sym, k)) in.keyDown(k);
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.backPressed();
             break;
         case SDL_KEYUP:
             if (mapKey(e.key.keysym.sym, k)) in.keyUp(k);
@@ -438,14 +448,18 @@ bool App::screenshot(const std::string& path) {
     SDL_RenderSetViewport(sdlRenderer_, nullptr);
     bool ok = SDL_RenderReadPixels(sdlRenderer_, &r, SDL_PIXELFORMAT_RGBA32, px.data(), view_.w * 4) == 0 &&
               sdl::writePng(path, view_.w, view_.h, px.data());
-    SDL_Log(ok ? "screenshot written: %s" : "screenshot failed: %s", path.c_str());
+    if (ok)
+        SDL_Log("screenshot written: %s", path.c_str());
+    else
+        Log::line("talvo: could not write the screenshot " + path);
     return ok;
 }
 
 int App::run(const std::string& firstScene) {
     if (!o_.dataDir.empty()) Storage::setDataDir(o_.dataDir);
     Storage::setAssetsDir(findAssetsDir());
-    Random::seed(o_.seedSet ? o_.seed : uint64_t(SDL_GetPerformanceCounter()));
+    if (!o_.seedSet) o_.seed = uint64_t(SDL_GetPerformanceCounter());
+    Random::seed(o_.seed);
     if (!open()) {
         close();
         return 1;
@@ -458,6 +472,18 @@ int App::run(const std::string& firstScene) {
             SDL_free(pref);
         }
     }
+    DataDirLock lock(Storage::dataDir());
+    if (lock.state() == DataDirLock::State::Busy) {
+        Log::line(lock.busyMessage());
+        // Someone who double-clicked has no terminal to read: say it in a box.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string d = driver ? driver : "";
+        if (d != "offscreen" && d != "dummy")
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Talvo", lock.busyMessage().c_str(), window_);
+        close();
+        return 1;
+    }
+    QuitSignals signals;
     int rc = 0;
     {
         World world;
@@ -487,6 +513,10 @@ int App::run(const std::string& firstScene) {
                 SDL_Event e;
                 while (SDL_PollEvent(&e))
                     if (!handle(e)) break;
+                if (QuitSignals::received() && !quitQueued_) {
+                    world.queueQuit();
+                    quitQueued_ = true;
+                }
                 updateView();
                 updateAxis();
                 if (!o_.offline && world.realNow() >= netCheck) {
@@ -495,7 +525,8 @@ int App::run(const std::string& firstScene) {
                 }
                 if (o_.beforeFrame) o_.beforeFrame(world);
                 Uint64 now = SDL_GetPerformanceCounter();
-                world.frame(double(now - last) / freq);
+                double dt = double(now - last) / freq;
+                world.frame(o_.frameStep ? o_.frameStep(world, dt) : dt);
                 last = now;
                 if (world.quitRequested()) break;
 
@@ -509,7 +540,7 @@ int App::run(const std::string& firstScene) {
                 }
                 ++frames;
                 if (frames == shotAt) {
-                    screenshot(o_.screenshot);
+                    if (!screenshot(o_.screenshot)) rc = 1;
                     world.queueQuit();
                 }
                 if ((quitAt >= 0 && frames >= quitAt) || (o_.seconds >= 0 && world.realNow() >= o_.seconds))

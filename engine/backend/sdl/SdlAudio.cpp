@@ -4,14 +4,54 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/platform/Storage.h"
 
 namespace eng::sdl {
 namespace {
 constexpr int kPoolGroup = 1, kSourceGroup = 2;
-int vol(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+void postMix(void* limiter, Uint8* stream, int bytes) {
+    static_cast<MixLimiter*>(limiter)->process(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)), 2);
+}
 }  // namespace
+
+void trimLeadingSilence(Mix_Chunk& chunk) {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&rate, &format, &channels) || channels < 1 || !chunk.abuf) return;
+    const float quiet = 1e-3f;  // -60 dBFS
+    size_t bytes = SDL_AUDIO_BITSIZE(format) / 8, frame = bytes * size_t(channels), frames = chunk.alen / frame;
+    size_t first = 0;
+    for (; first < frames; ++first) {
+        bool heard = false;
+        for (int c = 0; c < channels && !heard; ++c) {
+            const Uint8* at = chunk.abuf + first * frame + size_t(c) * bytes;
+            float v = 0;
+            if (format == AUDIO_F32SYS) {
+                std::memcpy(&v, at, sizeof v);
+            } else if (format == AUDIO_S16SYS) {
+                Sint16 i;
+                std::memcpy(&i, at, sizeof i);
+                v = float(i) / 32768.0f;
+            } else {
+                return;  // formats the game does not open
+            }
+            heard = std::abs(v) > quiet;
+        }
+        if (heard) break;
+    }
+    if (first == 0 || first == frames) return;
+    std::memmove(chunk.abuf, chunk.abuf + first * frame, (frames - first) * frame);
+    chunk.alen = Uint32((frames - first) * frame);
+}
+
+Mix_Chunk* loadSound(const std::string& file) {
+    Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+    if (c) trimLeadingSilence(*c);
+    return c;
+}
 
 MixerAudio::MixerAudio() {
     if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO)) {
@@ -22,17 +62,26 @@ MixerAudio::MixerAudio() {
         ownsSubsystem_ = true;
     }
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // Float samples: the mix keeps its headroom exactly, and the limiter
+    // works on the sum before anything is rounded.
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         SDL_Log("audio: %s", Mix_GetError());
         return;
     }
     open_ = true;
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_F32SYS && channels == 2) {
+        limiter_ = std::make_unique<MixLimiter>(rate);
+        Mix_SetPostMix(postMix, limiter_.get());
+    }
     layoutChannels();
 }
 
 MixerAudio::~MixerAudio() {
     if (ownsSubsystem_ && !open_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (Mix_Chunk* c : pool_)
@@ -57,12 +106,18 @@ std::string MixerAudio::resolve(const std::string& path) const {
     return dir.empty() ? path : dir + "/" + path;
 }
 
+// Every channel mixes at the limiter's pre-gain; its last stage makes it up.
+int MixerAudio::vol(float v) const {
+    float pre = limiter_ ? MixLimiter::kPreGain : 1.0f;
+    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * pre * MIX_MAX_VOLUME));
+}
+
 // ---------------------------------------------------------------- sources
 
 Mix_Chunk* MixerAudio::sourceChunk(const std::string& clip) {
     auto it = clips_.find(clip);
     if (it != clips_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(resolve(clip).c_str());
+    Mix_Chunk* c = loadSound(resolve(clip));
     if (!c) SDL_Log("sound not loaded: %s (%s)", clip.c_str(), Mix_GetError());
     clips_[clip] = c;
     return c;
@@ -136,7 +191,7 @@ void MixerAudio::poolCreate(int maxStreams) {
 
 int MixerAudio::poolLoad(const std::string& path) {
     // Handles count from 1 so that 0 can mean "nothing" to a caller.
-    Mix_Chunk* c = open_ ? Mix_LoadWAV(resolve(path).c_str()) : nullptr;
+    Mix_Chunk* c = open_ ? loadSound(resolve(path)) : nullptr;
     if (open_ && !c) SDL_Log("sound not loaded: %s (%s)", path.c_str(), Mix_GetError());
     pool_.push_back(c);
     return int(pool_.size());
@@ -179,6 +234,7 @@ void MixerAudio::poolRelease() {
 }
 
 void MixerAudio::pauseAll(bool paused) {
+    paused_ = paused;
     if (!open_) return;
     if (paused) {
         Mix_Pause(-1);

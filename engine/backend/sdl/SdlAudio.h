@@ -7,15 +7,27 @@
 // steals an effect's stream. A looping source is music: streamed from its
 // file (one at a time, as the mixer allows). Clips of sources are decoded
 // on first play and kept until the backend closes.
+//
+// The mix is float, with headroom, and ends in a limiter (MixLimiter.h), so
+// overlapping sounds never clip.
 #include <SDL_mixer.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/backend/sdl/MixLimiter.h"
 
 namespace eng::sdl {
+
+// Cuts the silence that an encoder leaves before a sound (an MP3 carries
+// about 50 ms of it), so an effect is heard the moment it is played: the
+// chunk starts at its first sample above -60 dBFS.
+void trimLeadingSilence(Mix_Chunk& chunk);
+// Loads a whole sound file for the open mixer, lead cut; null on failure.
+Mix_Chunk* loadSound(const std::string& file);
 
 class MixerAudio : public AudioBackend {
 public:
@@ -35,14 +47,18 @@ public:
     void poolUnload(int handle) override;
     void poolRelease() override;
 
-    // Going to the background silences everything; coming back resumes.
+    // While the app is away everything holds; coming back resumes.
     void pauseAll(bool paused);
+    bool paused() const { return paused_; }
+    // The mix's last stage; null when the device is not float stereo.
+    const MixLimiter* limiter() const { return limiter_.get(); }
 
     int poolChannels() const { return poolChannels_; }
     static constexpr int kSourceChannels = 8;
 
 private:
     std::string resolve(const std::string& path) const;
+    int vol(float v) const;
     Mix_Chunk* sourceChunk(const std::string& clip);
     void layoutChannels();
 
@@ -56,6 +72,8 @@ private:
     std::map<int, int> sourceChannel_;  // source id -> channel
     std::map<int, Mix_Chunk*> sourcePlayingChunk_;
     int musicOwner_ = 0;
+    bool paused_ = false;
+    std::unique_ptr<MixLimiter> limiter_;
 };
 
 }  // namespace eng::sdl

@@ -1,0 +1,111 @@
+#pragma once
+// Input as text: a recording of what reached the game before each frame, or
+// a script written by hand, one line each.
+//
+//   # a comment
+//   version 0.9.0             header lines: a name and the rest of the line
+//   step 0.016666666666666666 the frame step (seconds) from frame 0
+//   120 down 0 960 540        before frame 120: pointer 0 down at (960, 540)
+//   121 move 0 990 540
+//   130 up 0 990 540
+//   131 tap 1 1700 200        down on this frame, up on the next
+//   140 press Q               key down and up within the frame (a tap)
+//   150 key Left / keyup Left held from frame 150 to the keyup
+//   160 axis 0.5 -1           a controller stick, -1..1 each way
+//   170 back                  the back key
+//   180 pause / resume        the app left and regained the front
+//   200 dt 0.0171             the step from this frame on (window runs)
+//   5000 end                  the run lasted 5,000 frames
+//
+// Frames count from the run's first frame (0). Pointer positions are in
+// canvas coordinates: 1080 high, origin bottom-left, whatever the window
+// size. Keys: Q W E R A Up Down Left Right Escape Space Enter F1.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/platform/Input.h"
+
+namespace eng {
+
+class World;
+
+struct ScriptEvent {
+    enum Kind : uint8_t { Down, Move, Up, KeyDown, KeyUp, Press, Back, Axis, Pause, Resume, Step };
+    long long frame = 0;
+    Kind kind = Down;
+    int id = 0;     // pointer id
+    Vec2 p;         // canvas position, or the stick
+    Key key = Key::Q;
+    double step = 0;  // Step: the frame step from this frame on
+};
+
+struct InputScript {
+    static constexpr float kCanvasHeight = 1080;
+
+    std::vector<std::pair<std::string, std::string>> header;  // in file order
+    std::vector<ScriptEvent> events;                            // by frame, then in order
+    double step = 1.0 / 60.0;                                   // from frame 0
+    bool stepGiven = false;                                     // a "step" line was read or set
+    long long frames = -1;                                      // the "end" line; -1: none
+
+    // A header value; empty when absent.
+    std::string get(std::string_view name) const;
+    void set(const std::string& name, const std::string& value);
+
+    std::string text() const;
+    // False with "line N: what" in `error` at the first line it cannot read.
+    static bool parse(std::string_view text, InputScript& out, std::string& error);
+};
+
+Vec2 toCanvas(Vec2 screen);
+Vec2 toScreen(Vec2 canvas);
+const char* keyName(Key k);
+bool keyFromName(std::string_view name, Key& out);
+
+// Notes what the backend (and anything else) wrote to the input before each
+// frame, as script events. Call `capture` right before every frame of the
+// recorded stretch, with the step that frame gets.
+class InputRecorder {
+public:
+    explicit InputRecorder(World& w);
+    void capture(World& w, double step);
+    long long frames() const { return frame_; }
+    InputScript script;
+
+private:
+    long long frame_ = 0;
+    std::vector<Key> held_;
+    Vec2 axis_;
+    bool stepSet_ = false;
+    double lastStep_ = 0;
+};
+
+// Feeds a script to the world before each frame. An exclusive player (a
+// replay) hands the world only the script's input, so live events cannot
+// change the run; otherwise the script's events join whatever arrives.
+class InputPlayer {
+public:
+    InputPlayer(InputScript script, bool exclusive);
+    // Applies the events of the next frame and returns that frame's step: the
+    // script's own, or `liveStep` for a script that sets none.
+    double apply(World& w, double liveStep);
+    long long frame() const { return frame_; }
+    // The frame just applied is the script's last ("end").
+    bool atEnd() const { return script_.frames >= 0 && frame_ >= script_.frames; }
+    const InputScript& script() const { return script_; }
+
+private:
+    void play(Input& in, const ScriptEvent& e);
+    InputScript script_;
+    bool exclusive_;
+    bool hasStep_;
+    size_t next_ = 0;
+    long long frame_ = 0;
+    double step_;
+    Input shadow_;
+};
+
+}  // namespace eng
