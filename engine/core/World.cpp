@@ -403,12 +403,12 @@ void World::deliverAppEvents() {
             forEachComponent([paused](Component& c) { c.onPause(paused); });
         }
     }
-    std::deque<std::function<void()>> posted;
     {
         std::lock_guard<std::mutex> lock(postMutex_);
-        posted.swap(posted_);
+        running_.swap(posted_);
     }
-    for (auto& cb : posted) cb();
+    for (auto& cb : running_) cb();
+    running_.clear();
 }
 
 void World::beginFrame(double realDelta) {

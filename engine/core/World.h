@@ -13,7 +13,6 @@
 //   8. end of frame: marked objects destroyed, requested scene load
 // The backend renders after step 8.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -257,7 +256,10 @@ private:
     bool anyMarked_ = false;
 
     std::mutex postMutex_;  // guards posted_ only
-    std::deque<std::function<void()>> posted_;
+    std::vector<std::function<void()>> posted_;
+    // The callbacks being run, swapped with posted_ so that a frame with
+    // nothing posted allocates nothing (main thread only).
+    std::vector<std::function<void()>> running_;
     std::vector<int> appEvents_;  // 1 pause, 0 resume, 2 quit
     bool quitRequested_ = false;
 

@@ -19,7 +19,7 @@ inline Persisted fullValues() {
             {true, true, false, false, true, true, false, true}};
 }
 inline Persisted firstRunValues() {
-    return {true, true, true, true, false, false, 0, 0, 0, 0, 0, {0, 0, 0, 0}, std::vector<bool>(8, false)};
+    return {true, true, true, true, true, false, 0, 0, 0, 0, 0, {0, 0, 0, 0}, std::vector<bool>(8, false)};
 }
 
 inline PlayerDatabase& db(eng::Harness& h) { return *h.world.find<PlayerDatabase>(); }
