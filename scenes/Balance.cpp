@@ -31,7 +31,7 @@ void applyBalance(PlayerDatabase& db) {
     // add five to ten enemies each so that the full run's spawning takes
     // about seven minutes and the whole run, with waits, clearing and
     // bosses, about twenty.
-    db.WantEnemyCount = {20, 25, 22, 30, 30, 30, 30, 30, 35};
+    db.WantEnemyCount = {20, 25, 22, 30, 30, 30, 30, 30, 30};
     // Seconds between waves. Three seconds in the first stage leaves room to
     // learn the stick. The second stage (minions and blocks only) comes
     // faster: it is the wall a first run meets, and the damage and speed of
@@ -51,11 +51,11 @@ void applyBalance(PlayerDatabase& db) {
     // the two that forgive a hit (shield, angel) come last because they
     // carry a run furthest.
     //              boots frost cooldown Qdmg static hydra shield angel
-    db.ItemPrice = {700, 1200, 2000, 1500, 2500, 3000, 3500, 5000};
+    db.ItemPrice = {2000, 3500, 6000, 4500, 7500, 9000, 11000, 15000};
     // Next skill level, by current level (5,500 per skill, 22,000 for all
     // four). The first level is cheap so every skill gets tried; entry 4 is
     // only shown, for a skill already at its top level.
-    db.SkillPrice = {300, 700, 1500, 3000, 0};
+    db.SkillPrice = {800, 2000, 4500, 9000, 0};
 
     // First-run values of the persisted fields.
     db.SkillLv = {0, 0, 0, 0};

@@ -176,7 +176,7 @@ void registerEnemyTemplates() {
     reg({"BossVespar", "BossVespar", 5000, 1.0f, true, {eng::Shape::Circle, {0.8f, 0.8f}, 0x1F4FB0, 0.45f, 2}},
         [](eng::World& w, eng::Object& root) { addShield(w, root, 0.45f); });
     // Stage 5: the charger, wall to wall, faster after every wall (up to 16.5).
-    reg({"BossDaltor", "BossDaltor", 2000, 5.0f, true, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xB01818, 0.32f, 2}},
+    reg({"BossDaltor", "BossDaltor", 1600, 5.0f, true, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xB01818, 0.32f, 2}},
         [](eng::World& w, eng::Object& root) {
             // The front sensor: touches a wall before the body does.
             auto& front = addPoint(w, root, "Front", {0.38f, 0}, 0);
@@ -194,7 +194,7 @@ void registerEnemyTemplates() {
             }
         });
     // Stage 7: a second charger, tougher and faster from the start.
-    reg({"BossDaltorElite", "BossDaltor", 4000, 6.0f, true,
+    reg({"BossDaltorElite", "BossDaltor", 3000, 6.0f, true,
          {eng::Shape::Triangle, {0.6f, 0.8f}, 0x701010, 0.32f, 2.3f}},
         [](eng::World& w, eng::Object& root) {
             auto& front = addPoint(w, root, "Front", {0.38f, 0}, 0);
@@ -202,7 +202,7 @@ void registerEnemyTemplates() {
             front.add<BossDaltorCtrl>();
         });
     // Stage 8: the hero's dark double: runs, blinks and casts his Q and R.
-    reg({"BossTalvo", "BossTalvo", 1800, 1.4f, true, {eng::Shape::Arrow, {0.8f, 0.9f}, 0x202030, 0.4f, 1.8f}},
+    reg({"BossTalvo", "BossTalvo", 1500, 1.4f, true, {eng::Shape::Arrow, {0.8f, 0.9f}, 0x202030, 0.4f, 1.8f}},
         [](eng::World& w, eng::Object& root) {
             // Shots fly along their up axis: turn it to the boss's facing.
             addPoint(w, root, "firePos", {0.5f, 0}, -90);
