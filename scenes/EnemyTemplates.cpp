@@ -118,10 +118,12 @@ void reg(const EnemyDef& d, void (*extra)(eng::World&, eng::Object&) = nullptr) 
 void registerEnemyTemplates() {
     // ------------------------------------------------------ ordinary kinds
     // Hit points are counted in normal attacks (50) and Q/E hits (100): the
-    // plain chasers fall to one or two hits, the specialists take three to
-    // five, so a wave of five (stage 7 on) keeps the hero busy. Speeds stay
-    // under the hero's 2 units/s so he can always walk away, except the
-    // charger, which is meant to be shot rather than outrun.
+    // plain chasers fall to one or two hits, the specialists to two or three,
+    // so a wave of five (stage 7 on) keeps the hero busy without burying him
+    // (at three to five hits each, fully upgraded bot runs died in stages 5
+    // to 8 to the blinker, the dart and the stalker). Speeds stay under the
+    // hero's 2 units/s so he can always walk away, the charger's included
+    // (at 2.3 it caught a hero with the boots as often as not).
 
     // Grey-green dot: the fodder of the first stages.
     reg({"Minion", "Minion", 100, 1.2f, false, {eng::Shape::Circle, {0.7f, 0.7f}, 0x8FBF6F, 0.35f}});
@@ -147,9 +149,13 @@ void registerEnemyTemplates() {
         [](eng::World& w, eng::Object& root) { addPoint(w, root, "firePos", {0.45f, 0}, 0); });
 
     // ------------------------------------------------------------- bosses
-    // One per stage, from the plain chaser to the hero's own double. Boss hit
-    // points grow by about half again each stage, so the fight lengthens as
-    // the hero's upgrades grow; each boss is twice its kind's size.
+    // One per stage, from the plain chaser to the hero's own double. A boss's
+    // danger is its pattern, so hit points follow how long the pattern can
+    // be survived rather than the stage number: the fights that kill (the
+    // pouncing stalker, the blinker's ball fans, the chargers, the double's
+    // jumps and shots) are kept short, the ones that can be walked around
+    // (the block, the ring-shooter) are long. Each boss is twice its kind's
+    // size.
 
     // Stage 0: a big minion that only chases.
     reg({"BossMinion", "BossMinion", 1500, 1.0f, true, {eng::Shape::Circle, {0.7f, 0.7f}, 0x6F9F4F, 0.35f, 2}});
@@ -162,7 +168,9 @@ void registerEnemyTemplates() {
     // Stage 2: the stalker that fades and pounces. Its pounce reaches about
     // four units every three seconds, so between pounces the hero must walk
     // back out of reach: it chases slower than the others and falls sooner,
-    // or the fight is a matter of luck rather than of play.
+    // or the fight is a matter of luck rather than of play. At 2,000 hit
+    // points it ended two runs in three of a hero with nothing bought; at
+    // 800 about a third.
     reg({"BossSkarn", "BossSkarn", 800, 0.8f, true, {eng::Shape::Diamond, {0.7f, 0.8f}, 0x4E2A80, 0.35f, 2}});
     // Stage 3: the blinker, with five balls fanned ahead of it.
     reg({"BossBranok", "BossBranok", 1800, 1.2f, true, {eng::Shape::Arrow, {0.75f, 0.8f}, 0xD8B020, 0.36f, 2}},
@@ -175,7 +183,9 @@ void registerEnemyTemplates() {
     // Stage 4: the shielded one, shooting rings; the shield comes back.
     reg({"BossVespar", "BossVespar", 5000, 1.0f, true, {eng::Shape::Circle, {0.8f, 0.8f}, 0x1F4FB0, 0.45f, 2}},
         [](eng::World& w, eng::Object& root) { addShield(w, root, 0.45f); });
-    // Stage 5: the charger, wall to wall, faster after every wall (up to 16.5).
+    // Stage 5: the charger, wall to wall, faster after every wall (up to
+    // 16.5). At the top speed a charge from the near edge cannot be dodged,
+    // so it starts slow and falls before it gets there.
     reg({"BossDaltor", "BossDaltor", 1600, 5.0f, true, {eng::Shape::Triangle, {0.6f, 0.8f}, 0xB01818, 0.32f, 2}},
         [](eng::World& w, eng::Object& root) {
             // The front sensor: touches a wall before the body does.
@@ -193,7 +203,8 @@ void registerEnemyTemplates() {
                 addPoint(w, root, std::to_string(i), eng::rotate({0.45f, 0}, a), a);
             }
         });
-    // Stage 7: a second charger, tougher and faster from the start.
+    // Stage 7: a second charger, tougher and faster from the start (at
+    // 10,000 hit points from a speed of 10 it was never beaten).
     reg({"BossDaltorElite", "BossDaltor", 3000, 6.0f, true,
          {eng::Shape::Triangle, {0.6f, 0.8f}, 0x701010, 0.32f, 2.3f}},
         [](eng::World& w, eng::Object& root) {
@@ -201,7 +212,10 @@ void registerEnemyTemplates() {
             front.add<eng::BoxCollider>().size = {0.12f, 0.4f};
             front.add<BossDaltorCtrl>();
         });
-    // Stage 8: the hero's dark double: runs, blinks and casts his Q and R.
+    // Stage 8: the hero's dark double: runs, jumps and casts his Q and R,
+    // whose shots cross the arena in a blink. A short fight, and slower than
+    // the hero with the boots, so a fully upgraded run can win it (at 14,000
+    // hit points no bot run did).
     reg({"BossTalvo", "BossTalvo", 1500, 1.4f, true, {eng::Shape::Arrow, {0.8f, 0.9f}, 0x202030, 0.4f, 1.8f}},
         [](eng::World& w, eng::Object& root) {
             // Shots fly along their up axis: turn it to the boss's facing.
