@@ -71,7 +71,9 @@ void applyBalance(PlayerDatabase& db) {
     db.BGMvalue = true;
     db.SfxValue = true;
     db.Arrow = true;  // the facing arrow helps a new player aim
-    db.Symmetry = false;
+    // Stick under the left thumb, skill buttons under the right (true picks
+    // "joyStickL" and "SkillButtonComR"): what players of the genre expect.
+    db.Symmetry = true;
     db.Gold = 0;
     db.BestScore = 0;
     db.EmblemLv = 0;

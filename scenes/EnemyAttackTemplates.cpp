@@ -58,7 +58,9 @@ Object& shot(World& w, const std::string& name, const char* kind, Shape shape, e
              Color color, float burst) {
     auto& o = w.create(name);
     o.tag = "PIMLASER";
-    o.add<eng::CircleCollider>().radius = radius;
+    auto& c = o.add<eng::CircleCollider>();
+    c.radius = radius;
+    c.swept = true;  // it must burst on the wall even at a long frame
     // The speed the shot's reset restores, so first and later uses match.
     o.add<Moving>().MovingSpeed = 15;
     auto& a = o.add<BossTalvoAttack>();
@@ -118,7 +120,9 @@ void registerEnemyAttackTemplates() {
         auto& o = w.create("BossBrannokBall");
         o.tag = "PIMLASER";
         paint(o, Shape::Circle, {0.5f, 0.5f}, Color::hex(0xFF9A2A), kHitOrder, true);
-        o.add<eng::CircleCollider>().radius = 0.22f;
+        auto& c = o.add<eng::CircleCollider>();
+        c.radius = 0.22f;
+        c.swept = true;
         o.add<BossBranokBallCtrl>().MovingSpeed = 6;
         return o;
     });

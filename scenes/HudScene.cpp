@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 #include "game/hud/GoldCtrl.h"
+#include "game/hud/RunHud.h"
 #include "game/hud/UIManager.h"
 #include "scenes/Artwork.h"
 #include "scenes/Parts.h"
@@ -25,6 +26,50 @@ eng::Object& buildGoldLabel(eng::World& w) {
 
 void registerGoldLabel() {
     if (!eng::World::hasTemplate("GoldLabel")) eng::World::registerTemplate("GoldLabel", buildGoldLabel);
+}
+
+using eng::Color;
+using eng::Shape;
+using eng::Vec2;
+
+eng::Text& boldText(eng::World& w, const char* name, eng::Object& parent, Vec2 anchor, Vec2 at, Vec2 size,
+                    const std::string& s, int fontSize, Color colour, eng::Align align = eng::Align::Center) {
+    auto& t = *art::textObject(w, name, parent, anchor, at, size, s, fontSize, colour).get<eng::Text>();
+    t.bold = true;
+    t.outline = true;
+    t.align = align;
+    return t;
+}
+
+// A caption and its number, side by side.
+void counter(eng::World& w, const char* name, eng::Object& hud, float x, const char* caption, Color colour) {
+    auto& o = art::uiObject(w, name, hud, {0.5f, 1}, {x, -112}, {330, 56});
+    boldText(w, "Label", o, {0, 0.5f}, {50, 0}, {100, 56}, caption, 30, Color::hex(0xA9B3CC), eng::Align::Right);
+    boldText(w, "Value", o, {0, 0.5f}, {220, 0}, {220, 56}, "0", 42, colour, eng::Align::Left);
+}
+
+// The run's own widgets, along the top edge between the item buttons (top
+// left) and the pause button (top right): the stage, score and gold under
+// it, the boss's bar below those. The stick and the skill buttons keep the
+// two lower corners on either layout, so nothing here meets them. The
+// stage banner sits under the middle of the screen, below the stage emblem.
+void buildRunHud(eng::World& w, eng::Object& canvas) {
+    auto& hud = art::uiObject(w, "RunHud", canvas, {0.5f, 0.5f}, {}, {1920, 1080});
+    boldText(w, "Stage", hud, {0.5f, 1}, {0, -52}, {420, 64}, "", 40, art::kTextLight);
+    counter(w, "Score", hud, -190, "점수", art::kTextLight);
+    counter(w, "Gold", hud, 190, "골드", Color::hex(0xFFD54A));
+
+    auto& bar = art::imageObject(w, "BossBar", hud, {0.5f, 1}, {0, -172}, {800, 34}, Shape::RoundRect,
+                                 Color::hex(0x0A0E18, 0.85f));
+    auto& fill = art::imageObject(w, "Fill", bar, {0, 0.5f}, {5, 0}, {790, 24}, Shape::RoundRect,
+                                  Color::hex(0xFF4D5E));
+    fill.get<eng::RectTransform>()->pivot = {0, 0.5f};
+    boldText(w, "Label", bar, {0, 0.5f}, {-60, 0}, {100, 40}, "보스", 30, Color::hex(0xFF8A94), eng::Align::Right);
+
+    // Narrow enough to pass between the skill buttons' fan and the stick.
+    auto& banner = art::uiObject(w, "Banner", hud, {0.5f, 0.5f}, {0, -170}, {700, 150});
+    boldText(w, "Text", banner, {0.5f, 0.5f}, {}, {700, 150}, "", 92, art::kAccent);
+    hud.add<RunHud>();
 }
 
 // Leaving a run from the pause panel drops its gold and score: the lobby
@@ -65,6 +110,7 @@ void addUIManager(eng::World& w) {
     if (auto* cam = w.findObject("Main Camera")) ui.ccamera = cam->get<eng::Camera>();
     if (auto* canvas = w.findObject("Canvas")) {
         if (auto* plus = canvas->child("GameOverPanel/GoldPlusText")) ui.GoldPlusText = plus->get<eng::Text>();
+        buildRunHud(w, *canvas);
         if (auto* pause = canvas->child("PausePanel")) buildLobbyPrompt(w, *pause);
     }
 }

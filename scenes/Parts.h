@@ -19,6 +19,7 @@ void buildStage(eng::World& w);              // StageScene.cpp
 void addSkillManager(eng::World& w);         // SkillsScene.cpp
 void addStageManager(eng::World& w);         // StageSetup.cpp
 void addUIManager(eng::World& w);            // HudScene.cpp
+void addBurstManager(eng::World& w);         // EffectsScene.cpp
 
 // "Shop", the lobby.
 void buildShop(eng::World& w);               // ShopScene.cpp

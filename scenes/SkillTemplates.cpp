@@ -36,6 +36,8 @@ void explosion(eng::World& w, eng::Object& root, Shape shape, float size, Color 
 
 // A straight projectile: SkillCtrl + Moving + its trigger. Its flight look is
 // the one renderer of "Sprite", which the projectile hides when it explodes.
+// Every flying trigger is swept: at a long frame a shot steps further than a
+// wall is thick.
 eng::Object& projectile(eng::World& w, const char* name, const char* kind) {
     auto& o = w.create(name);
     o.add<SkillCtrl>().SkillKind = kind;
@@ -47,6 +49,7 @@ eng::Object& buildQ(eng::World& w) {
     auto& o = projectile(w, "Qskill", "Q");
     auto& c = o.add<eng::BoxCollider>();
     c.size = {0.35f, 0.8f};
+    c.swept = true;
     auto& s = child(w, o, "Sprite");
     look(s, Shape::Arrow, {0.6f, 1.0f}, Color::hex(0x5CE1FF), kProjectileOrder);
     explosion(w, o, Shape::Star, 1.0f, Color::hex(0x7DF0FF));
@@ -58,7 +61,9 @@ eng::Object& buildQ(eng::World& w) {
 
 eng::Object& buildW(eng::World& w) {
     auto& o = projectile(w, "Wskill", "W");
-    o.add<eng::CircleCollider>().radius = 0.35f;
+    auto& c = o.add<eng::CircleCollider>();
+    c.radius = 0.35f;
+    c.swept = true;
     auto& s = child(w, o, "Sprite");
     look(s, Shape::Circle, {0.75f, 0.75f}, Color::hex(0xC070FF), kProjectileOrder);
     explosion(w, o, Shape::Ring, 1.2f, Color::hex(0xD890FF));
@@ -69,7 +74,9 @@ eng::Object& buildE(eng::World& w) {
     auto& o = w.create("Eskill");
     auto& e = o.add<EskillCtrl>();
     e.TargetRange = 7;
-    o.add<eng::CircleCollider>().radius = 0.3f;
+    auto& c = o.add<eng::CircleCollider>();
+    c.radius = 0.3f;
+    c.swept = true;
     // It flies along its x axis, so the arrow art is turned to point at +x.
     // The art is opaque: the arrow's own alpha switch (off until it has a
     // target) is the renderer's, and it starts off as its reset leaves it.
@@ -84,6 +91,7 @@ eng::Object& buildR(eng::World& w) {
     auto& o = projectile(w, "Rskill", "R");
     auto& c = o.add<eng::BoxCollider>();
     c.size = {3.2f, 0.7f};
+    c.swept = true;
     auto& s = child(w, o, "Sprite");
     look(s, Shape::Arrow, {3.4f, 1.1f}, Color::hex(0xFFB23C), kProjectileOrder);
     explosion(w, o, Shape::Star, 2.2f, Color::hex(0xFFC860));
@@ -92,7 +100,9 @@ eng::Object& buildR(eng::World& w) {
 
 eng::Object& buildA(eng::World& w) {
     auto& o = projectile(w, "Askill", "A");
-    o.add<eng::CircleCollider>().radius = 0.16f;
+    auto& c = o.add<eng::CircleCollider>();
+    c.radius = 0.16f;
+    c.swept = true;
     auto& s = child(w, o, "Sprite");
     look(s, Shape::Diamond, {0.22f, 0.42f}, Color::hex(0xFFF6A0), kProjectileOrder);
     explosion(w, o, Shape::Circle, 0.45f, Color::hex(0xFFE27A, 0.8f));

@@ -8,6 +8,7 @@
 #include "game/player/PlayerCtrl.h"
 #include "game/player/TestCamera.h"
 #include "game/player/TestPosion.h"
+#include "game/skills/ItemEffects.h"
 #include "scenes/Artwork.h"
 #include "scenes/Parts.h"
 
@@ -250,6 +251,8 @@ void buildPlayer(eng::World& w) {
     auto& wingR = art::spriteObject(w, "WingR", &angel, {0.5f, 0.1f}, Shape::Triangle, {0.5f, 0.7f},
                                     Color::hex(0xFFF6D8, 0.85f), o + 3);
     wingR.transform.localRotation = -60;
+    // The figure turns while it is shown: a third of a turn a second.
+    angel.add<AngelRotation>().zRotation = 2;
 
     // The shield's flash when it absorbs a hit.
     auto& grim = art::spriteObject(w, "GrimSus", &player, {}, Shape::Circle, {1.4f, 1.4f}, Color::hex(0x9FD8FF), o + 3,
@@ -268,6 +271,7 @@ void buildStage(eng::World& w) {
     buildMarkers(w);
     buildHud(w);
     addUIManager(w);
+    addBurstManager(w);
     addSkillManager(w);
     addStageManager(w);
     buildPlayer(w);

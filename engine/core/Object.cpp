@@ -19,6 +19,7 @@ Vec2 Transform::position() const {
 
 void Transform::setPosition(Vec2 world) {
     localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
+    travelStep_ = 0;
 }
 
 float Transform::rotation() const {
@@ -178,14 +179,22 @@ void Object::setActive(bool on) {
 // flags are updated before any hook runs, so a hook sees the whole subtree
 // in its new state.
 void Object::refreshActive(bool parentActive) {
-    std::vector<Object*> changed;
+    World& w = *world_;
+    if (w.activeScratch_.size() <= w.activeDepth_) w.activeScratch_.push_back(std::make_unique<std::vector<Object*>>());
+    std::vector<Object*>& changed = *w.activeScratch_[w.activeDepth_];
+    changed.clear();
+    ++w.activeDepth_;
     collectActive(parentActive, changed);
-    for (Object* o : changed) {
+    // By index: a hook may activate more, one level deeper.
+    for (size_t i = 0; i < changed.size(); ++i) {
+        Object* o = changed[i];
         if (o->activeInScene_)
-            world_->objectActivated(*o);
+            w.objectActivated(*o);
         else
-            world_->objectDeactivated(*o);
+            w.objectDeactivated(*o);
     }
+    changed.clear();
+    --w.activeDepth_;
 }
 
 void Object::collectActive(bool parentActive, std::vector<Object*>& changed) {

@@ -62,8 +62,17 @@ public:
     Vec2 right() const { return rotate({1, 0}, rotation()); }
 
     // Moves by d expressed in the object's own (rotated) axes.
-    void translate(Vec2 d) { setPosition(position() + rotate(d, rotation())); }
-    void translateWorld(Vec2 d) { setPosition(position() + d); }
+    void translate(Vec2 d) { moveBy(rotate(d, rotation())); }
+    void translateWorld(Vec2 d) { moveBy(d); }
+
+    // Motion since the last trigger step: the world displacement made by
+    // translate / translateWorld. setPosition is a placement, not a motion,
+    // and clears it (a swept collider is then tested where it was put, not
+    // along the jump). A direct write of localPosition is not seen.
+    Vec2 travel() const { return travelStep_ == motionStep_ ? travel_ : Vec2{}; }
+    // Begins a new motion step (the trigger step calls it once it has read
+    // every swept collider's travel).
+    static void beginMotionStep() { ++motionStep_; }
 
     Vec2 transformPoint(Vec2 local) const;
     Vec2 inverseTransformPoint(Vec2 world) const;
@@ -71,9 +80,18 @@ public:
 private:
     friend class Object;
     friend class World;
+    void moveBy(Vec2 d) {
+        Vec2 t = travel() + d;
+        setPosition(position() + d);
+        travel_ = t;
+        travelStep_ = motionStep_;
+    }
+    static inline uint64_t motionStep_ = 1;
     Object* object_ = nullptr;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    Vec2 travel_;
+    uint64_t travelStep_ = 0;
 };
 
 // ---------------------------------------------------------------- Component

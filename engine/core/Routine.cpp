@@ -21,6 +21,46 @@ void WaitNextFrame::await_suspend(Routine::Handle h) const noexcept {
     r->waitFrame = World::current().frameCount();
 }
 
+void WaitUntil::await_suspend(Routine::Handle h) const noexcept {
+    auto* r = h.promise().record;
+    r->waitNextFrame = false;
+    r->resumeAt = time;
+    r->waitFrame = World::current().frameCount();
+}
+
+namespace {
+// co_await stopped(): whether the routine was stopped, without suspending
+// (a step may stop its own repetition).
+struct Stopped {
+    bool stopped = false;
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle h) noexcept {
+        stopped = h.promise().record->cancelled;
+        return false;
+    }
+    bool await_resume() const noexcept { return stopped; }
+};
+}  // namespace
+
+Routine repeating(double delay, double period, std::function<void()> step) {
+    // A period of 0 would never leave the catch-up loop.
+    period = std::max(period, 1e-6);
+    double due = World::current().now() + delay;
+    if (delay <= 0) {
+        step();
+        due += period;
+    }
+    for (;;) {
+        co_await waitUntil(due);
+        // Every step that came due by now, each at its own time.
+        do {
+            step();
+            due += period;
+            if (co_await Stopped{}) co_return;
+        } while (due <= World::current().now() + 1e-7);
+    }
+}
+
 RoutineScheduler::~RoutineScheduler() {
     for (auto& r : records_)
         if (r->root) r->root.destroy();

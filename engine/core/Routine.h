@@ -17,6 +17,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,26 @@ struct WaitNextFrame {
     void await_resume() const noexcept {}
 };
 inline WaitNextFrame nextFrame() { return {}; }
+
+// co_await waitUntil(t): resumes on the first later frame whose Time::now()
+// has reached t (at once in the next frame if t has passed).
+struct WaitUntil {
+    double time;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+inline WaitUntil waitUntil(double time) { return {time}; }
+
+// Repeated invocation: `step` runs `delay` seconds of game time after the
+// start (at once for 0) and then every `period` seconds. The due times are
+// counted from the start, not from each resumption, so a period a little
+// over one frame still runs once a frame instead of every other frame; a
+// frame longer than the period runs every step that came due in it. Start
+// it like any routine; stopping it ends the repetition.
+//
+//   spin = startRoutine(repeating(0, 0.0167, [this] { rotate(); }));
+Routine repeating(double delay, double period, std::function<void()> step);
 
 // Owns every running routine, in start order.
 class RoutineScheduler {

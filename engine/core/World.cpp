@@ -364,7 +364,10 @@ Object* World::templateObject(std::string_view name) {
 
 void World::queuePause(bool paused) { appEvents_.push_back(paused ? 1 : 0); }
 void World::queueQuit() { appEvents_.push_back(2); }
-void World::post(std::function<void()> callback) { posted_.push_back(std::move(callback)); }
+void World::post(std::function<void()> callback) {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    posted_.push_back(std::move(callback));
+}
 
 void World::forEachComponent(const std::function<void(Component&)>& fn) {
     for (int pass = 0; pass < 2; ++pass)
@@ -396,11 +399,12 @@ void World::deliverAppEvents() {
             forEachComponent([paused](Component& c) { c.onPause(paused); });
         }
     }
-    while (!posted_.empty()) {
-        auto cb = std::move(posted_.front());
-        posted_.pop_front();
-        cb();
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        running_.swap(posted_);
     }
+    for (auto& cb : running_) cb();
+    running_.clear();
 }
 
 void World::beginFrame(double realDelta) {
@@ -413,8 +417,9 @@ void World::beginFrame(double realDelta) {
 }
 
 void World::runStarts() {
-    auto queue = startQueue_;
-    for (Component* c : queue) {
+    if (startQueue_.empty()) return;
+    startScratch_.assign(startQueue_.begin(), startQueue_.end());
+    for (Component* c : startScratch_) {
         if (c->started_ || !c->startQueued_) continue;
         if (c->createdFrame_ >= frame_) continue;
         if (!c->isActiveAndEnabled() || c->object_->destroyed_) continue;
@@ -463,9 +468,11 @@ void World::endOfFrame() {
 
 void World::runSteps() {
     deliverAppEvents();
+    // A new object starts before it hears a pointer: a widget made last frame
+    // (a stick put on screen) has its rest state when the first touch lands.
+    runStarts();
     ui::dispatchPointers(*this);
     ui::dispatchBackKey(*this);
-    runStarts();
     triggers_->step();
     runUpdates();
     routines_.resumeDue(now_, frame_);

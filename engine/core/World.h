@@ -4,8 +4,8 @@
 //
 // Frame order (World::frame):
 //   1. app events (pause / resume / quit) and queued platform callbacks
-//   2. UI pointer dispatch
-//   3. onStart of components that have not started
+//   2. onStart of components that have not started
+//   3. UI pointer dispatch
 //   4. trigger step
 //   5. onUpdate of active, enabled components, in creation order
 //   6. routines whose wait has ended, in the order they were started
@@ -13,10 +13,10 @@
 //   8. end of frame: marked objects destroyed, requested scene load
 // The backend renders after step 8.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +127,9 @@ public:
     void queueQuit();
     // Queued app events not yet delivered (1 pause, 0 resume, 2 quit).
     const std::vector<int>& queuedAppEvents() const { return appEvents_; }
+    // Safe from any thread: the ad and game-services clients raise their
+    // callbacks on threads of their own. Runs on the main thread at step 1
+    // of the next frame; a callback posted while they run waits a frame.
     void post(std::function<void()> callback);
     // Runs onQuit on every component at once (used when the process ends).
     void sendQuit();
@@ -193,13 +196,22 @@ private:
     bool quitSent_ = false;
     std::vector<Object*> buildQueue_;
     std::vector<Component*> startQueue_;
+    std::vector<Component*> startScratch_;  // kept, so a frame's starts allocate nothing
+    // Per nesting level of activation changes (hooks may activate more),
+    // kept so taking a pooled copy allocates nothing once warmed up.
+    std::vector<std::unique_ptr<std::vector<Object*>>> activeScratch_;
+    size_t activeDepth_ = 0;
     std::string sceneName_;
     std::string pendingScene_;
     Object* templateHolder_ = nullptr;
     std::map<std::string, Object*, std::less<>> prototypes_;
     bool anyMarked_ = false;
 
-    std::deque<std::function<void()>> posted_;
+    std::mutex postMutex_;  // guards posted_ only
+    std::vector<std::function<void()>> posted_;
+    // The callbacks being run, swapped with posted_ so that a frame with
+    // nothing posted allocates nothing (main thread only).
+    std::vector<std::function<void()>> running_;
     std::vector<int> appEvents_;  // 1 pause, 0 resume, 2 quit
     bool quitRequested_ = false;
 

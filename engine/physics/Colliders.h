@@ -14,10 +14,21 @@ public:
 
     Vec2 offset;          // in the object's local space
     bool isTrigger = true;
+    // Fast movers: the shape is tested along the straight path that its
+    // object (and its parents) moved by translate since the last step, so
+    // it cannot pass a thin shape between two steps. A placement
+    // (setPosition) or a step in which the collider did not take part
+    // starts the path afresh.
+    bool swept = false;
 
     explicit Collider(Kind k) : kind_(k), serial_(nextSerial()) {}
     Collider(const Collider& o)
-        : Component(o), offset(o.offset), isTrigger(o.isTrigger), kind_(o.kind_), serial_(nextSerial()) {}
+        : Component(o),
+          offset(o.offset),
+          isTrigger(o.isTrigger),
+          swept(o.swept),
+          kind_(o.kind_),
+          serial_(nextSerial()) {}
 
     Kind kind() const { return kind_; }
     // Stable creation number: the deterministic order of contacts.
@@ -27,6 +38,7 @@ public:
     Object* bodyObject() const;
 
 private:
+    friend class TriggerWorld;
     static uint64_t nextSerial() {
         static uint64_t n = 0;
         return ++n;
@@ -35,6 +47,7 @@ private:
     uint64_t serial_;
     mutable Object* body_ = nullptr;
     mutable uint64_t bodyEpoch_ = 0;
+    uint64_t steppedAt_ = 0;  // the last trigger step it took part in
 };
 
 class CircleCollider final : public Behaviour<CircleCollider, Collider> {

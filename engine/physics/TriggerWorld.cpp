@@ -128,6 +128,66 @@ bool boundsOverlap(const TriggerWorld::Shape& a, const TriggerWorld::Shape& b) {
     return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
 }
 
+// ---- swept tests: exact for a straight relative motion
+
+float segmentDistSq(Vec2 p, Vec2 a, Vec2 b) {
+    Vec2 ab = b - a;
+    float len = ab.lengthSq();
+    float t = len > 0 ? std::clamp(dot(p - a, ab) / len, 0.f, 1.f) : 0.f;
+    return (p - (a + ab * t)).lengthSq();
+}
+
+// Squared distance between the segment [p0, p1] and a box centred on the
+// origin with half extents h (the box's own frame). Apart, the nearest
+// points are an end of the segment or a corner of the box.
+float segmentBoxDistSq(Vec2 p0, Vec2 p1, Vec2 h) {
+    Vec2 d = p1 - p0;
+    float t0 = 0, t1 = 1;
+    bool crosses = true;
+    for (int k = 0; k < 2 && crosses; ++k) {
+        float p = k ? p0.y : p0.x, dk = k ? d.y : d.x, hk = k ? h.y : h.x;
+        if (std::fabs(dk) < 1e-12f) {
+            crosses = p >= -hk && p <= hk;
+            continue;
+        }
+        float a = (-hk - p) / dk, b = (hk - p) / dk;
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        crosses = t0 <= t1;
+    }
+    if (crosses) return 0;
+    auto pointBox = [h](Vec2 p) {
+        Vec2 n{std::clamp(p.x, -h.x, h.x), std::clamp(p.y, -h.y, h.y)};
+        return (p - n).lengthSq();
+    };
+    float best = std::min(pointBox(p0), pointBox(p1));
+    const Vec2 corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+    for (Vec2 c : corners) best = std::min(best, segmentDistSq(c, p0, p1));
+    return best;
+}
+
+Vec2 boxLocal(const TriggerWorld::Shape& box, Vec2 p) {
+    Vec2 d = p - box.center;
+    return {dot(d, box.axisX), dot(d, box.axisY)};
+}
+
+// Box a moved by m to where it is, against box b: separating axes of both
+// boxes and the normal of the motion (the edges of a's swept hull).
+bool sweptBoxBox(const TriggerWorld::Shape& a, const TriggerWorld::Shape& b, Vec2 m) {
+    const Vec2 axes[5] = {a.axisX, a.axisY, b.axisX, b.axisY, {-m.y, m.x}};
+    Vec2 d = b.center - a.center;
+    for (Vec2 ax : axes) {
+        float ra = a.half.x * std::fabs(dot(a.axisX, ax)) + a.half.y * std::fabs(dot(a.axisY, ax));
+        float rb = b.half.x * std::fabs(dot(b.axisX, ax)) + b.half.y * std::fabs(dot(b.axisY, ax));
+        float back = -dot(m, ax);  // where a's centre started, on this axis
+        float lo = std::min(0.f, back) - ra, hi = std::max(0.f, back) + ra;
+        float c = dot(d, ax);
+        if (c + rb < lo || c - rb > hi) return false;
+    }
+    return true;
+}
+
 // Grid coordinates stay well inside int range whatever the positions. (A
 // plain truncation with a fix-up: floor() is a library call on the base
 // instruction set, and this runs a few times per shape.)
@@ -155,13 +215,32 @@ bool TriggerWorld::overlap(const Shape& a, const Shape& b) {
     return boxBox(a, b);
 }
 
+bool TriggerWorld::sweptOverlap(const Shape& a, const Shape& b, Vec2 m) {
+    if (m.x == 0 && m.y == 0) return overlap(a, b);
+    if (a.circle && b.circle) {
+        float r = a.radius + b.radius;
+        return segmentDistSq(b.center, a.center - m, a.center) <= r * r;
+    }
+    if (a.circle) {
+        float d = segmentBoxDistSq(boxLocal(b, a.center - m), boxLocal(b, a.center), b.half);
+        return d <= a.radius * a.radius;
+    }
+    if (b.circle) {
+        // The circle b, seen from the box a, moves the other way.
+        float d = segmentBoxDistSq(boxLocal(a, b.center + m), boxLocal(a, b.center), a.half);
+        return d <= b.radius * b.radius;
+    }
+    return sweptBoxBox(a, b, m);
+}
+
 // Exact test of a candidate pair (entry indices, i < j).
 void TriggerWorld::testPair(uint32_t i, uint32_t j) {
     const Entry& ea = entries_[i];
     const Entry& eb = entries_[j];
     if (!ea.trigger && !eb.trigger) return;
     if (ea.body && ea.body == eb.body) return;
-    if (!overlap(ea.s, eb.s)) return;
+    Vec2 m = ea.sweep - eb.sweep;
+    if (m.x != 0 || m.y != 0 ? !sweptOverlap(ea.s, eb.s, m) : !overlap(ea.s, eb.s)) return;
     found_.push_back(uint64_t(i) << 32 | j);
 }
 
@@ -258,19 +337,40 @@ void TriggerWorld::findPairs() {
         std::vector<bool> isLarge(n, false);
         for (uint32_t l : large_) isLarge[l] = true;
         for (uint32_t l : large_) {
-            const Shape& sl = entries_[l].s;
+            const Bounds& bl = bounds_[l];
             for (uint32_t k = 0; k < n; ++k) {
                 if (k == l || (isLarge[k] && k < l)) continue;
-                if (!boundsOverlap(sl, entries_[k].s)) continue;
+                const Bounds& bk = bounds_[k];
+                if (bl.maxX < bk.minX || bk.maxX < bl.minX || bl.maxY < bk.minY || bk.maxY < bl.minY) continue;
                 testPair(std::min(l, k), std::max(l, k));
             }
         }
     }
 }
 
+namespace {
+// Motion of a collider's shape since the last step: its object's and every
+// parent's.
+Vec2 travelOf(const Transform& t) {
+    Vec2 m;
+    for (const Transform* p = &t; p; p = p->parent()) m += p->travel();
+    return m;
+}
+}  // namespace
+
 void TriggerWorld::step() {
     entries_.clear();
     bounds_.clear();
+    ++steps_;
+    // A swept shape's box covers its whole path.
+    auto boundsOf = [](const Entry& e) {
+        const Shape& s = e.s;
+        Bounds b{s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0};
+        // The path runs back from where the shape is by the sweep.
+        (e.sweep.x < 0 ? b.maxX : b.minX) -= e.sweep.x;
+        (e.sweep.y < 0 ? b.maxY : b.minY) -= e.sweep.y;
+        return b;
+    };
     bool ordered = true;
     uint64_t last = 0;
     for (Collider* c : colliders_) {
@@ -278,18 +378,19 @@ void TriggerWorld::step() {
         if (!c->enabled() || !o.activeInScene() || o.destroyed()) continue;
         if (c->serial() < last) ordered = false;
         last = c->serial();
-        entries_.push_back({c, c->bodyObject(), worldShape(*c), c->isTrigger});
-        const Shape& s = entries_.back().s;
-        bounds_.push_back({s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0});
+        // A path only from where it took part last step.
+        Vec2 sweep = c->swept && c->steppedAt_ + 1 == steps_ ? travelOf(c->transform()) : Vec2{};
+        c->steppedAt_ = steps_;
+        entries_.push_back({c, c->bodyObject(), worldShape(*c), c->isTrigger, sweep});
+        bounds_.push_back(boundsOf(entries_.back()));
     }
+    // Moves from here on belong to the next step's paths.
+    Transform::beginMotionStep();
     // Entry order is serial order, so index order below is pair order.
     if (!ordered) {
         std::sort(entries_.begin(), entries_.end(),
                   [](const Entry& a, const Entry& b) { return a.c->serial() < b.c->serial(); });
-        for (size_t k = 0; k < entries_.size(); ++k) {
-            const Shape& s = entries_[k].s;
-            bounds_[k] = {s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0};
-        }
+        for (size_t k = 0; k < entries_.size(); ++k) bounds_[k] = boundsOf(entries_[k]);
     }
     findPairs();
     std::sort(found_.begin(), found_.end());

@@ -18,6 +18,12 @@
 // Callbacks run after the whole set is known, in pair order (by collider
 // serial), so changes made by a callback take effect next step.
 //
+// Swept colliders (fast movers) carry the path their objects moved by
+// translate since the last step: their bounding box covers the whole path,
+// and a pair with one is tested exactly along the relative motion (the
+// swept hull of a box, the capsule of a circle), so a shot or a charging
+// body meets a wall thinner than its step.
+//
 // Colliders are freed only at the end of a frame, after remove(), so the
 // pair lists hold plain pointers.
 #include <cstdint>
@@ -48,6 +54,9 @@ public:
     };
     static Shape worldShape(const Collider& c);
     static bool overlap(const Shape& a, const Shape& b);
+    // Whether `a`, moved to where it is along `motion` (from a.center -
+    // motion), touched `b` on the way; `b` stands still.
+    static bool sweptOverlap(const Shape& a, const Shape& b, Vec2 motion);
 
     size_t contactCount() const { return pairs_.size(); }
     size_t colliderCount() const { return colliders_.size(); }
@@ -64,6 +73,7 @@ private:
         Object* body;
         Shape s;
         bool trigger;
+        Vec2 sweep;  // world motion since the last step (swept colliders)
     };
     struct CellItem {
         int32_t cx, cy;  // the cell
@@ -93,6 +103,7 @@ private:
     std::vector<uint32_t> large_;
     std::vector<Event> events_;
     float inv_ = 1;               // 1 / cell size of this step
+    uint64_t steps_ = 0;
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -36,6 +37,13 @@ struct AppOptions {
     std::function<double(World&, double)> frameStep;
     std::function<void(World&)> afterRun;     // e.g. the bot's summary
 };
+
+// Strict numbers for flags: the whole text is a plain decimal number within
+// [lo, hi]; no sign, exponent, hex prefix, spaces, nan or inf. False (and
+// `out` untouched) otherwise.
+bool parseWholeNumber(std::string_view text, uint64_t lo, uint64_t hi, uint64_t& out);
+// Digits with an optional fraction ("2", "2.5").
+bool parseDecimalNumber(std::string_view text, double lo, double hi, double& out);
 
 // 0: run; 1: --help printed; 2: bad flag (usage printed to stderr).
 int parseOptions(int argc, char** argv, AppOptions& out);

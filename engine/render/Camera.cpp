@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include <cmath>
+
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 
@@ -13,6 +15,36 @@ Camera* Camera::main() {
     Camera* c = World::current().find<Camera>();
     cached = Ref<Camera>(c);
     return c;
+}
+
+void Camera::shake(float seconds, float amplitude) {
+    if (seconds <= 0 || amplitude <= 0) return;
+    float now = shakeLeft_ > 0 ? shakeAmp_ * shakeLeft_ / shakeTime_ : 0;
+    if (amplitude < now) return;
+    shakeTime_ = shakeLeft_ = seconds;
+    shakeAmp_ = amplitude;
+}
+
+// Real time, so a shake started as the game stops (time scale 0) settles.
+// Two sines of unrelated rates make it jitter without the random numbers
+// the game's own draws depend on.
+void Camera::onUpdate() {
+    if (shakeLeft_ <= 0) {
+        shakeOffset_ = {};
+        return;
+    }
+    shakeLeft_ -= Time::unscaledDelta();
+    if (shakeLeft_ <= 0) {
+        shakeLeft_ = 0;
+        shakeOffset_ = {};
+        return;
+    }
+    float t = shakeTime_ - shakeLeft_;
+    float a = shakeAmp_ * shakeLeft_ / shakeTime_;
+    shakeOffset_ = {a * std::sin(t * 97.f), a * std::cos(t * 73.f)};
+    // Both axes together stay within the amplitude.
+    float len = shakeOffset_.length();
+    if (len > a) shakeOffset_ = shakeOffset_ * (a / len);
 }
 
 float Camera::aspect() const { return Screen::height > 0 ? float(Screen::width) / float(Screen::height) : 16.f / 9.f; }

@@ -11,8 +11,21 @@ public:
     Sprite sprite;
     Color color;  // multiplies the sprite's colour; alpha is the visibility
     int sortingOrder = 0;
+    // Share of white mixed into the drawn colour (0..1), alpha unchanged:
+    // a hit flash that leaves the colour the game set alone.
+    float flash = 0;
 
     void setAlpha(float a) { color.a = a; }
+    // The colour drawn: sprite colour times renderer colour, then the flash.
+    Color drawnColor() const {
+        Color c = sprite.color * color;
+        if (flash > 0) {
+            float a = c.a;
+            c = lerp(c, Color(1, 1, 1, 1), flash);
+            c.a = a;
+        }
+        return c;
+    }
 };
 
 }  // namespace eng

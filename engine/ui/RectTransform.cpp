@@ -52,6 +52,13 @@ Vec2 RectTransform::position() const {
     return {r.x + pivot.x * r.w, r.y + pivot.y * r.h};
 }
 
+Vec2 RectTransform::positionAt(Vec2 anchored) const {
+    if (object().get<Canvas>()) return position();
+    Vec2 ps;
+    Rect pr = parentScreenRect(ps);
+    return {pr.x + anchor.x * pr.w + anchored.x * ps.x, pr.y + anchor.y * pr.h + anchored.y * ps.y};
+}
+
 void RectTransform::setPosition(Vec2 screen) {
     if (object().get<Canvas>()) return;
     Vec2 ps;

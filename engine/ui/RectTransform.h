@@ -30,6 +30,10 @@ public:
     // The pivot's screen position; setting it moves anchoredPosition.
     Vec2 position() const;
     void setPosition(Vec2 screen);
+    // Where the pivot would be on screen with that anchoredPosition, in the
+    // parent's current layout (a rest point kept in canvas units follows a
+    // resize).
+    Vec2 positionAt(Vec2 anchored) const;
     // The canvas root's scale factor for a canvas object (1 otherwise).
     RectTransform* parentRect() const;
 

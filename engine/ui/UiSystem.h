@@ -1,5 +1,5 @@
 #pragma once
-// UI pointer dispatch (frame step 2).
+// UI pointer dispatch (frame step 3, after the starts).
 //
 // A pointer going down hits the topmost visible raycast target (an Image, or
 // a Text with raycastTarget) of any active Canvas, later siblings on top. The

@@ -3,13 +3,18 @@
 namespace talvo {
 
 void Fps::onCreate() {
+    Layout();
+    style.alignment = eng::Align::BottomLeft;
+    style.textColor = {0, 1, 1, 1};
+    startRoutine(worstReset());
+}
+
+void Fps::Layout() {
     // 4 % of the screen height, in whole pixels: the strip and the font.
     int h = eng::Screen::height * 4 / 100;
     rect = {0, 0, float(eng::Screen::width), float(h)};
-    style.alignment = eng::Align::BottomLeft;
     style.fontSize = h;
-    style.textColor = {0, 1, 1, 1};
-    startRoutine(worstReset());
+    laidOutFor_ = {eng::Screen::width, eng::Screen::height};
 }
 
 void Fps::onUpdate() {
@@ -24,6 +29,8 @@ void Fps::onGui() {
     fps = 1.0f / deltaTime;
     if (worstFps > fps) worstFps = fps;
     text = eng::fmt::F1(msec) + "ms (" + eng::fmt::F1(fps) + ") //worst : " + eng::fmt::F1(worstFps);
+    // A resized window: the strip follows the screen.
+    if (laidOutFor_ != std::pair{eng::Screen::width, eng::Screen::height}) Layout();
     // The font fills the strip, so the text sits on its lower left edge.
     eng::Gui::label(rect.x, rect.y, rect.width, rect.height, text, style.fontSize, style.textColor);
 }

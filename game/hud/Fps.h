@@ -3,6 +3,7 @@
 // top of the screen with the smoothed frame time, the frame rate and the
 // worst rate of the last 15 seconds. Touches no game state.
 #include <string>
+#include <utility>
 
 #include "engine/Engine.h"
 
@@ -31,6 +32,11 @@ public:
     void onUpdate() override;
     void onGui() override;
     eng::Routine worstReset();
+    // The strip and the font from the screen's size of this moment.
+    void Layout();
+
+private:
+    std::pair<int, int> laidOutFor_;
 };
 
 }  // namespace talvo

@@ -1,7 +1,8 @@
 #include "game/hud/UIManager.h"
 
+#include <algorithm>
+
 #include "game/hud/GoldCtrl.h"
-#include "game/player/PlayerCtrl.h"
 #include "game/services/GoogleAdmobManager.h"
 #include "game/state/PlayerDatabase.h"
 #include "game/state/SaveManager.h"
@@ -71,13 +72,21 @@ void UIManager::onPause(bool paused) {
     // is over keeps its game-over panel.
     auto* panel = PausePanel.get();
     if (!paused || !panel || panel->activeSelf() || Banked) return;
-    if (auto* hero = eng::find<PlayerCtrl>(); hero && hero->GameOverBool) return;
     Pause();
 }
 
 void UIManager::InGameScore(int value) {
     if (Banked) return;
     if (auto* db = database.get()) db->InGameScore = saturatingAdd(db->InGameScore, value);
+}
+
+// A kill at the arena's edge still shows its whole label, and the second
+// of rising (0.3 a frame at 60 frames a second) keeps it on screen.
+eng::Vec2 UIManager::insideScreen(const eng::RectTransform& rt, eng::Vec2 p) {
+    eng::Vec2 s = rt.lossyScale();
+    float hw = rt.size.x * s.x * 0.5f, hh = rt.size.y * s.y * 0.5f, rise = 0.3f * 60;
+    float w = float(eng::Screen::width), h = float(eng::Screen::height);
+    return {std::clamp(p.x, hw, std::max(hw, w - hw)), std::clamp(p.y, hh, std::max(hh, h - hh - rise))};
 }
 
 void UIManager::InGameGold(eng::Object& target, int value) {
@@ -91,7 +100,7 @@ void UIManager::InGameGold(eng::Object& target, int value) {
         slot = label;
         if (auto* rt = label->get<eng::RectTransform>()) {
             rt->scale = {1, 1};
-            rt->setPosition(p);
+            rt->setPosition(insideScreen(*rt, p));
         }
         if (auto* t = label->get<eng::Text>()) t->text = "+ " + std::to_string(value);
         break;
@@ -116,6 +125,7 @@ void UIManager::FirstSave() {
     auto* db = database.get();
     if (!db) return;
     Banked = true;
+    if (auto* button = PauseButton.get()) button->setActive(false);
     auto* notice = GoldPlusText.get();
     if (db->GoldPlusAd) {
         db->GoldPlusAd = false;
@@ -151,6 +161,9 @@ eng::Routine UIManager::Count(float target, float current, eng::Ref<eng::Text> t
 }
 
 void UIManager::Pause() {
+    // A banked run has nothing left to pause, whatever asks (the back key,
+    // the window's focus): the game-over panel's buttons lead on.
+    if (Banked) return;
     saveGame();
     if (auto* panel = PausePanel.get()) panel->setActive(true);
     if (auto* button = PauseButton.get()) button->setActive(false);

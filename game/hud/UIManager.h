@@ -64,6 +64,7 @@ public:
     void ScoreEffect(eng::Text& text);
     eng::Routine Count(float target, float current, eng::Ref<eng::Text> text);
 
+    // Saves, shows the pause panel and stops time; nothing once banked.
     void Pause();
     void Play();
     void ReStart();
@@ -77,6 +78,7 @@ public:
 
 private:
     void saveGame();
+    static eng::Vec2 insideScreen(const eng::RectTransform& rt, eng::Vec2 p);
 };
 
 }  // namespace talvo

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/player/PlayerCtrl.h"
 #include "game/state/PlayerDatabase.h"
 
 namespace talvo {
@@ -13,20 +14,30 @@ void JoyStick::onCreate() {
     eng::Object* hero = eng::findObject("Player");
     Player = hero;
     PlayerObject = hero ? hero->child("PlayerObject") : nullptr;
+    playerCtrl = hero ? hero->get<PlayerCtrl>() : nullptr;
 }
 
 void JoyStick::onStart() {
     ani = PlayerObject ? PlayerObject->get<eng::Animator>() : nullptr;
     auto* own = object().get<eng::RectTransform>();
-    Radius = own ? own->size.y / 2 : 0;
-    if (auto* knob = Stick.get()) StickFirstPos = knob->position();
-    // Positions are screen pixels; the size is in canvas units.
-    if (auto* parent = own ? own->parentRect() : nullptr) Radius *= parent->lossyScale().x;
+    CanvasRadius = own ? own->size.y / 2 : 0;
+    if (auto* knob = Stick.get()) StickRestAnchor = knob->anchoredPosition;
+    ScreenGeometry();
     MoveFlag = false;
     if (auto* a = ani.get()) a->setBool("run", false);
 }
 
+void JoyStick::ScreenGeometry() {
+    // Pointer positions are screen pixels; the canvas scales with the
+    // screen, so pixels are only good for the layout of this moment.
+    if (auto* knob = Stick.get()) StickFirstPos = knob->positionAt(StickRestAnchor);
+    auto* own = object().get<eng::RectTransform>();
+    auto* parent = own ? own->parentRect() : nullptr;
+    Radius = CanvasRadius * (parent ? parent->lossyScale().x : 1);
+}
+
 void JoyStick::Drag(const eng::PointerData& _Data) {
+    ScreenGeometry();
     if (auto* a = ani.get()) a->setBool("run", true);
     MoveFlag = true;
     eng::Vec2 p = _Data.position;
@@ -40,11 +51,13 @@ void JoyStick::Drag(const eng::PointerData& _Data) {
 void JoyStick::DragEnd() {
     if (auto* a = ani.get()) a->setBool("run", false);
     MoveFlag = false;
-    if (auto* knob = Stick.get()) knob->setPosition(StickFirstPos);
+    if (auto* knob = Stick.get()) knob->anchoredPosition = StickRestAnchor;
+    ScreenGeometry();
     JoyVec = {};
 }
 
 void JoyStick::onUpdate() {
+    ScreenGeometry();
     auto* db = database.get();
     if (!db) return;
     float dt = eng::Time::delta();
@@ -52,7 +65,10 @@ void JoyStick::onUpdate() {
     bool firing = false;
     for (bool f : db->SkillFiring) firing = firing || f;
     if (!firing && MoveFlag)
-        if (auto* hero = Player.get()) hero->transform.translate(eng::Vec2{0, 1} * (dt * PlayerMovingSpeed));
+        if (auto* p = Player.get()) {
+            p->transform.translate(eng::Vec2{0, 1} * (dt * PlayerMovingSpeed));
+            if (auto* ctrl = playerCtrl.get()) ctrl->KeepInArena();
+        }
 
     // Holding charges the static item whether or not the hero could walk.
     if (MoveFlag && db->StaticStack < 100) {
@@ -82,6 +98,7 @@ void JoyStickKeys::onUpdate() {
     if (!stick) return;
     eng::Vec2 dir = heldDirection(object().world().input(), deadZone);
     if (dir.lengthSq() > 0) {
+        stick->ScreenGeometry();
         eng::PointerData d;
         d.position = stick->StickFirstPos + dir * stick->Radius;
         stick->Drag(d);

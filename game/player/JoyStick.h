@@ -8,6 +8,7 @@
 
 namespace talvo {
 
+class PlayerCtrl;
 class PlayerDatabase;
 
 class JoyStick : public eng::Behaviour<JoyStick> {
@@ -16,13 +17,19 @@ public:
     eng::Ref<eng::Object> PlayerObject;
     eng::Ref<eng::Animator> ani;
     eng::Ref<eng::Object> Player;
+    eng::Ref<PlayerCtrl> playerCtrl;  // keeps the walk inside the arena
     eng::Ref<eng::RectTransform> Stick;  // the knob, first child
     float PlayerMovingSpeed = 0;          // world units per second
-    eng::Vec2 StickFirstPos;              // screen pixels
+    eng::Vec2 StickFirstPos;              // screen pixels, of the current layout
     eng::Vec2 JoyVec;
-    float Radius = 0;                     // screen pixels
+    float Radius = 0;                     // screen pixels, of the current layout
     bool MoveFlag = false;
     float staticTime = 0;
+    // The rest point and the radius as the canvas holds them (canvas units),
+    // taken at the first frame: the pixel values above are worked out from
+    // them whenever they are used, so a resized window keeps the stick true.
+    eng::Vec2 StickRestAnchor;
+    float CanvasRadius = 0;
 
     void onCreate() override;
     void onStart() override;
@@ -30,6 +37,8 @@ public:
 
     void Drag(const eng::PointerData& _Data);
     void DragEnd();
+    // StickFirstPos and Radius in the screen's pixels now.
+    void ScreenGeometry();
 };
 
 // Desktop play on the stick: the arrow keys and a gamepad's left stick act as

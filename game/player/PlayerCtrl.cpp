@@ -1,5 +1,7 @@
 #include "game/player/PlayerCtrl.h"
 
+#include <algorithm>
+
 #include "game/hud/UIManager.h"
 #include "game/player/JoyStick.h"
 #include "game/skills/SkillManager.h"
@@ -46,6 +48,7 @@ void PlayerCtrl::onCreate() {
     show(Grimsus, false);
     show(Angel, false);
 
+    ArenaDefault();
     UIDefault();
     PlayerDefault();
     ItemDefault();
@@ -57,6 +60,36 @@ void PlayerCtrl::onCreate() {
 void PlayerCtrl::onUpdate() {
     if (auto* t = StaticText.get())
         if (auto* db = database.get()) t->text = std::to_string(db->StaticStack);
+    KeepInArena();
+}
+
+void PlayerCtrl::ArenaDefault() {
+    // How far the hero's centre keeps from a wall's middle line: his fire
+    // point's reach, and at least enough for his hit circle to stay off it.
+    eng::Object* fire = object().child("FirePos");
+    float reach = fire ? fire->transform.localPosition.length() : 0;
+    auto* hit = co.get();
+    float body = hit ? eng::TriggerWorld::worldShape(*hit).radius : 0;
+    for (eng::Object* wall : object().world().objectsWithTag("WALL")) {
+        auto* box = wall->get<eng::BoxCollider>();
+        if (!box) continue;
+        eng::TriggerWorld::Shape s = eng::TriggerWorld::worldShape(*box);
+        // Walls are upright boxes along the arena's sides; the inner side
+        // faces the middle of the scene.
+        bool lying = s.maxX - s.minX > s.maxY - s.minY;
+        float half = lying ? (s.maxY - s.minY) / 2 : (s.maxX - s.minX) / 2;
+        float keep = std::max(reach, body + half);
+        if (lying && s.center.y > 0) ArenaMax.y = std::min(ArenaMax.y, s.center.y - keep);
+        if (lying && s.center.y <= 0) ArenaMin.y = std::max(ArenaMin.y, s.center.y + keep);
+        if (!lying && s.center.x > 0) ArenaMax.x = std::min(ArenaMax.x, s.center.x - keep);
+        if (!lying && s.center.x <= 0) ArenaMin.x = std::max(ArenaMin.x, s.center.x + keep);
+    }
+}
+
+void PlayerCtrl::KeepInArena() {
+    eng::Vec2 p = transform().position();
+    eng::Vec2 in{std::clamp(p.x, ArenaMin.x, ArenaMax.x), std::clamp(p.y, ArenaMin.y, ArenaMax.y)};
+    if (in != p) transform().setPosition(in);
 }
 
 void PlayerCtrl::UIDefault() {

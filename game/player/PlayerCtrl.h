@@ -49,10 +49,17 @@ public:
     eng::Ref<eng::Text> NowEmblem;
     std::vector<std::string> EmblemTitle;
     std::vector<eng::Ref<eng::Object>> tier;
+    // The box the hero's centre stays in, taken from the "WALL" boxes at
+    // creation: his fire point, in any facing, never passes a wall's middle
+    // line, so every shot starts inside or on a wall. Unbounded without
+    // walls.
+    eng::Vec2 ArenaMin{-1e9f, -1e9f};
+    eng::Vec2 ArenaMax{1e9f, 1e9f};
 
     void onCreate() override;
     void onUpdate() override;
 
+    void ArenaDefault();
     void UIDefault();
     void PlayerDefault();
     void ItemDefault();
@@ -61,6 +68,9 @@ public:
     void DestroyJoyStick(bool Symmetry);
     // true: "SkillButtonComR", false: "SkillButtonComL".
     void InstantiateSkillButton(bool Symmetry);
+    // Puts the hero back inside ArenaMin..ArenaMax; whatever moves him (the
+    // stick, the blink) calls it right after the move.
+    void KeepInArena();
     void trueSkillButton(bool Symmetry);
     void falseSkillButton(bool Symmetry);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/skills/EnemySearch.h"
+#include "game/skills/Moving.h"
 #include "game/sound/SoundManager.h"
 #include "game/stage/EnemyCtrl.h"
 
@@ -65,7 +66,11 @@ void EskillCtrl::onUpdate() {
     if (body && !body->enabled()) {
         Default();
         Live = 1;
+        return;
     }
+    // Off the screen it has passed the walls: the flight ends there.
+    auto* c = co.get();
+    if (Live == 0 && c && c->enabled() && offScreen(transform().position())) vanish();
 }
 
 void EskillCtrl::CheckTarget() {

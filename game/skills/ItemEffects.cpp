@@ -195,19 +195,12 @@ void AngelRotation::onDisable() { clickOff(); }
 
 void AngelRotation::clickOn() {
     clickOff();
-    spinning_ = startRoutine(repeat());
+    spinning_ = startRoutine(eng::repeating(0, 0.0167, [this] { rotate(); }));
 }
 
 void AngelRotation::clickOff() {
     if (spinning_) stopRoutine(spinning_);
     spinning_ = {};
-}
-
-eng::Routine AngelRotation::repeat() {
-    while (true) {
-        rotate();
-        co_await eng::wait(0.0167);
-    }
 }
 
 // Only the rotation about z shows in a flat scene; x and y are kept for the

@@ -72,7 +72,8 @@ public:
     void Default();
 };
 
-// Spins its object by a fixed step every 1/60 s while enabled.
+// Spins its object by a fixed step every 0.0167 s while enabled (the
+// angel's figure on the hero during a revival).
 class AngelRotation : public eng::Behaviour<AngelRotation> {
 public:
     float xRotation = 0;
@@ -86,7 +87,6 @@ public:
     void rotate();
 
 private:
-    eng::Routine repeat();
     RoutineHandle spinning_;
 };
 

@@ -45,6 +45,17 @@ void SkillCtrl::onStart() {
     }
 }
 
+void SkillCtrl::onUpdate() {
+    // Flying: not yet exploding (that switches the collider off) or done.
+    auto* c = co.get();
+    if (Live != 0 || !c || !c->enabled() || !offScreen(transform().position())) return;
+    // Ends without a burst, off screen: still, unseen, given back next sweep.
+    c->setEnabled(false);
+    ColorCtrl(0);
+    if (auto* m = mv.get()) m->MovingSpeed = 0;
+    Live = 1;
+}
+
 void SkillCtrl::onTriggerEnter(eng::Collider& collision) {
     eng::Object& other = collision.object();
     if (other.tag == "WALL") startRoutine(ThisObjectDelet());

@@ -25,6 +25,8 @@ public:
     int SelVaneDamage = 0;
 
     void onStart() override;
+    // A flight that has left the screen ends: nothing is left to meet there.
+    void onUpdate() override;
     void onTriggerEnter(eng::Collider& collision) override;
 
     void ColorCtrl(int ColorAlpha);

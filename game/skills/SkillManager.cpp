@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/player/PlayerCtrl.h"
 #include "game/skills/EskillCtrl.h"
 #include "game/skills/ItemEffects.h"
 #include "game/skills/SkillCtrl.h"
@@ -217,7 +218,11 @@ void SkillManager::NormalAttack() {
 }
 
 eng::Routine SkillManager::EskillDelay() {
-    if (auto* p = Player.get()) p->transform.localPosition += p->transform.up() * EskillDistance;
+    if (auto* p = Player.get()) {
+        p->transform.localPosition += p->transform.up() * EskillDistance;
+        // A blink towards a wall stops where a walk would.
+        if (auto* hero = p->get<PlayerCtrl>()) hero->KeepInArena();
+    }
     co_await eng::wait(0.05);
     if (auto* p = Player.get()) MakePool(SkillMaxPool, EskillPool, EskillArray, *p);
     co_await eng::wait(0.6);

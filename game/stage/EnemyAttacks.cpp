@@ -9,12 +9,40 @@ namespace {
 bool tagged(const eng::Collider& c, const char* tag) { return c.object().tag == tag; }
 }  // namespace
 
+// ------------------------------------------------------- warning rise
+
+void WarnRise::bind(eng::SpriteRenderer* warn, eng::SpriteRenderer* beam) {
+    if (!warn) return;
+    restWidth = warn->sprite.size.y;
+    restAlpha = warn->sprite.color.a;
+    beamWidth = beam ? beam->sprite.size.y : restWidth;
+    bound = true;
+}
+
+void WarnRise::step(eng::SpriteRenderer* warn, float delay, float dt) {
+    if (!warn || !bound) return;
+    clock += dt;
+    float t = delay > 0 ? eng::clamp01(clock / delay) : 1;
+    // Slow at first, fastest at the end: the last moment is the loudest.
+    float k = t * t;
+    warn->sprite.size.y = restWidth + (beamWidth * 0.75f - restWidth) * k;
+    warn->sprite.color.a = restAlpha + (1 - restAlpha) * k;
+}
+
+void WarnRise::reset(eng::SpriteRenderer* warn) {
+    clock = 0;
+    if (!warn || !bound) return;
+    warn->sprite.size.y = restWidth;
+    warn->sprite.color.a = restAlpha;
+}
+
 // ------------------------------------------------------------ stage laser
 
 void PimLaserCtrl::onCreate() {
     HitLaser = object().childAt(0);
     Parentsp = object().get<eng::SpriteRenderer>();
     Childsp = HitLaser.get() ? HitLaser->get<eng::SpriteRenderer>() : nullptr;
+    rise.bind(Parentsp.get(), Childsp.get());
     ColorCtrl(Parentsp.get(), 1);
     if (auto* beam = HitLaser.get()) beam->setActive(false);
 }
@@ -24,6 +52,7 @@ void PimLaserCtrl::onUpdate() {
         ShotBool = true;
         startRoutine(LaserFireC());
     }
+    if (auto* beam = HitLaser.get(); beam && !beam->activeSelf()) rise.step(Parentsp.get(), FireDelay, eng::Time::delta());
 }
 
 void PimLaserCtrl::ColorCtrl(eng::SpriteRenderer* target, float ColorInt) {
@@ -55,6 +84,7 @@ void PimLaserCtrl::Default() {
     stopAllRoutines();
     transform().setRotation(0);
     ShotBool = false;
+    rise.reset(Parentsp.get());
     ColorCtrl(Parentsp.get(), 1);
     ColorCtrl(Childsp.get(), 0);
     if (auto* beam = HitLaser.get()) beam->setActive(false);
@@ -67,6 +97,7 @@ void QuorinAttackCtrl::onCreate() {
     HitLaser = object().childAt(0);
     Parentsp = object().get<eng::SpriteRenderer>();
     hitLaserCo = object().getInChildren<eng::BoxCollider>();
+    rise.bind(Parentsp.get(), HitLaser.get() ? HitLaser->get<eng::SpriteRenderer>() : nullptr);
     ColorCtrl(Parentsp.get(), 0.3f);
     if (auto* beam = HitLaser.get()) beam->setActive(false);
 }
@@ -76,6 +107,7 @@ void QuorinAttackCtrl::onUpdate() {
         ShotBool = true;
         startRoutine(LaserFireC());
     }
+    if (auto* beam = HitLaser.get(); beam && !beam->activeSelf()) rise.step(Parentsp.get(), FireDelay, eng::Time::delta());
 }
 
 void QuorinAttackCtrl::ColorCtrl(eng::SpriteRenderer* target, float ColorInt) {
@@ -99,6 +131,7 @@ void QuorinAttackCtrl::Default() {
     if (auto* c = hitLaserCo.get()) c->setEnabled(true);
     transform().setRotation(0);
     ShotBool = false;
+    rise.reset(Parentsp.get());
     ColorCtrl(Parentsp.get(), 0.3f);
     if (auto* beam = HitLaser.get()) beam->setActive(false);
     Live = 0;

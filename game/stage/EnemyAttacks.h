@@ -11,6 +11,19 @@ namespace talvo {
 class EnemyCtrl;
 class Moving;
 
+// A laser's warning line rises toward the beam while it waits: it widens
+// from its own width to most of the beam's and brightens, so how soon the
+// beam comes reads from the line itself. It only draws; the laser's steps
+// and timings are its own.
+struct WarnRise {
+    float clock = 0;
+    float restWidth = 0, restAlpha = 1, beamWidth = 0;
+    bool bound = false;
+    void bind(eng::SpriteRenderer* warn, eng::SpriteRenderer* beam);
+    void step(eng::SpriteRenderer* warn, float delay, float dt);
+    void reset(eng::SpriteRenderer* warn);
+};
+
 // The stage's laser hazard: a warning line, then a beam that fades.
 class PimLaserCtrl : public eng::Behaviour<PimLaserCtrl> {
 public:
@@ -20,6 +33,7 @@ public:
     eng::Ref<eng::Object> HitLaser;
     eng::Ref<eng::SpriteRenderer> Parentsp;
     eng::Ref<eng::SpriteRenderer> Childsp;
+    WarnRise rise;
 
     void onCreate() override;
     void onUpdate() override;
@@ -38,6 +52,7 @@ public:
     eng::Ref<eng::Object> HitLaser;
     eng::Ref<eng::SpriteRenderer> Parentsp;
     eng::Ref<eng::BoxCollider> hitLaserCo;
+    WarnRise rise;
 
     void onCreate() override;
     void onUpdate() override;

@@ -55,13 +55,19 @@ eng::Routine EnemyCtrl::NormalC() {
     for (;;) co_await eng::wait(100);
 }
 
+// "attack" shows the landing mark for the last 0.6 s before each blink
+// (the whole first 0.3 s); the waits are the blink's own.
 eng::Routine EnemyCtrl::BranokC() {
+    setParam(*this, "attack", true);
     co_await eng::wait(0.3);
     for (;;) {
         if (auto* s = skills(*this)) s->BrannokShadowMake(object());
         co_await eng::wait(0.1);
         transform().translate({2.8f, 0});
-        co_await eng::wait(3);
+        setParam(*this, "attack", false);
+        co_await eng::wait(2.4);
+        setParam(*this, "attack", true);
+        co_await eng::wait(0.6);
     }
 }
 
@@ -123,15 +129,17 @@ eng::Routine EnemyCtrl::QuorinC() {
     }
 }
 
+// Root motion is on for the special move: its clip is the lunge. (On for
+// the walk, whose clip moves nothing, the switch would change nothing.)
 eng::Routine EnemyCtrl::BossMorvikC() {
     setParam(*this, "Specific", false);
-    rootMotion(*this, true);
+    rootMotion(*this, false);
     MovingSpeed = orSpeed;
     for (;;) {
-        rootMotion(*this, true);
+        rootMotion(*this, false);
         setParam(*this, "Specific", false);
         co_await eng::wait(3);
-        rootMotion(*this, false);
+        rootMotion(*this, true);
         setParam(*this, "Specific", true);
         co_await eng::wait(3);
     }
@@ -152,6 +160,8 @@ eng::Routine EnemyCtrl::BossSkarnC() {
         if (!FadeBool) {
             time += eng::Time::delta();
             ColorCtrl(eng::lerp(end, start, time));
+            // The pounce's path shows over the second half of the fade.
+            setParam(*this, "attack", time >= 0.5f);
         }
         if (alphaOf(*this) <= 0) {
             FadeBool = true;
@@ -160,6 +170,7 @@ eng::Routine EnemyCtrl::BossSkarnC() {
                 time = 0;
                 // Back at once: the boss is never seen fully transparent.
                 ColorCtrl(1);
+                setParam(*this, "attack", false);
                 // The pounce: straight ahead, and frost cannot slow it.
                 if (auto* f = ef.get()) f->FrozenStop = true;
                 setParam(*this, "Specific", true);
@@ -186,11 +197,15 @@ eng::Routine EnemyCtrl::BossBranokC() {
     MovingBool = false;
     rotationBool = false;
     co_await eng::wait(1);
-    co_await eng::wait(3);
+    // "attack" shows the landing mark for the last 0.6 s before each blink.
+    co_await eng::wait(2.4);
+    setParam(*this, "attack", true);
+    co_await eng::wait(0.6);
     for (;;) {
         if (auto* s = skills(*this)) s->BossBrannokShadowMake(object());
         co_await eng::wait(0.1);
         transform().translate({4, 0});
+        setParam(*this, "attack", false);
         MovingBool = true;
         co_await eng::wait(0.2);
         setParam(*this, "Specific", true);
@@ -204,7 +219,9 @@ eng::Routine EnemyCtrl::BossBranokC() {
         setParam(*this, "Specific", false);
         MovingBool = false;
         rotationBool = false;
-        co_await eng::wait(3);
+        co_await eng::wait(2.4);
+        setParam(*this, "attack", true);
+        co_await eng::wait(0.6);
     }
 }
 
@@ -278,7 +295,10 @@ eng::Routine EnemyCtrl::BossDaltorC() {
                 orSpeed += 0.6f;
                 MovingSpeed = orSpeed;
             }
+            // The half second it holds its aim shows the charge's line.
+            setParam(*this, "attack", true);
             co_await eng::wait(0.5);
+            setParam(*this, "attack", false);
             if (auto* b2 = bc.get()) {
                 b2->Live = 0;
                 // A wall met during the hold is otherwise forgotten, and the
@@ -301,10 +321,14 @@ eng::Routine EnemyCtrl::BossVesparC() {
             ShieldBool = true;
         }
         if (auto* s = skills(*this)) s->BossVesparAttackMake(object());
+        setParam(*this, "attack", false);
         setParam(*this, "Specific", true);
         co_await eng::wait(0.5);
         setParam(*this, "Specific", false);
-        co_await eng::wait(2);
+        // It swells for the last half second before the next ring.
+        co_await eng::wait(1.5);
+        setParam(*this, "attack", true);
+        co_await eng::wait(0.5);
     }
 }
 

@@ -35,3 +35,30 @@ TEST(ColorBlend, LerpClampsItsFactor) {
     EXPECT_EQ(lerp(a, b, -1), a);
     EXPECT_EQ(Color::hex(0xFE8B00).rgba8(), 0xFE8B00FFu);
 }
+
+TEST(CameraShake, MovesOnlyTheDrawnViewWithinItsBoundsAndSettles) {
+    Harness h;
+    auto& cam = h.world.create("Main Camera").add<Camera>();
+    h.step();
+    cam.shake(0.3f, 0.1f);
+    float most = 0;
+    int frames = 0;
+    while (cam.shaking() && frames < 100) {
+        h.step();
+        ++frames;
+        most = std::max(most, cam.drawOffset().length());
+        // Game positions do not move: the plain conversion ignores it.
+        EXPECT_NEAR(cam.worldToScreen({0, 0}).x, 960, 1e-3);
+        EXPECT_NEAR(cam.transform().position().x, 0, 1e-6);
+    }
+    EXPECT_GT(most, 0.03f);
+    EXPECT_LE(most, 0.1f + 1e-5f);
+    EXPECT_NEAR(frames, 18, 1);  // 0.3 s at 60 frames a second
+    EXPECT_EQ(cam.drawOffset(), (Vec2{}));
+    // Time scale 0 (the game stopped) does not freeze a shake.
+    Time::setScale(0);
+    cam.shake(0.2f, 0.05f);
+    h.step(13);
+    EXPECT_FALSE(cam.shaking());
+    Time::setScale(1);
+}

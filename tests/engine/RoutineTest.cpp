@@ -263,3 +263,81 @@ TEST(RoutineNesting, ARoutineMayStartAnother) {
     h.step(5);
     EXPECT_EQ(r.frames, (std::vector<uint64_t>{f0 + 1, f0 + 2}));
 }
+
+// ------------------------------------------------------------ repetition
+
+namespace {
+struct Ticker : Behaviour<Ticker> {
+    std::vector<double> at;  // Time::now() at each step
+    RoutineHandle spin;
+    int stopAfter = -1;
+    void begin(double delay, double period) {
+        spin = startRoutine(repeating(delay, period, [this] {
+            at.push_back(Time::now());
+            if (int(at.size()) == stopAfter) stopRoutine(spin);
+        }));
+    }
+};
+}  // namespace
+
+TEST(RoutineRepeat, DueTimesCountFromTheStartWhateverTheFrameLength) {
+    struct Case {
+        double frame, delay, period;
+        int frames;
+        size_t steps;
+    };
+    // A period a hair over 1/60 s still steps once a frame (a wait measured
+    // from each resumption would need two); long frames catch up.
+    const Case cases[] = {
+        {1.0 / 60, 0, 0.0167, 60, 60},
+        {1.0 / 60, 0, 0.0167, 600, 599},
+        {1.0 / 30, 0, 0.0167, 30, 60},
+        {0.1, 0, 0.0167, 10, 60},
+        {1.0 / 60, 0.5, 0.25, 60, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame << " s frames, " << c.frames << " of them, period " << c.period);
+        Harness h(c.frame);
+        auto& t = h.world.create("T").add<Ticker>();
+        h.step();
+        const double start = h.world.now();
+        t.begin(c.delay, c.period);
+        h.step(c.frames);
+        ASSERT_EQ(t.at.size(), c.steps);
+        // Step k runs in the first frame that reaches its due time (several
+        // in one frame when the frame is longer than the period).
+        for (size_t k = 0; k < t.at.size(); ++k) {
+            double due = start + c.delay + double(k) * c.period;
+            EXPECT_GE(t.at[k], due - 1e-7) << k;
+            EXPECT_LT(t.at[k], due + c.frame) << k;
+        }
+    }
+}
+
+TEST(RoutineRepeat, StopsWhenStoppedOrPausedEvenFromItsOwnStep) {
+    Harness h;
+    auto& t = h.world.create("T").add<Ticker>();
+    h.step();
+    t.begin(0, 1.0 / 60);
+    h.step(10);
+    EXPECT_EQ(t.at.size(), 11u);
+    h.world.timeScale = 0;
+    h.step(10);
+    EXPECT_EQ(t.at.size(), 11u) << "no game time passes at time scale 0";
+    h.world.timeScale = 1;
+    h.step();
+    EXPECT_EQ(t.at.size(), 12u);
+    t.stopRoutine(t.spin);
+    h.step(10);
+    EXPECT_EQ(t.at.size(), 12u);
+
+    // A step that stops its own repetition inside a catch-up is the last.
+    Harness slow(0.1);
+    auto& s = slow.world.create("S").add<Ticker>();
+    slow.step();
+    s.stopAfter = 3;
+    s.begin(0, 0.01);
+    slow.step(3);
+    EXPECT_EQ(s.at.size(), 3u);
+    EXPECT_EQ(s.runningRoutines(), 0);
+}

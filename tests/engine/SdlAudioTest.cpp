@@ -155,7 +155,7 @@ struct DiskMixer {
     std::vector<float> record(size_t from, double seconds) {
         size_t bytesPer = sampleBytes();
         size_t want = from + size_t(seconds * 44100) * 2 * bytesPer;
-        for (int i = 0; i < 2000 && written() < want; ++i) SDL_Delay(5);
+        for (int i = 0; i < 6000 && written() < want; ++i) SDL_Delay(5);
         audio.reset();
         std::ifstream in(file, std::ios::binary);
         in.seekg(std::streamoff(from));
@@ -189,11 +189,12 @@ TEST(SdlAudio, OverlappingEffectsDoNotClip) {
     size_t at = m.written();
     // One sound alone, then a burst of sixteen at full volume.
     m.audio->poolPlay(loud, 1, -1, 1, 0, 1);
-    SDL_Delay(60);  // about a second of sound at this rate
+    SDL_Delay(60);  // some tenths of a second of sound at this rate
     size_t burst = m.written();
     for (int i = 0; i < 16; ++i) m.audio->poolPlay(i % 3 ? loud : other, 1, -1, 1, 0, 1);
     size_t bytesPer = m.sampleBytes();
     std::vector<float> out = m.record(at, 3.0);
+    ASSERT_GE(out.size(), size_t(2.5 * 44100) * 2) << "the driver wrote too little in time";
     size_t alone = (burst - at) / bytesPer;
     ASSERT_GT(out.size(), alone);
     float single = peakOf(out, 0, alone), busiest = peakOf(out, alone);
@@ -237,6 +238,7 @@ TEST(SdlAudio, TheLobbyMusicLoopsWithoutADip) {
     size_t at = m.written();
     m.audio->sourcePlay(1, "sounds/lobby.ogg", true, 1);
     std::vector<float> out = m.record(at, loop + 2.0);
+    ASSERT_GE(out.size(), size_t((loop + 1.5) * 44100) * 2) << "the driver wrote too little in time";
 
     size_t start = 0;
     while (start < out.size() && std::abs(out[start]) < 1e-4f) ++start;

@@ -322,9 +322,10 @@ TEST(TriggerContacts, ManyMovingCollidersMatchAnAllPairsCheck) {
         float spread;      // half size of each cluster
         float clusterGap;  // distance between the two clusters (0: one)
         int beams;
+        bool fast = false;  // every third shape swept, stepping up to 2 units
     };
-    const Layout layouts[] = {
-        {"crowd", 20, 0, 0}, {"far clusters", 8, 5000, 0}, {"beams", 15, 0, 6}, {"tiny and huge", 3, 0, 2}};
+    const Layout layouts[] = {{"crowd", 20, 0, 0},       {"far clusters", 8, 5000, 0}, {"beams", 15, 0, 6},
+                              {"tiny and huge", 3, 0, 2}, {"fast movers", 15, 0, 3, true}};
     for (const Layout& L : layouts) {
         Harness h(1.0 / 60, 7);
         std::vector<Object*> objs;
@@ -341,12 +342,21 @@ TEST(TriggerContacts, ManyMovingCollidersMatchAnAllPairsCheck) {
             else
                 o.add<CircleCollider>().radius = Random::range(0.05f, 1.2f);
             o.get<Collider>()->isTrigger = i % 3 != 0;
+            o.get<Collider>()->swept = L.fast && i % 3 == 1;
             objs.push_back(&o);
         }
+        h.step();
+        std::vector<Vec2> moves(objs.size());
         for (int frame = 0; frame < 10; ++frame) {
-            for (Object* o : objs) {
-                o->transform.localPosition += Vec2{Random::range(-0.4f, 0.4f), Random::range(-0.4f, 0.4f)};
+            for (size_t i = 0; i < objs.size(); ++i) {
+                Object* o = objs[i];
                 o->transform.localRotation += 7;
+                if (o->get<Collider>()->swept) {
+                    moves[i] = {Random::range(-2.f, 2.f), Random::range(-2.f, 2.f)};
+                    o->transform.translateWorld(moves[i]);
+                } else {
+                    o->transform.localPosition += Vec2{Random::range(-0.4f, 0.4f), Random::range(-0.4f, 0.4f)};
+                }
             }
             h.step();
             size_t expected = 0;
@@ -355,7 +365,9 @@ TEST(TriggerContacts, ManyMovingCollidersMatchAnAllPairsCheck) {
                     auto* a = objs[i]->get<Collider>();
                     auto* b = objs[j]->get<Collider>();
                     if (!a->isTrigger && !b->isTrigger) continue;
-                    if (TriggerWorld::overlap(TriggerWorld::worldShape(*a), TriggerWorld::worldShape(*b))) ++expected;
+                    if (TriggerWorld::sweptOverlap(TriggerWorld::worldShape(*a), TriggerWorld::worldShape(*b),
+                                                   moves[i] - moves[j]))
+                        ++expected;
                 }
             ASSERT_EQ(h.world.triggers().contactCount(), expected) << L.name << ", frame " << frame;
             if (frame == 0) {
@@ -363,4 +375,157 @@ TEST(TriggerContacts, ManyMovingCollidersMatchAnAllPairsCheck) {
             }
         }
     }
+}
+
+// --------------------------------------------------------- swept contacts
+
+TEST(SweptContacts, AFastMoverMeetsAWallThinnerThanItsStep) {
+    // A 0.3-thick wall at x = 0 and a mover stepping 1.5 units a step (15
+    // units/s at a 0.1 s step) or 4 (a charge): between two steps it is on
+    // either side of the wall, never in it.
+    struct Case {
+        bool isBox;
+        float rotation, stepLength;
+        bool swept;
+        int enters;
+    };
+    const Case cases[] = {
+        {false, 0, 1.5f, true, 1}, {true, 0, 1.5f, true, 1},  {true, 30, 4, true, 1},
+        {false, 0, 4, true, 1},    {false, 0, 1.5f, false, 0}, {true, 30, 4, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.isBox ? "box" : "circle") << " stepping " << c.stepLength
+                                        << (c.swept ? ", swept" : ", not swept"));
+        Harness h;
+        auto& wall = box(h, "Wall", {0, 0}, {0.3f, 10});
+        auto& mover = c.isBox ? box(h, "Mover", {-2.2f, 0.5f}, {0.24f, 0.8f}, c.rotation)
+                              : circle(h, "Mover", {-2.2f, 0.5f}, 0.16f);
+        mover.get<Collider>()->swept = c.swept;
+        h.step();
+        for (int i = 0; i < 4; ++i) {
+            mover.transform.translateWorld({c.stepLength, 0});
+            h.step();
+        }
+        ASSERT_GT(mover.transform.position().x, 2) << "it went past the wall";
+        EXPECT_EQ(mover.get<Contacts>()->enter, c.enters);
+        EXPECT_EQ(wall.get<Contacts>()->enter, c.enters);
+        EXPECT_EQ(mover.get<Contacts>()->exit, c.enters) << "the contact ends the step after";
+    }
+}
+
+TEST(SweptContacts, APathStartsAfreshAfterAPlacementOrAStepAway) {
+    Harness h;
+    auto& wall = box(h, "Wall", {0, 0}, {0.3f, 10});
+    auto& shot = circle(h, "Shot", {-3, 0}, 0.16f);
+    shot.get<Collider>()->swept = true;
+    h.step();
+    // A placement across the wall is a jump, not a flight.
+    shot.transform.setPosition({3, 0});
+    h.step();
+    EXPECT_EQ(wall.get<Contacts>()->enter, 0);
+    // Moved back across while its collider was off (a pool copy between
+    // uses): its path starts where it is switched on again.
+    shot.get<Collider>()->setEnabled(false);
+    h.step();
+    shot.transform.translateWorld({-6, 0});
+    shot.get<Collider>()->setEnabled(true);
+    h.step();
+    EXPECT_EQ(wall.get<Contacts>()->enter, 0);
+    // A move then a placement in one frame: only from the placement on.
+    shot.transform.translateWorld({1, 0});
+    shot.transform.setPosition({3, 0});
+    h.step();
+    EXPECT_EQ(wall.get<Contacts>()->enter, 0);
+
+    // A sensor carried by its moving parent sweeps with it.
+    auto& charger = h.world.create("Charger");
+    charger.transform.localPosition = {-3, 2};
+    auto& front = box(h, "Front", {0.38f, 0}, {0.12f, 0.4f}, 0, &charger);
+    front.get<Collider>()->swept = true;
+    h.step();
+    charger.transform.translate({5, 0});
+    h.step();
+    EXPECT_EQ(eventsOf(front), (Events{"enter:Wall"}));
+}
+
+TEST(SweptContacts, TwoMoversMeetByTheirRelativeMotion) {
+    struct Case {
+        const char* name;
+        Vec2 aFrom, aStep, bFrom, bStep;
+        bool meet;
+    };
+    const Case cases[] = {
+        // Head-on, swapping places within one step.
+        {"head-on", {-1, 0}, {2, 0}, {1, 0}, {-2, 0}, true},
+        // Side by side at the same speed: each path crosses the other's
+        // bounds, but they are 0.6 apart all the way.
+        {"abreast", {-1, 0}, {3, 0}, {-1, 0.6f}, {3, 0}, false},
+        // Crossing paths one after the other: b passes a's path before a
+        // gets there.
+        {"crossing late", {-1, -1}, {2, 0}, {0, -2}, {0, 8}, false},
+        {"crossing at once", {-1, 0}, {2, 0}, {0, -1}, {0, 2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        auto& a = circle(h, "A", c.aFrom, 0.2f);
+        auto& b = circle(h, "B", c.bFrom, 0.2f);
+        a.get<Collider>()->swept = true;
+        b.get<Collider>()->swept = true;
+        h.step();
+        a.transform.translateWorld(c.aStep);
+        b.transform.translateWorld(c.bStep);
+        h.step();
+        EXPECT_EQ(a.get<Contacts>()->enter, c.meet ? 1 : 0);
+    }
+}
+
+TEST(SweptContacts, TheSweptTestMatchesAFineSamplingOfThePath) {
+    // Random shapes and motions: a touch at any sample of the path is found,
+    // and a touch found is within a hair of some sample.
+    Random::seed(11);
+    auto randomShape = [](bool isBox) {
+        TriggerWorld::Shape s;
+        s.circle = !isBox;
+        s.center = {Random::range(-2.f, 2.f), Random::range(-2.f, 2.f)};
+        if (isBox) {
+            s.half = {Random::range(0.05f, 1.f), Random::range(0.05f, 1.f)};
+            float r = Random::range(0.f, 360.f) * kDegToRad;
+            s.axisX = {std::cos(r), std::sin(r)};
+            s.axisY = {-std::sin(r), std::cos(r)};
+            float ex = s.half.x * std::fabs(s.axisX.x) + s.half.y * std::fabs(s.axisY.x);
+            float ey = s.half.x * std::fabs(s.axisX.y) + s.half.y * std::fabs(s.axisY.y);
+            s.minX = s.center.x - ex, s.maxX = s.center.x + ex, s.minY = s.center.y - ey, s.maxY = s.center.y + ey;
+        } else {
+            s.radius = Random::range(0.05f, 1.f);
+            s.minX = s.center.x - s.radius, s.maxX = s.center.x + s.radius;
+            s.minY = s.center.y - s.radius, s.maxY = s.center.y + s.radius;
+        }
+        return s;
+    };
+    auto moved = [](TriggerWorld::Shape s, Vec2 d, float grow) {
+        s.center += d;
+        s.minX += d.x - grow, s.maxX += d.x + grow, s.minY += d.y - grow, s.maxY += d.y + grow;
+        s.radius += grow;
+        s.half += Vec2{grow, grow};
+        return s;
+    };
+    int touching = 0;
+    for (int i = 0; i < 4000; ++i) {
+        TriggerWorld::Shape a = randomShape(i % 2 == 0), b = randomShape(i % 4 < 2);
+        Vec2 m{Random::range(-4.f, 4.f), Random::range(-4.f, 4.f)};
+        bool swept = TriggerWorld::sweptOverlap(a, b, m);
+        bool sampled = false, near = false;
+        const int n = 1000;  // at most 0.006 apart along the path
+        for (int k = 0; k <= n && !sampled; ++k) {
+            Vec2 back = m * (-1.f + float(k) / n);
+            sampled = TriggerWorld::overlap(moved(a, back, 0), b);
+            near = near || TriggerWorld::overlap(moved(a, back, 0.004f), b);
+        }
+        ASSERT_TRUE(!sampled || swept) << "missed a touch, case " << i;
+        ASSERT_TRUE(!swept || near) << "a touch that no sample comes near, case " << i;
+        touching += swept;
+    }
+    EXPECT_GT(touching, 400);
+    EXPECT_LT(touching, 3600);
 }

@@ -2,6 +2,9 @@
 // loads, app events and queued platform callbacks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Probes.h"
 
 using namespace eng;
@@ -111,9 +114,59 @@ TEST(Frame, StepsRunInTheDocumentedOrder) {
     h.world.post([&] { j.push_back("posted"); });
     h.down({960, 540});
     h.step();
-    EXPECT_EQ(j, (Journal{"posted", "pointer", "start", "trigger", "update", "routine", "gui", "destroy", "unloaded"}));
+    EXPECT_EQ(j, (Journal{"posted", "start", "pointer", "trigger", "update", "routine", "gui", "destroy", "unloaded"}));
     EXPECT_EQ(h.world.sceneName(), "WorldTest.Empty");
     EXPECT_EQ(h.world.findObject("Canvas"), nullptr) << "the scene load at the end of the frame removed the old objects";
+}
+
+namespace {
+// A widget that takes its rest point at its start and reads it on a drag.
+struct RestWidget : Behaviour<RestWidget> {
+    Journal* j = nullptr;
+    Vec2 rest{-1, -1};
+    void onCreate() override {
+        object().get<PointerEvents>()->add(PointerKind::Drag, [this](const PointerData& d) {
+            j->push_back(rest == Vec2{-1, -1} ? "drag before start" : "drag");
+            (void)d;
+        });
+    }
+    void onStart() override {
+        rest = object().get<RectTransform>()->position();
+        j->push_back("start");
+    }
+};
+struct WidgetMaker : Behaviour<WidgetMaker> {
+    Object* canvas = nullptr;
+    Journal* j = nullptr;
+    bool made = false;
+    void onUpdate() override {
+        if (made) return;
+        made = true;
+        auto& w = createObject("Pad", canvas);
+        w.add<RectTransform>().size = {400, 400};
+        w.add<Image>();
+        w.add<PointerEvents>();
+        w.add<RestWidget>().j = j;
+    }
+};
+}  // namespace
+
+TEST(Frame, AWidgetMadeInAFrameStartsBeforeItsFirstPointer) {
+    Harness h;
+    Journal j;
+    auto& canvas = h.world.create("Canvas");
+    canvas.add<RectTransform>();
+    canvas.add<Canvas>();
+    auto& maker = h.world.create("Maker").add<WidgetMaker>();
+    maker.canvas = &canvas;
+    maker.j = &j;
+    h.step();  // the widget is made in this frame's updates
+    ASSERT_TRUE(j.empty());
+    // The finger lands and moves in the widget's first frame.
+    h.down({960, 540});
+    h.move({1000, 540});
+    h.step();
+    EXPECT_EQ(j, (Journal{"start", "drag"}));
 }
 
 namespace {
@@ -333,4 +386,29 @@ TEST(AppEvents, PlatformCallbacksRunAtTheNextFramesFirstStep) {
     h.step();
     EXPECT_EQ(j, (Journal{"loaded", "update"})) << "a handler removed before delivery is not called";
     video.unsubscribe(kept);
+}
+
+TEST(WorldPost, CallbacksFromAnotherThreadAllArriveOnTheMainThreadInOrder) {
+    Harness h;
+    const int kPosts = 50000;
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<int> got;
+    bool allOnMain = true;
+    std::atomic<bool> done{false};
+    // As an ad client does: callbacks raised on its own thread while the
+    // frames go on.
+    std::thread client([&] {
+        for (int i = 0; i < kPosts; ++i)
+            h.world.post([&, i] {
+                got.push_back(i);
+                allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
+            });
+        done = true;
+    });
+    while (!done) h.step();
+    client.join();
+    h.step();
+    ASSERT_EQ(got.size(), size_t(kPosts));
+    for (int i = 0; i < kPosts; ++i) ASSERT_EQ(got[size_t(i)], i);
+    EXPECT_TRUE(allOnMain);
 }

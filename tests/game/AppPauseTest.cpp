@@ -96,14 +96,39 @@ TEST(AppPause, ANewBackPressOnThePanelResumesAndHoldingItChangesNothing) {
     EXPECT_EQ(h.world.timeScale, 1);
 }
 
+TEST(AppPause, OverTheLobbyQuestionBackClosesTheQuestionFirst) {
+    PausedRun r;
+    auto& h = r.h();
+    h.step(5);
+    pressBack(h);
+    h.step();
+    releaseBack(h);
+    h.tap(h.centerOf("Canvas/PausePanel/LobbyButton"));
+    ASSERT_TRUE(r.shown("PausePanel/LobbyPrompt"));
+    pressBack(h);
+    h.step();
+    holdBack(h, 10);
+    EXPECT_FALSE(r.shown("PausePanel/LobbyPrompt"));
+    EXPECT_TRUE(r.paused()) << "the question closes; the run stays paused";
+    releaseBack(h);
+    pressBack(h);
+    h.step();
+    EXPECT_FALSE(r.panelUp());
+    EXPECT_EQ(h.world.sceneName(), "Stage");
+}
+
 TEST(AppPause, ARunThatIsOverKeepsItsGameOverPanel) {
     PausedRun r;
     r.h().step(5);
     r.touch("ENEMY");
-    r.stepTo(r.now() + 2);
-    ASSERT_TRUE(r.shown("GameOverPanel"));
-    r.h().world.queuePause(true);
-    r.h().step();
-    EXPECT_FALSE(r.panelUp());
-    EXPECT_EQ(r.h().world.timeScale, 1);
+    // Away while the game-over panel is still on its way, and once it is up.
+    for (int away = 0; away < 2; ++away) {
+        r.h().world.queuePause(true);
+        r.h().world.queuePause(false);
+        r.h().step();
+        EXPECT_FALSE(r.panelUp());
+        EXPECT_EQ(r.h().world.timeScale, 1);
+        r.stepTo(r.now() + 2);
+        EXPECT_TRUE(r.shown("GameOverPanel"));
+    }
 }

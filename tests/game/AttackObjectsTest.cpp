@@ -326,3 +326,37 @@ TEST_F(AttackTest, WallSensorReportsWallsOnly) {
     h.step();
     EXPECT_EQ(bc.Live, 1);
 }
+
+// Each laser's warning line rises toward its beam while it waits, loudest
+// just before the beam, and a reused copy starts thin again.
+TEST_F(AttackTest, LaserWarningsRiseTowardTheBeamWithinTheirDelay) {
+    for (const char* name : {"PimLaser", "QuorinAttack", "BossQuorinAttack"}) {
+        SCOPED_TRACE(name);
+        auto& laser = spawn(name, {0, 0});
+        auto* warn = laser.get<eng::SpriteRenderer>();
+        auto* beam = laser.childAt(0)->get<eng::SpriteRenderer>();
+        float delay = laser.get<PimLaserCtrl>() ? laser.get<PimLaserCtrl>()->FireDelay : laser.get<QuorinAttackCtrl>()->FireDelay;
+        const float rest = warn->sprite.size.y;
+        auto stepTo = [&](double t0, double s) {
+            while (h.world.now() < t0 + s - 1e-9) h.step();
+        };
+        h.step();
+        double t0 = h.world.now();
+        stepTo(t0, delay * 0.3);
+        float early = warn->sprite.size.y;
+        stepTo(t0, delay * 0.95);
+        float late = warn->sprite.size.y;
+        EXPECT_LT(early, rest + (beam->sprite.size.y - rest) * 0.2f);
+        EXPECT_GT(late, rest + (beam->sprite.size.y - rest) * 0.5f);
+        EXPECT_FALSE(laser.childAt(0)->activeSelf()) << "still the warning";
+        stepTo(t0, delay + 0.05);
+        EXPECT_TRUE(laser.childAt(0)->activeSelf()) << "the beam on time";
+        if (laser.get<PimLaserCtrl>())
+            giveBackAndTake<PimLaserCtrl>(laser, {0, 0}, 0);
+        else
+            giveBackAndTake<QuorinAttackCtrl>(laser, {0, 0}, 0);
+        EXPECT_FLOAT_EQ(warn->sprite.size.y, rest);
+        h.world.destroy(laser);
+        h.step();
+    }
+}

@@ -173,8 +173,8 @@ TEST_F(BehaviourTest, BossSkarnFadesThenPouncesUnslowed) {
     EXPECT_NEAR(alpha(), 0.5f, 0.06);
 }
 
-// The heavy boss alternates its special move every 3 s, root motion off
-// while it runs.
+// The heavy boss alternates its special move every 3 s, root motion (its
+// lunge) on while it runs.
 TEST_F(BehaviourTest, BossMorvikAlternatesItsMove) {
     start("BossMorvik", &EnemyCtrl::BossMorvikC);
     e.ec->MovingSpeed = 0;
@@ -187,7 +187,7 @@ TEST_F(BehaviourTest, BossMorvikAlternatesItsMove) {
     for (Sample s : {Sample{1, false}, Sample{4, true}, Sample{7, false}, Sample{10, true}}) {
         at(s.at);
         EXPECT_EQ(param("Specific"), s.specific) << s.at;
-        EXPECT_EQ(e.anim->applyRootMotion, !s.specific) << s.at;
+        EXPECT_EQ(e.anim->applyRootMotion, s.specific) << s.at;
     }
 }
 
@@ -300,4 +300,44 @@ TEST_F(BehaviourTest, BossQuorinEntranceOnce) {
     e.ec->stopAllRoutines();
     e.ec->startRoutine(e.ec->BossQuorinC());
     EXPECT_NEAR(e.root->transform.position().y, 1, 1e-4);
+}
+
+// The warnings a routine raises come inside its own timings: the blinkers'
+// "attack" covers the 0.6 s before each jump and ends with it, the stalker
+// boss's the second half of its fade, the shield boss's the half second
+// before each ring.
+TEST_F(BehaviourTest, WarningsComeInTheLastMomentsBeforeEachAttack) {
+    struct Window {
+        double at;
+        bool on;
+    };
+    struct Case {
+        const char* kind;
+        eng::Routine (EnemyCtrl::*routine)();
+        std::vector<Window> samples;
+    };
+    const Case cases[] = {
+        // Jumps at 0.4 s, 3.5 s, 6.6 s.
+        {"Brannok", &EnemyCtrl::BranokC, {{0.2, true}, {0.45, false}, {2.75, false}, {2.85, true}, {3.45, true}, {3.55, false}}},
+        // Jumps at 4.1 s; the next at 4.1 + 0.2 + 0.3 + 0.9 + 3 + 0.1 = 8.6 s.
+        {"BossBranok", &EnemyCtrl::BossBranokC, {{3.35, false}, {3.45, true}, {4.05, true}, {4.15, false}, {7.85, false}, {7.95, true}, {8.55, true}, {8.65, false}}},
+        // Fades from 1 s for a second, pounces at its end.
+        {"BossSkarn", &EnemyCtrl::BossSkarnC, {{1.4, false}, {1.6, true}, {1.95, true}, {2.1, false}}},
+        // Rings at 0, 2.5, 5 s.
+        {"BossVespar", &EnemyCtrl::BossVesparC, {{0.1, false}, {1.95, false}, {2.05, true}, {2.45, true}, {2.55, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        start(c.kind, c.routine, {0, 0}, [](FixtureEnemy& f) {
+            for (int i = 0; i < 5; ++i) eng::World::current().create("pos" + std::to_string(i), f.root);
+            f.ec->ShieldBool = true;
+        });
+        for (const Window& w : c.samples) {
+            at(w.at);
+            EXPECT_EQ(param("attack"), w.on) << w.at;
+        }
+        h.world.destroy(e.root);
+        h.world.destroy(e.hero);
+        h.step();
+    }
 }

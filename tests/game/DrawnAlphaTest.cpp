@@ -14,10 +14,13 @@ using eng::SpriteRenderer;
 
 namespace {
 
-float drawn(const SpriteRenderer* r) { return r ? r->sprite.color.a * r->color.a : -1.f; }
-SpriteRenderer* look(Object* o, const char* child = nullptr) {
+// The drawn alpha of an object's sprite renderer or image; -1: none there.
+float seen(Object* o, const char* child = nullptr) {
     if (o && child) o = o->child(child);
-    return o ? o->get<SpriteRenderer>() : nullptr;
+    if (!o) return -1;
+    if (auto* r = o->get<SpriteRenderer>()) return r->sprite.color.a * r->color.a;
+    if (auto* i = o->get<eng::Image>()) return i->sprite.color.a * i->color.a;
+    return -1;
 }
 Object* first(const talvo::MemoryPool& pool) {
     auto out = pool.activeItems();
@@ -38,16 +41,16 @@ Object& foe(DeathRun& r, const char* name, eng::Vec2 at) {
 
 struct Row {
     const char* what;
-    std::function<SpriteRenderer*(DeathRun&, talvo::SkillManager&)> show;
+    std::function<float(DeathRun&, talvo::SkillManager&)> show;
     float alpha;
     bool shield = false;  // a run with the shield item
     bool angel = false;   // a run with the angel item
 };
 
-SpriteRenderer* cast(DeathRun& r, Key key, const talvo::MemoryPool& pool, double after) {
+float cast(DeathRun& r, Key key, const talvo::MemoryPool& pool, double after) {
     r.h().key(key);
     r.h().stepSeconds(after);
-    return look(first(pool), "Sprite");
+    return seen(first(pool), "Sprite");
 }
 
 }  // namespace
@@ -61,7 +64,7 @@ TEST(DrawnAlpha, EveryShownObjectDrawsAtTheAlphaItIsShownAt) {
         {"E arrow homing",
          [](DeathRun& r, auto& sm) {
              foe(r, "Minion", r.run.heroPos() + eng::Vec2{5, 0});
-             SpriteRenderer* s = cast(r, Key::E, sm.EskillPool, 0.1);
+             float s = cast(r, Key::E, sm.EskillPool, 0.1);
              Object* arrow = first(sm.EskillPool);
              EXPECT_TRUE(arrow && arrow->get<talvo::EskillCtrl>()->FirstTarget);
              return s;
@@ -71,14 +74,14 @@ TEST(DrawnAlpha, EveryShownObjectDrawsAtTheAlphaItIsShownAt) {
          [](DeathRun& r, auto& sm) {
              // Taken as the blink takes it, before its first frame.
              sm.MakePool(sm.SkillMaxPool, sm.EskillPool, sm.EskillArray, *r.run.player());
-             return look(first(sm.EskillPool), "Sprite");
+             return seen(first(sm.EskillPool), "Sprite");
          },
          0},
         {"frost area when taken",
          [](DeathRun& r, auto& sm) {
              sm.FrozenBool = true;
              sm.FrozenMake(foe(r, "Minion", {4, 2}));
-             return look(first(sm.FrozenPool));
+             return seen(first(sm.FrozenPool));
          },
          0},
         {"frost area faded in",
@@ -86,7 +89,7 @@ TEST(DrawnAlpha, EveryShownObjectDrawsAtTheAlphaItIsShownAt) {
              sm.FrozenBool = true;
              sm.FrozenMake(foe(r, "Minion", {4, 2}));
              r.h().stepSeconds(1.3);
-             return look(first(sm.FrozenPool));
+             return seen(first(sm.FrozenPool));
          },
          0.45f},
         {"frost rim",
@@ -94,7 +97,7 @@ TEST(DrawnAlpha, EveryShownObjectDrawsAtTheAlphaItIsShownAt) {
              sm.FrozenBool = true;
              sm.FrozenMake(foe(r, "Minion", {4, 2}));
              r.h().stepSeconds(0.5);
-             return look(first(sm.FrozenPool), "Circle");
+             return seen(first(sm.FrozenPool), "Circle");
          },
          0.4f},
         {"lightning bolt",
@@ -106,69 +109,78 @@ TEST(DrawnAlpha, EveryShownObjectDrawsAtTheAlphaItIsShownAt) {
              r.h().step();
              sm.ElecMake(struck);
              r.h().step(2);
-             return look(first(sm.ElectricPool), "Elec0");
+             return seen(first(sm.ElectricPool), "Elec0");
          },
          1},
         {"stage laser warning",
          [](DeathRun& r, auto& sm) {
              sm.PimLaserFire(spot(r, {6, 3}));
              r.h().step(2);
-             return look(first(sm.PimLaserPool));
+             return seen(first(sm.PimLaserPool));
          },
          1},
         {"stage laser beam",
          [](DeathRun& r, auto& sm) {
              sm.PimLaserFire(spot(r, {6, 3}));
              r.h().stepSeconds(1.1);
-             return look(first(sm.PimLaserPool), "HitLaser");
+             return seen(first(sm.PimLaserPool), "HitLaser");
          },
          1},
         {"caster laser warning",
          [](DeathRun& r, auto& sm) {
              sm.QuorinFire(spot(r, {6, 3}));
              r.h().step(2);
-             return look(first(sm.QuorinAttackPool));
+             return seen(first(sm.QuorinAttackPool));
          },
          0.3f},
         {"boss laser warning",
          [](DeathRun& r, auto& sm) {
              sm.BossQuorinFire(spot(r, {6, 3}));
              r.h().step(2);
-             return look(first(sm.BossQuorinAttackPool));
+             return seen(first(sm.BossQuorinAttackPool));
          },
          0.3f},
         {"last boss's Q shot",
          [](DeathRun& r, auto& sm) {
              sm.BossTalvoQMake(spot(r, {6, 3}));
              r.h().step(2);
-             return look(first(sm.BossTalvoQPool), "Sprite");
+             return seen(first(sm.BossTalvoQPool), "Sprite");
          },
          1},
         {"last boss's R shot",
          [](DeathRun& r, auto& sm) {
              sm.BossTalvoRMake(spot(r, {6, 3}));
              r.h().step(2);
-             return look(first(sm.BossTalvoRPool), "Sprite");
+             return seen(first(sm.BossTalvoRPool), "Sprite");
          },
          1},
+        {"Q-hit flash on a cooling button",
+         [](DeathRun& r, auto& sm) {
+             sm.Wbutton();
+             r.h().step(2);
+             r.db().QHit = true;
+             r.h().step();
+             return seen(sm.HitQ[1].get());
+         },
+         0.5f * (1 - 2.f / 60)},  // one frame into its fade
         {"shield flash at the absorbed hit",
          [](DeathRun& r, auto&) {
              r.touch("PIMLASER");
-             return look(r.run.player(), "GrimSus");
+             return seen(r.run.player(), "GrimSus");
          },
          0.5f * (1 - 1.f / 60), true},  // one frame into its fade
         {"revived hero blinking low",
          [](DeathRun& r, auto&) {
              double hit = r.touch("ENEMY");
              r.stepTo(hit + 4.4);
-             return look(r.run.player(), "PlayerObject");
+             return seen(r.run.player(), "PlayerObject");
          },
          0.3f, false, true},
         {"revived hero blinking high",
          [](DeathRun& r, auto&) {
              double hit = r.touch("ENEMY");
              r.stepTo(hit + 4.55);
-             return look(r.run.player(), "PlayerObject");
+             return seen(r.run.player(), "PlayerObject");
          },
          0.7f, false, true},
     };
@@ -181,9 +193,7 @@ TEST(DrawnAlpha, EveryShownObjectDrawsAtTheAlphaItIsShownAt) {
         r.h().step(2);
         auto* sm = r.run.skills();
         ASSERT_TRUE(sm);
-        SpriteRenderer* s = row.show(r, *sm);
-        EXPECT_TRUE(s);
-        if (s) EXPECT_NEAR(drawn(s), row.alpha, 1e-4);
+        EXPECT_NEAR(row.show(r, *sm), row.alpha, 1e-4);
     }
 }
 
@@ -197,7 +207,7 @@ TEST(DrawnAlpha, EveryEnemyIsDrawnWhole) {
         SCOPED_TRACE(name);
         Object& o = foe(r, name, {6, 3});
         r.h().step();
-        EXPECT_NEAR(drawn(look(&o, "Sprite")), 1, 1e-4);
+        EXPECT_NEAR(seen(&o, "Sprite"), 1, 1e-4);
         r.h().world.destroy(&o);
         r.h().step();
     }

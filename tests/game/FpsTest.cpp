@@ -76,6 +76,23 @@ TEST(FpsStrip, IsFourPercentOfTheScreenHeightInWholePixels) {
     eng::Screen::height = 1080;
 }
 
+TEST(FpsStrip, FollowsAResizedWindow) {
+    eng::Harness h;
+    auto& f = h.world.create("Fps").add<Fps>();
+    h.step(3);
+    eng::Screen::width = 1280;
+    eng::Screen::height = 720;
+    h.step();
+    ASSERT_EQ(h.world.guiLabels().size(), 1u);
+    const auto& l = h.world.guiLabels()[0];
+    EXPECT_EQ(l.w, 1280);
+    EXPECT_EQ(l.h, 28);
+    EXPECT_EQ(l.size, 28);
+    EXPECT_EQ(f.rect.width, 1280);
+    eng::Screen::width = 1920;
+    eng::Screen::height = 1080;
+}
+
 }  // namespace
 
 TEST(FpsInStage, HiddenUntilF1AndF1HidesItAgain) {

@@ -120,7 +120,7 @@ TEST(GameOver, AWonRunIsBankedAndShowsChallengerWithoutARevival) {
         EXPECT_GT(banked, 777);
         EXPECT_EQ(f.db->Gold, banked);
         EXPECT_TRUE(f.db->PlayerDeath) << "enemies and attacks stand still";
-        EXPECT_FALSE(canvas->child("SkillButtonComL(Clone)")->activeSelf());
+        EXPECT_FALSE(canvas->child(f.db->Symmetry ? "SkillButtonComR(Clone)" : "SkillButtonComL(Clone)")->activeSelf());
         int cries = 0;
         for (auto& call : f.h.audio().calls)
             cries += call.op == "poolPlay" && call.name.find("talvoDeath") != std::string::npos;
@@ -185,7 +185,8 @@ TEST(GameOver, ThePanelTheSaveAndTheLobbyAgreeWithKillsAfterTheHit) {
 }
 
 // The back key does nothing once the run is over, neither on the panel nor
-// while it is on its way; the panel's own buttons lead on.
+// while it is on its way, and the pause button goes; the panel's own buttons
+// lead on.
 TEST(GameOver, TheBackKeyDoesNotPauseAnEndedRun) {
     DeathRun r;
     r.h().step(5);
@@ -200,6 +201,7 @@ TEST(GameOver, TheBackKeyDoesNotPauseAnEndedRun) {
         EXPECT_EQ(eng::Time::scale(), 1.f);
     }
     EXPECT_EQ(r.h().log.count("저장 완료"), 0);
+    EXPECT_FALSE(r.shown("PauseButton")) << "nothing left to pause";
     EXPECT_TRUE(r.shown("GameOverPanel"));
     EXPECT_TRUE(r.shown("GameOverPanel/EmblemTitle"));
 }

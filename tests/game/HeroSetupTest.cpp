@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "AdsFixture.h"
 #include "HeroFixture.h"
+#include "game/state/SaveData.h"
 #include "engine/platform/Screen.h"
 #include "scenes/Parts.h"
 
@@ -200,4 +205,42 @@ TEST(HeroScene, NamedObjectsAndMarkers) {
     EXPECT_NEAR(at("TopPos").x, 0, 1e-4);
     Screen::width = 1920;
     Screen::height = 1080;
+}
+
+// A first launch has no save file: its layout puts the stick under the left
+// thumb. A stored choice is the player's and stays as it was.
+TEST(HeroSetup, AFirstRunPutsTheStickOnTheLeftAndAStoredChoiceStays) {
+    struct Case {
+        const char* name;
+        bool stored, symmetry;
+        bool stickOnLeft;
+    };
+    const Case cases[] = {{"first run", false, false, true},
+                          {"stored: stick on the right", true, false, false},
+                          {"stored: stick on the left", true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        talvo::adstest::TempDataDir data("layout");
+        if (c.stored) {
+            talvo::SaveData d;
+            d.skillLv.assign(4, 0);
+            d.itemBuy.assign(8, false);
+            d.symmetry = c.symmetry;
+            std::filesystem::create_directories(data.dir / "JsonFolder");
+            std::ofstream(data.dir / "JsonFolder" / "JsonSaveFile.txt") << talvo::toJson(d);
+        }
+        talvo::registerGame();
+        Harness h;
+        h.load("Stage");
+        h.step();
+        Object* canvas = h.world.findObject("Canvas");
+        Object* stick = canvas->child("joyStickL(Clone)");
+        if (!stick) stick = canvas->child("joyStickR(Clone)");
+        ASSERT_NE(stick, nullptr);
+        float mid = float(Screen::width) / 2;
+        EXPECT_EQ(h.centerOf(stick).x < mid, c.stickOnLeft);
+        Object* buttons = canvas->child(c.stickOnLeft ? "SkillButtonComR(Clone)" : "SkillButtonComL(Clone)");
+        ASSERT_NE(buttons, nullptr) << "the buttons on the other side";
+        EXPECT_GT(std::abs(h.centerOf(buttons).x - mid), mid / 2);
+    }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HeroFixture.h"
+#include "game/DeathFixture.h"
 
 using namespace eng;
 using herotest::StageRun;
@@ -204,6 +204,85 @@ TEST(HeroStick, TheHeroCannotLeaveTheScreen) {
     run.h.stepSeconds(8);  // 16 units to the right, the view is 17.8 wide
     auto* cam = Camera::main();
     Vec2 v = cam->worldToViewport(run.heroPos());
-    EXPECT_NEAR(v.x, 1, 0.01f);
+    // He stops at the right wall, inside the view.
+    EXPECT_GT(v.x, 0.9f);
+    EXPECT_LT(v.x, 1);
     EXPECT_NEAR(v.y, 0.5f, 1e-3);
+    Vec2 stopped = run.heroPos();
+    run.h.step(30);
+    EXPECT_NEAR(distance(run.heroPos(), stopped), 0, 1e-4) << "still held, he goes no further";
+}
+
+// A finger that lands on a new stick and drags left in the stick's very
+// first frame: the run's first frame, and the frame in which the revival
+// puts the stick back. The stick has its rest point by then, so the hero
+// walks left.
+TEST(HeroStick, AFingerInTheStickFirstFrameDragsFromItsRestPoint) {
+    auto dragLeftAtOnce = [](StageRun& run) {
+        Vec2 rest = run.stick()->Stick->position();  // the knob is still at rest
+        run.h.down(rest);
+        run.h.move(rest + Vec2{-100, 0});
+        run.h.step();
+        EXPECT_EQ(run.stick()->StickFirstPos, rest);
+        EXPECT_NEAR(distance(run.knob(), rest + Vec2{-100, 0}), 0, 1e-3);
+        Vec2 from = run.heroPos();
+        run.h.step(30);
+        Vec2 moved = run.heroPos() - from;
+        EXPECT_GT(moved.length(), 0.9f);
+        EXPECT_GT(dot(moved.normalized(), Vec2{-1, 0}), 0.999f);
+    };
+    {
+        SCOPED_TRACE("first frame of the run");
+        StageRun run;
+        dragLeftAtOnce(run);
+    }
+    {
+        SCOPED_TRACE("frame of the revival");
+        deathtest::DeathRun r([](talvo::PlayerDatabase& db) { db.ItemBuy[7] = true; });
+        r.h().step(5);
+        r.touch("ENEMY");
+        while (!r.stickLive()) r.h().step();
+        dragLeftAtOnce(r.run);
+    }
+}
+
+// The window is resized in the middle of a run: the stick's rest point and
+// radius follow the canvas, so a drag to the right still walks right and the
+// knob stops on the rim it is drawn with.
+TEST(HeroStick, AResizedWindowKeepsTheStickTrue) {
+    struct ScreenSize {
+        ~ScreenSize() {
+            Screen::width = 1920;
+            Screen::height = 1080;
+        }
+    } restore;
+    for (bool right : {false, true}) {
+        SCOPED_TRACE(right ? "stick on the right" : "stick on the left");
+        StageRun run([&](talvo::PlayerDatabase& db) { db.Symmetry = !right; });
+        run.h.step(5);
+        Screen::width = 1280;
+        Screen::height = 720;
+        run.h.step();
+        auto* s = run.stick();
+        auto* rt = s->object().get<RectTransform>();
+        Vec2 centre = run.h.centerOf(&s->object());
+        EXPECT_NEAR(distance(s->StickFirstPos, centre), 0, 1e-3);
+        EXPECT_FLOAT_EQ(s->Radius, rt->size.y / 2 * 720.f / 1080.f);
+        for (Vec2 dir : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}}) {
+            SCOPED_TRACE(testing::Message() << "drag " << dir.x << ", " << dir.y);
+            run.h.down(centre);
+            run.h.step();
+            run.h.move(centre + dir * 400);
+            run.h.step();
+            EXPECT_NEAR(distance(run.knob(), centre), s->Radius, 1e-3) << "on the rim as drawn";
+            Vec2 from = run.heroPos();
+            run.h.step(20);
+            EXPECT_GT(dot((run.heroPos() - from).normalized(), dir), 0.999f);
+            run.h.up(centre + dir * 400);
+            run.h.step();
+            EXPECT_NEAR(distance(run.knob(), centre), 0, 1e-3);
+        }
+        Screen::width = 1920;
+        Screen::height = 1080;
+    }
 }

@@ -177,9 +177,12 @@ TEST(ItemEffect, AngelSpinsWhileEnabled) {
     auto& o = h.world.create("Angel");
     auto& spin = o.add<talvo::AngelRotation>();
     spin.zRotation = 2;
+    h.step(2);
+    float from = o.transform.localRotation;
     h.step(10);
     float turned = o.transform.localRotation;
-    EXPECT_GE(turned, 10);  // a step every 0.0167 s, the first at once
+    // A step every 0.0167 s: one a frame at 1/60 s.
+    EXPECT_FLOAT_EQ(turned - from, 2 * 10);
     spin.setEnabled(false);
     h.step(10);
     EXPECT_EQ(o.transform.localRotation, turned);

@@ -1,6 +1,7 @@
 // The angel's one revival: its steps in time, the stick back before the hero
 // can be hit again, and the second death of the run.
 #include "game/DeathFixture.h"
+#include "game/skills/ItemEffects.h"
 
 using deathtest::DeathRun;
 
@@ -107,4 +108,23 @@ TEST(Revival, SecondDeathOfTheRunGoesToGameOver) {
     EXPECT_TRUE(r.run.animator()->getBool("death"));
     EXPECT_TRUE(r.shown("GameOverPanel"));
     EXPECT_FALSE(r.stickLive());
+}
+
+TEST(Revival, TheAngelFigureTurnsOnceAFrameWhileShown) {
+    DeathRun r(angel);
+    r.h().step(5);
+    eng::Object* figure = r.run.player()->child("Angel");
+    auto* spin = figure->get<talvo::AngelRotation>();
+    ASSERT_NE(spin, nullptr) << "the hero's angel carries the spinner";
+    const double hit = r.touch("ENEMY");
+    r.stepTo(hit + 1.52);
+    ASSERT_TRUE(r.heroShown("Angel"));
+    float from = figure->transform.localRotation;
+    r.h().step(60);
+    EXPECT_NEAR(figure->transform.localRotation - from, 60 * spin->zRotation, 1e-3);
+    r.stepTo(hit + 3.82);
+    ASSERT_FALSE(r.heroShown("Angel"));
+    float still = figure->transform.localRotation;
+    r.h().step(30);
+    EXPECT_EQ(figure->transform.localRotation, still);
 }

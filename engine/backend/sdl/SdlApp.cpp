@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Storage.h"
 
@@ -152,6 +153,7 @@ bool App::open() {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours catch SIGHUP too (QuitSignals)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         SDL_Log("window: %s", SDL_GetError());
         return false;
@@ -379,7 +381,10 @@ bool App::screenshot(const std::string& path) {
     SDL_RenderSetViewport(sdlRenderer_, nullptr);
     bool ok = SDL_RenderReadPixels(sdlRenderer_, &r, SDL_PIXELFORMAT_RGBA32, px.data(), view_.w * 4) == 0 &&
               sdl::writePng(path, view_.w, view_.h, px.data());
-    SDL_Log(ok ? "screenshot written: %s" : "screenshot failed: %s", path.c_str());
+    if (ok)
+        SDL_Log("screenshot written: %s", path.c_str());
+    else
+        Log::line("talvo: could not write the screenshot " + path);
     return ok;
 }
 
@@ -400,6 +405,18 @@ int App::run(const std::string& firstScene) {
             SDL_free(pref);
         }
     }
+    DataDirLock lock(Storage::dataDir());
+    if (lock.state() == DataDirLock::State::Busy) {
+        Log::line(lock.busyMessage());
+        // Someone who double-clicked has no terminal to read: say it in a box.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string d = driver ? driver : "";
+        if (d != "offscreen" && d != "dummy")
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Talvo", lock.busyMessage().c_str(), window_);
+        close();
+        return 1;
+    }
+    QuitSignals signals;
     int rc = 0;
     {
         World world;
@@ -428,6 +445,10 @@ int App::run(const std::string& firstScene) {
                 SDL_Event e;
                 while (SDL_PollEvent(&e))
                     if (!handle(e)) break;
+                if (QuitSignals::received() && !quitQueued_) {
+                    world.queueQuit();
+                    quitQueued_ = true;
+                }
                 updateView();
                 updateAxis();
                 if (!o_.offline && world.realNow() >= netCheck) {
@@ -451,7 +472,7 @@ int App::run(const std::string& firstScene) {
                 }
                 ++frames;
                 if (frames == shotAt) {
-                    screenshot(o_.screenshot);
+                    if (!screenshot(o_.screenshot)) rc = 1;
                     world.queueQuit();
                 }
                 if ((quitAt >= 0 && frames >= quitAt) || (o_.seconds >= 0 && world.realNow() >= o_.seconds))

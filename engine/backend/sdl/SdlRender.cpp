@@ -357,7 +357,7 @@ void Renderer::drawWorldSprites(World& world) {
                      [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
     const float H = float(viewH_);
     auto S = [&](Vec2 w) {
-        Vec2 s = cam->worldToScreen(w);
+        Vec2 s = cam->worldToDrawn(w);
         return Vec2{s.x, H - s.y};
     };
     for (SpriteRenderer* sr : list) {
@@ -366,7 +366,7 @@ void Renderer::drawWorldSprites(World& world) {
         m.o = S(t.transformPoint({0, 0}));
         m.ax = S(t.transformPoint({1, 0})) - m.o;
         m.ay = S(t.transformPoint({0, 1})) - m.o;
-        shape(sr->sprite, sr->sprite.size, m, sr->sprite.color * sr->color);
+        shape(sr->sprite, sr->sprite.size, m, sr->drawnColor());
     }
 }
 
