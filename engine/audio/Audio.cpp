@@ -14,31 +14,42 @@ AudioBackend& AudioBackend::current() { return *slot(); }
 void AudioBackend::set(std::unique_ptr<AudioBackend> b) { slot() = std::move(b); }
 
 void RecordingAudio::sourcePlay(int source, const std::string& clip, bool, float volume) {
-    calls.push_back({"play", clip, source, volume, 0});
+    record({"play", clip, source, volume, 0});
     if (std::find(playingSources.begin(), playingSources.end(), source) == playingSources.end())
         playingSources.push_back(source);
 }
 void RecordingAudio::sourceStop(int source) {
-    calls.push_back({"stop", "", source, 0, 0});
+    record({"stop", "", source, 0, 0});
     playingSources.erase(std::remove(playingSources.begin(), playingSources.end(), source), playingSources.end());
 }
-void RecordingAudio::sourceVolume(int source, float volume) { calls.push_back({"volume", "", source, volume, 0}); }
+void RecordingAudio::sourceVolume(int source, float volume) { record({"volume", "", source, volume, 0}); }
 bool RecordingAudio::sourcePlaying(int source) {
     return std::find(playingSources.begin(), playingSources.end(), source) != playingSources.end();
 }
-void RecordingAudio::poolCreate(int maxStreams) { calls.push_back({"poolCreate", "", maxStreams, 0, 0}); }
+void RecordingAudio::poolCreate(int maxStreams) { record({"poolCreate", "", maxStreams, 0, 0}); }
 int RecordingAudio::poolLoad(const std::string& path) {
     loaded.push_back(path);
-    calls.push_back({"poolLoad", path, int(loaded.size()), 0, 0});
+    record({"poolLoad", path, int(loaded.size()), 0, 0});
     return int(loaded.size());
 }
 int RecordingAudio::poolPlay(int handle, float left, float right, int, int, float) {
     std::string name = handle >= 1 && size_t(handle) <= loaded.size() ? loaded[size_t(handle - 1)] : "";
-    calls.push_back({"poolPlay", name, handle, left, right < 0 ? left : right});
+    record({"poolPlay", name, handle, left, right < 0 ? left : right});
     return 1;
 }
-void RecordingAudio::poolUnload(int handle) { calls.push_back({"poolUnload", "", handle, 0, 0}); }
-void RecordingAudio::poolRelease() { calls.push_back({"poolRelease", "", 0, 0, 0}); }
+void RecordingAudio::poolUnload(int handle) { record({"poolUnload", "", handle, 0, 0}); }
+void RecordingAudio::poolRelease() {
+    record({"poolRelease", "", 0, 0, 0});
+    loaded.clear();
+}
+void RecordingAudio::record(Call c) {
+    if (calls.size() >= kMaxCalls) {
+        size_t drop = calls.size() / 2;
+        calls.erase(calls.begin(), calls.begin() + long(drop));
+        dropped += drop;
+    }
+    calls.push_back(std::move(c));
+}
 int RecordingAudio::count(const std::string& op) const {
     return int(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.op == op; }));
 }

@@ -30,9 +30,12 @@ public:
     static void set(std::unique_ptr<AudioBackend> b);
 };
 
-// Records every call; what headless runs and tests use.
+// Records the calls; what headless runs and tests use. Only the latest
+// calls are kept (a long or repeated run would otherwise grow for ever):
+// past kMaxCalls the older half goes. Handles start again after poolRelease.
 class RecordingAudio : public AudioBackend {
 public:
+    static constexpr size_t kMaxCalls = 8192;
     struct Call {
         std::string op;
         std::string name;  // clip or path
@@ -53,6 +56,10 @@ public:
     void poolUnload(int handle) override;
     void poolRelease() override;
     int count(const std::string& op) const;
+    size_t dropped = 0;  // calls no longer in `calls`
+
+private:
+    void record(Call c);
 };
 
 class AudioSource final : public Behaviour<AudioSource> {

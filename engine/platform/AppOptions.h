@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -23,6 +24,7 @@ struct AppOptions {
     int fpsCap = 60;
     bool fpsCapSet = false;     // --fps-cap given: pace even where vsync is in effect
     bool offline = false;
+    bool timing = false;        // print when the first frame is shown and how many came late
     // Developer switches (left out of the usage text).
     int startStage = 0;         // --start-stage N: runs begin at stage N (1-based); 0: the first
     std::string replay;         // --replay FILE: play a recorded run back
@@ -36,6 +38,13 @@ struct AppOptions {
     std::function<double(World&, double)> frameStep;
     std::function<void(World&)> afterRun;     // e.g. the bot's summary
 };
+
+// Strict numbers for flags: the whole text is a plain decimal number within
+// [lo, hi]; no sign, exponent, hex prefix, spaces, nan or inf. False (and
+// `out` untouched) otherwise.
+bool parseWholeNumber(std::string_view text, uint64_t lo, uint64_t hi, uint64_t& out);
+// Digits with an optional fraction ("2", "2.5").
+bool parseDecimalNumber(std::string_view text, double lo, double hi, double& out);
 
 // 0: run; 1: --help printed; 2: bad flag (usage printed to stderr).
 int parseOptions(int argc, char** argv, AppOptions& out);

@@ -70,7 +70,6 @@ public:
     }
     // The back key this frame: a new press or a repeat of the held key.
     bool back() const { return back_; }
-    bool backTaken() const { return backTaken_; }
     const std::map<int, Vec2>& heldPointers() const { return held_; }
 
     // Stick axes from a gamepad or keys, -1..1 (written by the backend).

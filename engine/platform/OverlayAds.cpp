@@ -62,7 +62,7 @@ std::string AdCountdown::bodyText() const {
 }
 
 void AdCountdown::onUpdate() {
-    if (done || closed_) return;
+    if (done || closed_ || away_) return;
     secondsLeft -= Time::unscaledDelta();
     if (secondsLeft <= 0) {
         secondsLeft = 0;

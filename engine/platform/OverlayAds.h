@@ -12,8 +12,9 @@
 // - The back key does what it does over a phone's ad: nothing until the ad
 //   may be closed, then it closes it (the panel's close button).
 // - The countdown runs on unscaled time, so an ad plays out over a paused
-//   game. Events reach their handlers at step 1 of the next frame, as with
-//   every ad client.
+//   game; it holds while the app is away (onPause), so no reward comes to
+//   a player who did not watch. Events reach their handlers at step 1 of
+//   the next frame, as with every ad client.
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,12 +59,15 @@ public:
     std::function<void(bool early)> onClosed;
 
     void onUpdate() override;
+    // While the app is away the ad holds, as a phone's ad does.
+    void onPause(bool paused) override { away_ = paused; }
     void closeNow();
     // The body text for the current state.
     std::string bodyText() const;
 
 private:
     bool closed_ = false;
+    bool away_ = false;
 };
 
 // Installs the desktop stand-ins of the ad and game-services clients.

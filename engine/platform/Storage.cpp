@@ -90,7 +90,8 @@ Storage::ReadResult Storage::readFile(const std::string& path, size_t maxBytes) 
     Calls& sys = calls();
     ReadResult r;
     int fd = -1;
-    do fd = sys.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // Non-blocking so that a pipe in the file's place cannot hang the game.
+    do fd = sys.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         r.error = errno;
@@ -103,12 +104,17 @@ Storage::ReadResult Storage::readFile(const std::string& path, size_t maxBytes) 
         sys.close(fd);
         return r;
     }
-    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > maxBytes) {
+    if (!S_ISREG(st.st_mode)) {
+        r.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        sys.close(fd);
+        return r;
+    }
+    if (uint64_t(st.st_size) > maxBytes) {
         sys.close(fd);
         r.status = ReadStatus::TooLarge;
         return r;
     }
-    if (S_ISREG(st.st_mode) && st.st_size > 0) r.text.reserve(size_t(st.st_size));
+    if (st.st_size > 0) r.text.reserve(size_t(st.st_size));
     char buf[16384];
     for (;;) {
         ssize_t n = sys.read(fd, buf, sizeof buf);
@@ -221,6 +227,7 @@ Storage::Calls& Storage::calls() {
 void Storage::resetCalls() { calls() = realCalls(); }
 
 DataDirLock::DataDirLock(const std::string& dir) {
+    dir_ = dir;
     Storage::createDirectory(dir);
     path_ = dir + "/talvo.lock";
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -238,6 +245,10 @@ DataDirLock::DataDirLock(const std::string& dir) {
     state_ = errno == EWOULDBLOCK ? State::Busy : State::Unavailable;
     ::close(fd_);
     fd_ = -1;
+}
+
+std::string DataDirLock::busyMessage() const {
+    return "talvo: another copy of the game is already running on this data folder (" + dir_ + ")";
 }
 
 DataDirLock::~DataDirLock() {

@@ -84,11 +84,14 @@ public:
     DataDirLock& operator=(const DataDirLock&) = delete;
     State state() const { return state_; }
     const std::string& path() const { return path_; }
+    // The one line a second copy gives before it exits.
+    std::string busyMessage() const;
 
 private:
     int fd_ = -1;
     State state_ = State::Unavailable;
     std::string path_;
+    std::string dir_;
 };
 
 }  // namespace eng

@@ -70,6 +70,18 @@ std::vector<std::pair<long, std::string>> keptCopies(const std::string& dir, con
     return out;
 }
 
+// Temporary files left by a game killed in the middle of a save. One game
+// runs on a data folder, so any found at start are no one's.
+void removeLeftovers(const std::string& dir, const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string prefix = name + ".tmp";
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().compare(0, prefix.size(), prefix) == 0) stale.push_back(it->path());
+    for (auto& p : stale) fs::remove(p, ec);
+}
+
 const char* errorText(int e) { return e ? std::strerror(e) : "unknown error"; }
 
 }  // namespace
@@ -96,7 +108,10 @@ void SaveManager::onCreate() {
     // A copy on its way out does not reload: the surviving instance already
     // holds the state, and a save that failed before the scene change would
     // otherwise be undone by the older file.
-    if (!copy) Load();
+    if (!copy) {
+        removeLeftovers(saveDirectory, saveFilename.substr(1));
+        Load();
+    }
 }
 
 void SaveManager::failed() {

@@ -2,32 +2,59 @@
 
 namespace talvo {
 
-// Real time: a paused game (time scale 0) still counts the notice down.
-static double realNow() { return eng::World::current().realNow(); }
-
 void SaveNotice::failed() {
     if (shownInScene_) return;
     shownInScene_ = true;
-    until_ = realNow() + showSeconds;
+    hide();
+    auto& w = eng::World::current();
+    auto& root = w.create("SaveNotice");
+    root.add<eng::RectTransform>();
+    root.add<eng::Canvas>();
+    // A dark strip below the top edge, clear of the corner buttons; it lets
+    // taps through to whatever is under it.
+    auto& strip = w.create("Strip", &root);
+    auto& rt = strip.add<eng::RectTransform>();
+    rt.anchor = {0.5f, 1};
+    rt.anchoredPosition = {0, -170};
+    rt.size = {1200, 84};
+    auto& back = strip.add<eng::Image>();
+    back.sprite.shape = eng::Shape::RoundRect;
+    back.sprite.corner = 20;
+    back.color = {0.08f, 0.06f, 0.05f, 0.88f};
+    back.raycastTarget = false;
+    auto& t = strip.add<eng::Text>();
+    t.text = text;
+    t.size = 40;
+    t.color = {1, 0.82f, 0.35f, 1};
+    t.align = eng::Align::Center;
+    label_ = eng::Ref<eng::Text>(&t);
+    startRoutine(showFor(showSeconds));
+}
+
+eng::Routine SaveNotice::showFor(double seconds) {
+    // Real time, frame by frame: a paused game (time scale 0) still counts
+    // the notice down.
+    const double end = eng::World::current().realNow() + seconds;
+    while (eng::World::current().realNow() < end) co_await eng::nextFrame();
+    removeStrip();
 }
 
 void SaveNotice::cleared() {
     shownInScene_ = false;
-    until_ = -1;
+    hide();
 }
 
 void SaveNotice::newScene() { shownInScene_ = false; }
 
-bool SaveNotice::visible() const { return until_ >= 0 && realNow() < until_; }
+void SaveNotice::hide() {
+    stopAllRoutines();
+    removeStrip();
+}
 
-void SaveNotice::onGui() {
-    if (!visible()) return;
-    // A strip below the top edge, clear of the HUD's corner buttons.
-    float h = float(eng::Screen::height) * 0.05f;
-    float w = float(eng::Screen::width) * 0.7f;
-    float x = (float(eng::Screen::width) - w) / 2;
-    float y = float(eng::Screen::height) * 0.12f;
-    eng::Gui::label(x, y, w, h, text, int(h * 0.6f), {1, 0.85f, 0.3f, 1});
+void SaveNotice::removeStrip() {
+    if (auto* t = label_.get())
+        if (auto* p = t->object().parent()) eng::destroy(*p);
+    label_ = {};
 }
 
 }  // namespace talvo

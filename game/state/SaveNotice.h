@@ -1,7 +1,9 @@
 #pragma once
 // A short line on screen when the game could not save: shown once per scene
-// for a few seconds, gone as soon as a save works again. Lives beside the
-// SaveManager, so it outlasts scene changes like the manager does.
+// for a few seconds, gone as soon as a save works again. The component lives
+// beside the SaveManager (it outlasts scene changes like the manager); the
+// strip it shows is made in the current scene when needed, so it is drawn
+// over everything the scene has, and goes with the scene.
 #include <string>
 
 #include "engine/Engine.h"
@@ -19,13 +21,16 @@ public:
     void cleared();
     // A new scene began: its first failure shows again.
     void newScene();
-    bool visible() const;
-
-    void onGui() override;
+    // The strip on screen, if shown.
+    eng::Text* label() const { return label_.get(); }
 
 private:
+    void hide();
+    void removeStrip();
+    eng::Routine showFor(double seconds);
+
     bool shownInScene_ = false;
-    double until_ = -1;
+    eng::Ref<eng::Text> label_;
 };
 
 }  // namespace talvo

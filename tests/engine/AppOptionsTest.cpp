@@ -1,12 +1,17 @@
 // The app shell: flags and the headless run.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/backend/headless/HeadlessApp.h"
 #include "engine/platform/AppOptions.h"
+#include "engine/platform/Storage.h"
+#include <unistd.h>
 
 using namespace eng;
 
@@ -34,6 +39,24 @@ struct RunProbe : Behaviour<RunProbe> {
     void onQuit() override { ++gRun.quits; }
 };
 
+// A data folder of this test process's own, so runs never meet another
+// process's lock (or leave one in the working folder).
+std::string runDataDir() {
+    static const std::string dir =
+        (std::filesystem::temp_directory_path() / ("talvo-run-" + std::to_string(::getpid()))).string();
+    return dir;
+}
+
+// A headless run in that folder; the folder and the setting go afterwards.
+int runInOwnFolder(AppOptions& o) {
+    o.dataDir = runDataDir();
+    int rc = runHeadless(o, "AppTest.Run");
+    Storage::setDataDir("");
+    std::error_code ec;
+    std::filesystem::remove_all(runDataDir(), ec);
+    return rc;
+}
+
 void registerRunScene() {
     static bool once = false;
     if (once) return;
@@ -45,12 +68,11 @@ void registerRunScene() {
 
 TEST(AppFlags, ParsesEveryFlag) {
     AppOptions o;
-    ASSERT_EQ(parse({"--headless", "--scene", "Stage", "--frames", "120", "--data-dir", "/tmp/x", "--seed", "42",
-                     "--bot", "--window", "800x600", "--fullscreen", "--screenshot", "a.png", "--fps-cap", "30",
-                     "--offline"},
+    ASSERT_EQ(parse({"--scene", "Stage", "--frames", "120", "--data-dir", "/tmp/x", "--seed", "42", "--bot",
+                     "--window", "800x600", "--fullscreen", "--screenshot", "a.png", "--fps-cap", "30", "--offline",
+                     "--timing"},
                     o),
               0);
-    EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.scene, "Stage");
     EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.dataDir, "/tmp/x");
@@ -63,11 +85,24 @@ TEST(AppFlags, ParsesEveryFlag) {
     EXPECT_EQ(o.screenshot, "a.png");
     EXPECT_EQ(o.fpsCap, 30);
     EXPECT_TRUE(o.offline);
+    EXPECT_TRUE(o.timing);
     AppOptions s;
-    ASSERT_EQ(parse({"--seconds", "2.5"}, s), 0);
+    ASSERT_EQ(parse({"--headless", "--seconds", "2.5"}, s), 0);
     EXPECT_DOUBLE_EQ(s.seconds, 2.5);
-    EXPECT_FALSE(s.headless);
+    EXPECT_TRUE(s.headless);
     EXPECT_EQ(s.frames, -1);
+    // The edges of the ranges are numbers too.
+    AppOptions e;
+    ASSERT_EQ(parse({"--seed", "18446744073709551615", "--frames", "0", "--seconds", "0", "--window", "160X90",
+                     "--fps-cap", "1000"},
+                    e),
+              0);
+    EXPECT_EQ(e.seed, UINT64_MAX);
+    EXPECT_EQ(e.frames, 0);
+    EXPECT_EQ(e.seconds, 0);
+    EXPECT_EQ(e.windowW, 160);
+    EXPECT_EQ(e.windowH, 90);
+    EXPECT_EQ(e.fpsCap, 1000);
 }
 
 TEST(AppFlags, ABadFlagGivesStatusTwo) {
@@ -76,6 +111,17 @@ TEST(AppFlags, ABadFlagGivesStatusTwo) {
         {"--frames", "1.5"}, {"--seconds", "x"},    {"--seconds", "-2"},   {"--scene"},
         {"--scene", ""},     {"--seed", "abc"},     {"--window", "big"},   {"--window", "10x10"},
         {"--fps-cap", "0"},  {"--data-dir"},        {"headless"},          {"--headless", "--frames", "5", "extra"},
+        // Every number whole, in range and decimal.
+        {"--seed", "1.5"},   {"--seed", "1e3"},     {"--seed", "0x10"},    {"--seed", "nan"},
+        {"--seed", "inf"},   {"--seed", "99999999999999999999"},           {"--seed", "-1"},
+        {"--seed", "+1"},    {"--seed", " 1"},      {"--seed", "1 "},      {"--seed", ""},
+        {"--fps-cap", "nan"}, {"--fps-cap", "30.0"}, {"--fps-cap", "1001"}, {"--seconds", "nan"},
+        {"--seconds", "inf"}, {"--seconds", "1e3"},  {"--seconds", "2."},   {"--seconds", ".5"},
+        {"--seconds", "0x10"}, {"--frames", "0x10"}, {"--frames", "1e3"},   {"--frames", "99999999999999999999"},
+        {"--window", "1280x720junk"}, {"--window", "1280x"}, {"--window", "x720"}, {"--window", "1280x720x1"},
+        {"--window", " 1280x720"},    {"--window", "99999999999x720"},
+        // Nothing is drawn in a headless run, so there is no frame to write.
+        {"--headless", "--screenshot", "a.png"},
     };
     for (const auto& args : bad) {
         AppOptions o;
@@ -108,7 +154,7 @@ TEST(HeadlessRun, RunsTheFramesThenQuitsLikeAUserClosingTheApp) {
         gRun = {};
         AppOptions o;
         ASSERT_EQ(parse(c.args, o), 0);
-        EXPECT_EQ(runHeadless(o, "AppTest.Run"), 0);
+        EXPECT_EQ(runInOwnFolder(o), 0);
         // The frame that loads the scene starts its objects on frame 1,
         // so N frames give N updates.
         EXPECT_EQ(gRun.updates, c.updates) << c.args.back();
@@ -122,9 +168,46 @@ TEST(HeadlessRun, AppQuitEndsTheRunEarly) {
     gRun.quitAtUpdate = 3;
     AppOptions o;
     ASSERT_EQ(parse({"--headless", "--frames", "100"}, o), 0);
-    EXPECT_EQ(runHeadless(o, "AppTest.Run"), 0);
+    EXPECT_EQ(runInOwnFolder(o), 0);
     EXPECT_EQ(gRun.updates, 3);
     EXPECT_EQ(gRun.quits, 1);
+}
+
+TEST(HeadlessRun, QuitSignalsQuitLikeClosingTheApp) {
+    registerRunScene();
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        gRun = {};
+        AppOptions o;
+        ASSERT_EQ(parse({"--headless", "--scene", "AppTest.Run", "--frames", "100000"}, o), 0);
+        o.beforeFrame = [sig](World& w) {
+            if (w.frameCount() == 5) std::raise(sig);
+        };
+        EXPECT_EQ(runInOwnFolder(o), 0);
+        EXPECT_EQ(gRun.quits, 1) << "the quit calls run";
+        EXPECT_LT(gRun.updates, 10);
+        // The handler is ours only while the run lasts.
+        struct sigaction now{};
+        sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
+    }
+}
+
+TEST(HeadlessRun, ASecondCopyOnTheSameDataFolderSaysSoAndStops) {
+    registerRunScene();
+    std::string dir = (std::filesystem::temp_directory_path() / ("talvo-lock-" + std::to_string(::getpid()))).string();
+    DataDirLock first(dir);
+    ASSERT_EQ(first.state(), DataDirLock::State::Held);
+    gRun = {};
+    AppOptions o;
+    ASSERT_EQ(parse({"--headless", "--scene", "AppTest.Run", "--frames", "5", "--data-dir", dir}, o), 0);
+    LogCapture log;
+    EXPECT_EQ(runHeadless(o, "AppTest.Run"), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.containsSubstring("another copy of the game is already running"));
+    EXPECT_EQ(gRun.updates, 0) << "the second copy does not start";
+    Storage::setDataDir("");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HeadlessRun, AnUnknownSceneFails) {

@@ -71,3 +71,25 @@ TEST(SoundPoolTest, HandlesAndVolumes) {
     EXPECT_EQ(calls[0].op, "poolCreate");
     EXPECT_EQ(calls[0].id, 10);
 }
+
+TEST(AudioRecording, KeepsTheLatestCallsOnlyAndHandlesStartAgainAfterRelease) {
+    RecordingAudio rec;
+    // A long headless session: many runs, each loading and releasing its sounds.
+    for (int run = 0; run < 300; ++run) {
+        rec.poolCreate(8);
+        int a = rec.poolLoad("sounds/a.wav");
+        int b = rec.poolLoad("sounds/b.wav");
+        EXPECT_EQ(a, 1);
+        for (int i = 0; i < 40; ++i) rec.poolPlay(i % 2 ? a : b, 1, 1, 1, 0, 1);
+        rec.poolUnload(a);
+        rec.poolUnload(b);
+        rec.poolRelease();
+    }
+    EXPECT_LE(rec.calls.size(), RecordingAudio::kMaxCalls);
+    EXPECT_EQ(rec.calls.size() + rec.dropped, size_t(300 * 46));
+    EXPECT_TRUE(rec.loaded.empty());
+    EXPECT_EQ(rec.calls.back().op, "poolRelease");
+    const auto& lastPlay = rec.calls[rec.calls.size() - 4];
+    EXPECT_EQ(lastPlay.op, "poolPlay");
+    EXPECT_EQ(lastPlay.name, "sounds/a.wav");
+}

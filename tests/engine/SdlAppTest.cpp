@@ -304,16 +304,38 @@ TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
         EXPECT_EQ(Probe::quits, 1);
         EXPECT_LT(Probe::updates, 60);
     }
-    {
-        // SIGTERM reaches the loop as a quit.
+    // The signals of a terminal or a session that goes away quit the same way.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
         SdlEnv env;
         env.o.seconds = 5;
-        env.o.beforeFrame = [](World& w) {
-            if (w.frameCount() == 3) std::raise(SIGTERM);
+        env.o.beforeFrame = [sig](World& w) {
+            if (w.frameCount() == 3) std::raise(sig);
         };
         ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
         EXPECT_EQ(Probe::quits, 1);
         EXPECT_LT(Probe::updates, 60);
+    }
+}
+
+TEST(SdlApp, AFailedScreenshotOrABusyDataFolderEndsWithStatusOne) {
+    {
+        SdlEnv env;
+        env.o.screenshot = (env.dir / "no-such-folder" / "shot.png").string();
+        env.o.frames = 2;
+        LogCapture log;
+        EXPECT_EQ(runSdl(env.o, "SdlAppTest"), 1);
+        EXPECT_TRUE(log.contains("talvo: could not write the screenshot " + env.o.screenshot));
+        EXPECT_EQ(Probe::quits, 1);
+    }
+    {
+        SdlEnv env;
+        env.o.frames = 2;
+        DataDirLock other(env.dir.string());
+        LogCapture log;
+        EXPECT_EQ(runSdl(env.o, "SdlAppTest"), 1);
+        EXPECT_TRUE(log.containsSubstring("another copy of the game is already running"));
+        EXPECT_EQ(Probe::updates, 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <sys/stat.h>
 #include <atomic>
 
 #include "engine/platform/Storage.h"
@@ -125,6 +126,8 @@ TEST(StorageFiles, ReadTellsMissingFailedAndTooLargeApart) {
     EXPECT_EQ(Storage::readFile(d.file("plain/save.txt"), 100).status, Storage::ReadStatus::Missing)
         << "a file where a folder should be";
     EXPECT_EQ(Storage::readFile(d.path.string(), 100).status, Storage::ReadStatus::Failed) << "a folder";
+    ASSERT_EQ(::mkfifo(d.file("pipe").c_str(), 0644), 0);
+    EXPECT_EQ(Storage::readFile(d.file("pipe"), 100).status, Storage::ReadStatus::Failed) << "a pipe, without waiting";
 
     ASSERT_TRUE(Storage::writeText(f, std::string(100, 'a')));
     EXPECT_EQ(Storage::readFile(f, 100).status, Storage::ReadStatus::Ok);

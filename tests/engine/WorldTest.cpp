@@ -2,6 +2,9 @@
 // loads, app events and queued platform callbacks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Probes.h"
 
 using namespace eng;
@@ -286,6 +289,25 @@ TEST(Lookup, TagsComeInCreationOrderAndSkipInactiveAndMarked) {
     EXPECT_EQ(objectsWithTag("ENEMY").size(), 3u);
 }
 
+// A tag walk with a loop body that builds, looks up and destroys: what is
+// made inside is met by the next walk only, what is destroyed before its
+// turn is skipped, and the walk itself survives the lookups' rebuild.
+TEST(Lookup, ATagWalkSurvivesWhatItsLoopBodyDoes) {
+    Harness h;
+    for (const char* n : {"E1", "E2", "E3"}) h.world.create(n).tag = "ENEMY";
+    std::vector<std::string> met;
+    for (Object* o : h.world.objectsWithTag("ENEMY")) {
+        met.push_back(o->name);
+        if (o->name == "E1") {
+            for (int i = 0; i < 40; ++i) h.world.create("New").tag = "ENEMY";  // the tagged list is rebuilt
+            EXPECT_NE(h.world.objectWithTag("ENEMY"), nullptr);
+            h.world.destroy(*h.world.findObject("E2"));
+        }
+    }
+    EXPECT_EQ(met, (std::vector<std::string>{"E1", "E3"}));
+    EXPECT_EQ(h.world.objectsWithTag("ENEMY").size(), 42u);
+}
+
 // ------------------------------------------------------------------- scenes
 
 TEST(Scene, LoadHappensAtTheEndOfTheFrameAndKeepsKeptObjects) {
@@ -383,4 +405,29 @@ TEST(AppEvents, PlatformCallbacksRunAtTheNextFramesFirstStep) {
     h.step();
     EXPECT_EQ(j, (Journal{"loaded", "update"})) << "a handler removed before delivery is not called";
     video.unsubscribe(kept);
+}
+
+TEST(WorldPost, CallbacksFromAnotherThreadAllArriveOnTheMainThreadInOrder) {
+    Harness h;
+    const int kPosts = 50000;
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<int> got;
+    bool allOnMain = true;
+    std::atomic<bool> done{false};
+    // As an ad client does: callbacks raised on its own thread while the
+    // frames go on.
+    std::thread client([&] {
+        for (int i = 0; i < kPosts; ++i)
+            h.world.post([&, i] {
+                got.push_back(i);
+                allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
+            });
+        done = true;
+    });
+    while (!done) h.step();
+    client.join();
+    h.step();
+    ASSERT_EQ(got.size(), size_t(kPosts));
+    for (int i = 0; i < kPosts; ++i) ASSERT_EQ(got[size_t(i)], i);
+    EXPECT_TRUE(allOnMain);
 }

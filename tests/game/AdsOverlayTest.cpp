@@ -101,6 +101,23 @@ TEST_F(AdsOverlayTest, TheCountdownRunsOverAPausedGame) {
     EXPECT_EQ(log.count(E::Rewarded), 1);
 }
 
+TEST_F(AdsOverlayTest, TheCountdownHoldsWhileTheAppIsAway) {
+    auto& video = ads->rewardedVideo();
+    EventLog log;
+    log.listen(video);
+    video.load("unit");
+    h.step();
+    video.show();
+    h.stepSeconds(2);
+    h.world.queuePause(true);
+    h.stepSeconds(10);
+    EXPECT_EQ(log.count(E::Rewarded), 0) << "nobody watched";
+    EXPECT_EQ(body(), "보상까지 3초");
+    h.world.queuePause(false);
+    h.stepSeconds(3.1);
+    EXPECT_EQ(log.count(E::Rewarded), 1);
+}
+
 TEST_F(AdsOverlayTest, LoadsFailOfflineOrWithoutFill) {
     auto& video = ads->rewardedVideo();
     EventLog log;

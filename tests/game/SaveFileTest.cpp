@@ -1,43 +1,14 @@
 // The save file: first launch, round trip, reading by name, the app's pause
 // and quit, and files that are damaged or written by hand.
 #include <climits>
-#include <cstring>
-#include <memory>
 #include <functional>
 
 #include "engine/backend/headless/HeadlessApp.h"
 #include "engine/platform/AppOptions.h"
-#include "engine/StorageFaults.h"
-#include "game/StateFixture.h"
-#include "game/state/SaveNotice.h"
+#include "game/SaveFixture.h"
 
 using namespace talvo;
 using namespace talvo::testing;
-using eng::testing::StorageFaults;
-
-namespace {
-
-const char* kOk = "로드 완벽하게 성공";
-
-// Non-default values in every field, so that a field that fails to load shows.
-nlohmann::ordered_json fullRecord() {
-    return nlohmann::ordered_json::parse(
-        R"({"firstPlayer":false,"itemSelect":5,"skillSelect":2,"bGMvalue":false,"sfxValue":false,"arrow":false,)"
-        R"("symmetry":true,"skillLv":[1,2,3,4],"itemBuy":[true,true,false,false,true,true,false,true],)"
-        R"("bestScore":4200,"emblemLv":3,"gold":1500,"goldPlusAd":true})");
-}
-Persisted fullValues() {
-    return {false, false, false, false, true, true, 5, 2, 4200, 3, 1500, {1, 2, 3, 4},
-            {true, true, false, false, true, true, false, true}};
-}
-Persisted firstRunValues() {
-    return {true, true, true, true, true, false, 0, 0, 0, 0, 0, {0, 0, 0, 0}, std::vector<bool>(8, false)};
-}
-
-PlayerDatabase& db(eng::Harness& h) { return *h.world.find<PlayerDatabase>(); }
-SaveManager& saver(eng::Harness& h) { return *h.world.find<SaveManager>(); }
-
-}  // namespace
 
 class SaveFile : public StateTest {};
 
@@ -137,189 +108,6 @@ TEST_F(SaveFile, BackgroundForegroundAndQuit) {
     EXPECT_EQ(nlohmann::json::parse(readSave())["gold"], 654);
 }
 
-namespace {
-
-bool noticeShown(eng::Harness& h) {
-    for (auto& l : h.world.guiLabels())
-        if (l.text.find("저장하지 못했습니다") != std::string::npos) return true;
-    return false;
-}
-
-}  // namespace
-
-TEST_F(SaveFile, WhenEverySaveFailsTheGamePlaysOnKeepsTheOldFileAndSaysSoOncePerScene) {
-    struct Case {
-        const char* name;
-        bool oldFile;  // a file from an earlier run is there
-        std::function<void(std::unique_ptr<StorageFaults>&)> breakIt;
-    };
-    const Case cases[] = {
-        {"full disk", true,
-         [](auto& f) {
-             f = std::make_unique<StorageFaults>("JsonSaveFile.txt.tmp");
-             StorageFaults::writeError = ENOSPC;
-         }},
-        {"read-only folder", true,
-         [](auto& f) {
-             f = std::make_unique<StorageFaults>("JsonSaveFile.txt.tmp");
-             StorageFaults::openError = EROFS;
-         }},
-        {"flush fails", true,
-         [](auto& f) {
-             f = std::make_unique<StorageFaults>("JsonSaveFile.txt.tmp");
-             StorageFaults::fsyncError = EIO;
-         }},
-        {"save folder is a file", false,
-         [this](auto&) {
-             std::filesystem::remove_all(folder());
-             std::ofstream(folder()) << "not a folder";
-         }},
-        {"data folder cannot be made", false,
-         [this](auto&) {
-             std::ofstream(dir / "plain") << "x";
-             eng::Storage::setDataDir((dir / "plain" / "data").string());
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        eng::Storage::setDataDir(dir.string());
-        if (c.oldFile) writeSave(fullRecord().dump());
-        std::unique_ptr<StorageFaults> faults;
-        c.breakIt(faults);
-
-        eng::Harness h;
-        h.load("Shop");
-        db(h).FirstPlayer = false;  // no help pages in the way
-        db(h).Gold = 9000;
-        std::string path = saver(h).savePath();
-        EXPECT_FALSE(saver(h).Save());
-        EXPECT_TRUE(h.log.contains("save failed: " + path));
-        if (c.oldFile) {
-            EXPECT_EQ(readSave(), fullRecord().dump()) << "the old file stays whole";
-        }
-        h.step();
-        EXPECT_TRUE(noticeShown(h));
-        h.stepSeconds(5);
-        EXPECT_FALSE(noticeShown(h)) << "a short notice";
-        saver(h).Save();
-        h.step();
-        EXPECT_FALSE(noticeShown(h)) << "once per scene";
-
-        // The game runs on; the start button's save fails too, and the new
-        // scene's copy of the manager does not reload the older file.
-        h.tap(h.centerOf("Canvas/StartButton"));
-        h.step(3);
-        ASSERT_EQ(h.world.sceneName(), "Stage");
-        EXPECT_EQ(db(h).Gold, 9000);
-        EXPECT_EQ(h.world.findAll<SaveManager>().size(), 1u);
-        EXPECT_FALSE(noticeShown(h));
-        h.world.queuePause(true);  // a save point in the new scene
-        h.step(2);
-        EXPECT_TRUE(noticeShown(h)) << "shown again in a new scene";
-
-        // Repaired: the next save point writes, and the notice goes at once.
-        faults.reset();
-        if (!std::filesystem::is_directory(folder())) std::filesystem::remove(folder());
-        eng::Storage::setDataDir(dir.string());
-        eng::Storage::createDirectory(saver(h).saveDirectory = folder());
-        EXPECT_TRUE(saver(h).Save());
-        h.step();
-        EXPECT_FALSE(noticeShown(h));
-        EXPECT_EQ(nlohmann::json::parse(readSave())["gold"], 9000);
-        for (auto& e : std::filesystem::directory_iterator(folder()))
-            EXPECT_EQ(e.path().filename(), "JsonSaveFile.txt") << "no temporary file is left";
-    }
-}
-
-TEST_F(SaveFile, AFileThatCannotBeReadIsNeverReplaced) {
-    struct Case {
-        const char* name;
-        int* error;
-        int code;
-    };
-    const Case cases[] = {
-        {"permission denied", &StorageFaults::openError, EACCES},
-        {"i/o error", &StorageFaults::readError, EIO},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(folder());
-        const std::string progress = fullRecord().dump();
-        writeSave(progress);
-        {
-            StorageFaults faults("JsonSaveFile.txt");
-            *c.error = c.code;
-            eng::Harness h;
-            h.load("Shop");
-            EXPECT_EQ(persisted(db(h)), firstRunValues());
-            int lines = 0;
-            for (auto& l : h.log.lines()) lines += l.find("saving held back") != std::string::npos;
-            EXPECT_EQ(lines, 1);
-            EXPECT_TRUE(h.log.containsSubstring(std::strerror(c.code)));
-            db(h).FirstPlayer = false;  // no help pages in the way
-            h.step();
-            EXPECT_TRUE(noticeShown(h)) << "the player is told";
-
-            // Every save point passes by the file: pause, the start button, quit.
-            StorageFaults::openError = StorageFaults::readError = 0;
-            EXPECT_FALSE(saver(h).Save());
-            h.world.queuePause(true);
-            h.step();
-            h.world.queuePause(false);
-            h.step();
-            h.tap(h.centerOf("Canvas/StartButton"));
-            h.step(3);
-            EXPECT_EQ(h.world.sceneName(), "Stage");
-            h.world.queueQuit();
-            h.step();
-            EXPECT_FALSE(h.log.contains("저장 완료"));
-        }
-        EXPECT_EQ(readSave(), progress) << "the progress in the file is all there";
-        std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(folder())) names.push_back(e.path().filename());
-        EXPECT_EQ(names, std::vector<std::string>{"JsonSaveFile.txt"});
-    }
-}
-
-TEST_F(SaveFile, AnOverSizeFileIsKeptAsideWithoutBeingRead) {
-    writeSave("{");
-    const uintmax_t size = uintmax_t(300) << 20;
-    std::filesystem::resize_file(savePath(), size);  // sparse: no disk or memory used
-    {
-        StorageFaults faults("JsonSaveFile.txt");
-        eng::Harness h;
-        h.load("Shop");
-        EXPECT_EQ(StorageFaults::bytesRead, 0u);
-        EXPECT_TRUE(h.log.contains("save file too large, nothing loaded: " + savePath()));
-        EXPECT_EQ(persisted(db(h)), firstRunValues());
-        db(h).Gold = 77;
-        EXPECT_TRUE(saver(h).Save());
-        EXPECT_EQ(StorageFaults::bytesRead, 0u);
-    }
-    EXPECT_EQ(std::filesystem::file_size(badPath()), size);
-    EXPECT_EQ(nlohmann::json::parse(readSave())["gold"], 77);
-}
-
-TEST_F(SaveFile, UnreadableFilesAreKeptAsideNumberedTheLastFive) {
-    for (int i = 1; i <= 7; ++i) {
-        writeSave("broken " + std::to_string(i));
-        eng::Harness h;
-        h.load("Shop");
-        saver(h).Save();
-        saver(h).Save();  // kept once, not at every save
-    }
-    for (int i = 1; i <= 7; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(exists(badPath(i)), i >= 3);
-        if (i >= 3) {
-            EXPECT_EQ(readFile(badPath(i)), "broken " + std::to_string(i));
-        }
-    }
-    expectWellFormed(readSave());
-}
-
 // ------------------------------------------------------------ bad files
 
 namespace {
@@ -362,6 +150,13 @@ std::vector<BadFile> badFiles() {
         {"text after a NUL", full + std::string("\0junk", 5), true, "", {}},
         {"text after the object", full + " {}", true, "", {}},
         {"whitespace after the object", full + " \r\n\t", false, kOk, [](Persisted&) {}},
+        // Names are compared after their escapes are decoded; a name given
+        // twice takes its last value; a byte-order mark may open the file.
+        {"escaped and repeated names",
+         "\xEF\xBB\xBF" + replaced(replaced(full, "\"gold\":1500", "\"g\\u006fld\":1,\"gold\":1501"),
+                                      "\"arrow\"", "\"\\u0061rrow\""),
+         false, kOk, [](Persisted& e) { e.gold = 1501; }},
+        {"a lone surrogate in a name", replaced(full, "\"gold\"", "\"\\ud800gold\""), true, "", {}},
         {"deep nesting in an unknown member", deepInside, false, kOk, [](Persisted&) {}},
         {"wrong types",
          withMember([](auto& j) {

@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Network.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Storage.h"
 
@@ -16,21 +17,32 @@ int runHeadless(AppOptions& o, const std::string& firstScene) {
     Screen::width = 1920;
     Screen::height = 1080;
     Network::reachability = o.offline ? Reachability::NotReachable : Reachability::ViaLocalNetwork;
-    World world;
     std::string scene = o.scene.empty() ? firstScene : o.scene;
     if (!World::hasScene(scene)) {
         Log::line("unknown scene: " + scene);
         return 2;
     }
+    DataDirLock lock(Storage::dataDir());
+    if (lock.state() == DataDirLock::State::Busy) {
+        Log::line(lock.busyMessage());
+        return 1;
+    }
+    QuitSignals signals;
+    World world;
     world.loadSceneNow(scene);
     const double step = 1.0 / 60.0;
     // Without a limit a headless run would never end: default to 10 s.
     long long frames = o.frames >= 0 ? o.frames : -1;
     double seconds = o.seconds >= 0 ? o.seconds : (frames < 0 ? 10.0 : -1);
+    bool quitQueued = false;
     for (long long f = 0;; ++f) {
         if (frames >= 0 && f >= frames) break;
         if (seconds >= 0 && world.realNow() + 1e-9 >= seconds) break;
         if (world.quitRequested()) break;
+        if (QuitSignals::received() && !quitQueued) {
+            world.queueQuit();
+            quitQueued = true;
+        }
         if (o.beforeFrame) o.beforeFrame(world);
         world.frame(o.frameStep ? o.frameStep(world, step) : step);
     }
