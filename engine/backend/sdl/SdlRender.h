@@ -1,9 +1,11 @@
 #pragma once
 // Draws a World with an SDL_Renderer: world sprites by sorting order (ties in
 // creation order), then every canvas tree in child order, then the immediate
-// labels. Shapes are triangle lists sent in batches through
-// SDL_RenderGeometry, with a one-pixel feathered edge so the software
-// renderer's output is not jagged; glow sprites add their light.
+// labels. Whole shapes are anti-aliased masks made once per pixel size;
+// radial fills are triangles; glow sprites add their light. On the software
+// renderer everything goes through the compositor into one frame (SDL's own
+// blitters are slow for tinted, blended, turned copies); elsewhere masks
+// are textures and turned ones are quads through SDL_RenderGeometry.
 //
 // Coordinates: the game's screen space is Screen::width x Screen::height
 // pixels with the origin at the bottom left; the renderer's viewport is set
