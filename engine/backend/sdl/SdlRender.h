@@ -63,10 +63,10 @@ private:
     void strip(const std::vector<Vec2>& a, SDL_Color ca, const std::vector<Vec2>& b, SDL_Color cb,
                bool closed = true);
 
-    // Whole shapes are textures rasterised once per (shape, pixel size,
-    // ring share, corner) with an anti-aliased edge, then tinted, scaled
-    // and rotated when drawn: cheap on every renderer, the software one
-    // included. Radial fills stay geometry, as their share changes.
+    // Whole shapes are masks rasterised once per (shape, pixel size, ring
+    // share, corner) with an anti-aliased edge, then tinted, scaled and
+    // turned when drawn (a texture is made from the mask only where SDL
+    // draws it). Radial fills stay geometry, as their share changes.
     // glow > 0: the shape with its halo of that many pixels in one mask
     // (core + half the halo, over 1.5), for the compositor's glow mode.
     struct ShapeKey {
