@@ -1,9 +1,6 @@
-// The game at its peak: every enemy pool out (seventy enemies), a boss, and
-// every enemy-attack and projectile pool out, in the real "Stage" scene.
-// One iteration is one whole frame of game logic and trigger contacts
-// (headless: no drawing). Between frames, untimed, the field is restored to
-// the peak: finished copies are taken again and the enemies put back on a
-// spread-out grid, so each timed frame sees the same crowd.
+// The game at its peak (Peak.h). One iteration is one whole frame of game
+// logic and trigger contacts (headless: no drawing); between frames,
+// untimed, the field is restored to the peak.
 //
 // Also: the bot playing the game headless, reported as simulated seconds per
 // wall-clock second.
@@ -16,98 +13,12 @@
 
 #include "engine/Engine.h"
 #include "engine/backend/headless/Harness.h"
-#include "engine/physics/TriggerWorld.h"
+#include "Peak.h"
 #include "game/bot/Bot.h"
-#include "game/skills/SkillManager.h"
-#include "game/stage/EnemyCtrl.h"
-#include "game/stage/StageManager.h"
-#include "game/state/PlayerDatabase.h"
-#include "scenes/Game.h"
 
 namespace {
 
-using talvo::SkillManager;
-using talvo::StageManager;
-
-struct Peak {
-    eng::Harness h;
-    StageManager* sm = nullptr;
-    SkillManager* sk = nullptr;
-    eng::Ref<eng::Object> boss;
-    eng::Object* firePoint = nullptr;
-
-    Peak() {
-        talvo::registerGame();
-        h.load("Stage");
-        h.step(2);
-        sm = h.world.find<StageManager>();
-        sk = h.world.find<SkillManager>();
-        // The stage's own waves and boss call stay out of the way.
-        sm->WantEnemyCount = 1 << 30;
-        sm->stopAllRoutines();
-        firePoint = &h.world.create("BenchFirePoint");
-        fill();
-        h.step();
-        fill();
-    }
-
-    int enemies() const {
-        int n = 0;
-        for (auto* a : {&sm->MinionArray, &sm->MorvikArray, &sm->SkarnArray, &sm->DaltorArray, &sm->VesparArray,
-                        &sm->BranokArray, &sm->QuorinArray})
-            for (auto& s : *a) n += s.get() != nullptr;
-        return n;
-    }
-
-    void fill() {
-        for (int k = 0; k < 7; ++k)
-            for (int i = 0; i < 10; ++i) sm->MakeStage(k);
-        if (!boss.get()) boss = &h.world.instantiate(*sm->BossObject[4].get(), &sm->object());
-        // Enemies on a grid over the arena, never dying.
-        int i = 0;
-        for (auto* a : {&sm->MinionArray, &sm->MorvikArray, &sm->SkarnArray, &sm->DaltorArray, &sm->VesparArray,
-                        &sm->BranokArray, &sm->QuorinArray})
-            for (auto& s : *a)
-                if (auto* o = s.get()) {
-                    o->transform.setPosition({-8.f + 1.6f * float(i % 11), -4.f + 1.3f * float(i / 11)});
-                    if (auto* ec = o->get<talvo::EnemyCtrl>()) ec->hp = 1 << 30;
-                    ++i;
-                }
-        if (auto* b = boss.get()) {
-            b->transform.setPosition({0, 3});
-            b->get<talvo::EnemyCtrl>()->hp = 1 << 30;
-        }
-        // Every attack and projectile pool out, spread over the arena too.
-        int j = 0;
-        auto at = [&]() -> eng::Object& {
-            firePoint->transform.setPosition({-8.f + 0.9f * float(j % 19), -4.5f + 0.9f * float((j / 19) % 11)});
-            firePoint->transform.setRotation(float((j * 37) % 360));
-            ++j;
-            return *firePoint;
-        };
-        for (int n = 0; n < 20; ++n) {
-            sk->PimLaserFire(at());
-            sk->QuorinFire(at());
-            sk->BrannokShadowMake(at());
-            sk->BossBrannokShadowMake(at());
-            sk->BossVesparAttackMake(at());
-            sk->BossQuorinFire(at());
-            sk->BossTalvoQMake(at());
-            sk->BossTalvoRMake(at());
-        }
-        for (int n = 0; n < 4; ++n) sk->BossBrannokBallMake(at(), at(), at(), at(), at());
-        for (int n = 0; n < 5; ++n) {
-            sk->MakePool(sk->SkillMaxPool, sk->QskillPool, sk->QskillArray, at());
-            sk->MakePool(sk->SkillMaxPool, sk->WskillPool, sk->WskillArray, at());
-            sk->MakePool(sk->SkillMaxPool, sk->EskillPool, sk->EskillArray, at());
-            sk->MakePool(sk->SkillMaxPool, sk->RskillPool, sk->RskillArray, at());
-            sk->MakePool(sk->SkillMaxPool, sk->AskillPool, sk->AskillArray, at());
-            sk->MakeItemPool(sk->SkillMaxPool, sk->FrozenPool, sk->FrozenArray, at());
-            sk->MakeItemPool(sk->SkillMaxPool, sk->HydraPool, sk->HydraArray, at());
-            sk->MakeItemPool(sk->SkillMaxPool, sk->ElectricPool, sk->ElectricArray, at());
-        }
-    }
-};
+using bench::Peak;
 
 // Share of a 16.7 ms frame, in per cent, from the mean time of the timed part.
 void reportShare(benchmark::State& state, double seconds) {
@@ -128,14 +39,8 @@ void BM_GamePeakFrame(benchmark::State& state) {
     }
     reportShare(state, timed);
     state.counters["enemies"] = p.enemies();
-    state.counters["active_colliders"] = [&] {
-        int n = 0;
-        for (auto& o : p.h.world.objects())
-            if (o->activeInScene())
-                for (auto& c : o->components())
-                    if (auto* col = dynamic_cast<eng::Collider*>(c.get())) n += col->enabled();
-        return n;
-    }();
+    state.counters["active_colliders"] = p.activeColliders();
+    if (!p.heroAlive()) state.SkipWithError("the hero died: not the frame this benchmark is for");
 }
 BENCHMARK(BM_GamePeakFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

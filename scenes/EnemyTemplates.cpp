@@ -70,14 +70,15 @@ eng::Object& part(eng::World& w, eng::Object& sprite, const char* name, Vec2 at,
     return art::spriteObject(w, name, &sprite, at, shape, size, c, order, glow);
 }
 
-// A warning hidden at rest: a pose shows it.
-eng::Object& warning(eng::World& w, eng::Object& sprite, const char* name, Vec2 at, Shape shape, Vec2 size, Color c,
+// A warning hidden at rest: a pose shows it (as the part "../name"). It
+// hangs on the enemy's root, in the root's space (+x the facing), so the
+// figure's own squash and stretch never moves it off the spot it marks,
+// and it shows even while the figure is faded out.
+eng::Object& warning(eng::World& w, eng::Object& root, const char* name, Vec2 at, Shape shape, Vec2 size, Color c,
                      float rotation = 0) {
-    auto& o = part(w, sprite, name, at, shape, size, c, kWarnOrder, true);
+    auto& o = art::spriteObject(w, name, &root, at, shape, size, c, kWarnOrder, true);
     o.get<eng::SpriteRenderer>()->setAlpha(0);
     o.transform.localRotation = rotation;
-    // It shows even while the figure is faded out.
-    if (auto* a = sprite.get<Animator>()) a->ownAlphaParts.push_back(name);
     return o;
 }
 
@@ -182,21 +183,20 @@ void reg(const EnemyDef& d, void (*extra)(eng::World&, eng::Object&) = nullptr) 
 // A landing mark `reach` world units ahead, shown by the "attack" pose
 // (set for the last 0.6 s before a blink).
 void blinkWarning(eng::World& w, eng::Object& root, float reach, Color c) {
-    auto& sprite = *root.child("Sprite");
     float local = reach / root.transform.localScale.x;
-    auto& mark = warning(w, sprite, "Landing", {0, local}, Shape::Ring, {0.9f, 0.9f}, c);
+    auto& mark = warning(w, root, "Landing", {local, 0}, Shape::Ring, {0.9f, 0.9f}, c);
     mark.get<eng::SpriteRenderer>()->sprite.thickness = 0.2f;
-    warning(w, sprite, "Path", {0, 0}, Shape::Beam, {local, 0.05f}, c, 90);
+    warning(w, root, "Path", {0, 0}, Shape::Beam, {local, 0.05f}, c);
 }
 
 // An aim line along the facing, `length` world units.
 void aimLine(eng::World& w, eng::Object& root, float length, Color c, float width = 0.06f) {
-    auto& sprite = *root.child("Sprite");
-    warning(w, sprite, "Aim", {0, 0}, Shape::Beam, {length / root.transform.localScale.x, width}, c, 90);
+    warning(w, root, "Aim", {0, 0}, Shape::Beam, {length / root.transform.localScale.x, width}, c);
 }
 
-Pose show(const char* partName, float alpha, float ramp = 0, float hz = 0) {
-    return {.part = partName, .alpha = alpha, .hz = hz, .ramp = ramp};
+// Shows the warning `name` on the root.
+Pose show(const char* name, float alpha, float ramp = 0, float hz = 0) {
+    return {.part = std::string("../") + name, .alpha = alpha, .hz = hz, .ramp = ramp};
 }
 
 }  // namespace
@@ -325,21 +325,20 @@ void registerEnemyTemplates() {
     reg({"BossBranok", "BossBranok", 1800, 1.2f, true,
          {Shape::Arrow, {0.75f, 0.8f}, 0xE8C030, 0.36f, 2, 0xFF8A3D, Shape::Star}},
         [](eng::World& w, eng::Object& root) {
-            auto& sprite = *root.child("Sprite");
             for (int i = 0; i < 5; ++i) {
                 float a = -40.f + 20.f * i;
                 addPoint(w, root, "pos" + std::to_string(i), eng::rotate({0.5f, 0}, a), a);
-                // The same point in sprite space, a little further out.
-                Vec2 at = eng::rotate({0, 0.62f}, a);
+                // A little further out along the same line, pointing out.
                 std::string tick = "Tick" + std::to_string(i);
-                warning(w, sprite, tick.c_str(), at, Shape::Triangle, {0.14f, 0.2f}, Color::hex(0xFFB060), a);
+                warning(w, root, tick.c_str(), eng::rotate({0.62f, 0}, a), Shape::Triangle, {0.14f, 0.2f},
+                        Color::hex(0xFFB060), a - 90);
             }
             blinkWarning(w, root, 4, Color::hex(0xFFD070));
             auto& a = animatorOf(root);
             auto& fan = a.addClip("fan").onBool("Specific").pose({.scale = {1.2f, 1.2f}, .ramp = 0.3f});
             for (int i = 0; i < 5; ++i) {
                 std::string tick = "Tick" + std::to_string(i);
-                fan.pose({.part = tick, .alpha = 1, .ramp = 0.3f});
+                fan.pose(show(tick.c_str(), 1, 0.3f));
             }
             a.addClip("blink")
                 .onBool("attack")
@@ -424,7 +423,7 @@ void registerEnemyTemplates() {
             auto& r = aura.add<eng::SpriteRenderer>();
             r.sprite = {Shape::Ring, {1.1f, 1.1f}, Color::hex(0xE0E0FF, 0.7f)};
             r.sortingOrder = 11;
-            warning(w, sprite, "Charge", {0, 0.5f}, Shape::Circle, {0.45f, 0.45f}, Color::hex(0xFFD030));
+            warning(w, root, "Charge", {0.5f, 0}, Shape::Circle, {0.45f, 0.45f}, Color::hex(0xFFD030));
             aimLine(w, root, 18, Color::hex(0xFF4060), 0.06f);
             auto& a = animatorOf(root);
             a.addClip("blink")
@@ -434,11 +433,11 @@ void registerEnemyTemplates() {
             a.addClip("castR")
                 .onInt("attackKind", 2)
                 .pose({.scale = {1.15f, 1.15f}, .ramp = 1.3f})
-                .pose({.part = "Charge", .scale = {2.2f, 2.2f}, .alpha = 0.95f, .ramp = 1.3f})
+                .pose({.part = "../Charge", .scale = {2.2f, 2.2f}, .alpha = 0.95f, .ramp = 1.3f})
                 .pose(show("Aim", 0.55f, 0.4f));
             a.addClip("castQ")
                 .onInt("attackKind", 1)
-                .pose({.part = "Charge", .scale = {0.7f, 0.7f}, .tint = Color::hex(0xFF4060), .tintAmount = 1,
+                .pose({.part = "../Charge", .scale = {0.7f, 0.7f}, .tint = Color::hex(0xFF4060), .tintAmount = 1,
                        .alpha = 0.95f, .ramp = 0.3f})
                 .pose(show("Aim", 0.55f, 0.2f));
             a.addClip("run").onBool("run").pose({.scale = {0.9f, 1.12f}, .hz = 4}).pose(

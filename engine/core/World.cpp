@@ -224,6 +224,7 @@ void World::destroyMarked() {
         objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                       [](const std::unique_ptr<Object>& o) { return o->destroyed_; }),
                        objects_.end());
+        ++frees_;
         Object::structureChanged();
     }
 }
@@ -260,21 +261,24 @@ Object* World::findObject(std::string_view path) const {
 // Tags are set when an object is built (scene data), before it is first
 // looked up; changing the tag of a live object later is not seen.
 const std::vector<Object*>& World::taggedObjects() const {
-    if (taggedStampId_ != nextId_ || taggedStampSize_ != objects_.size()) {
-        tagged_.clear();
+    if (!tagged_ || taggedStampId_ != nextId_ || taggedStampSize_ != objects_.size()) {
+        auto list = std::make_shared<std::vector<Object*>>();
         for (auto& o : objects_)
-            if (!o->tag.empty()) tagged_.push_back(o.get());
+            if (!o->tag.empty()) list->push_back(o.get());
+        tagged_ = std::move(list);
         taggedStampId_ = nextId_;
         taggedStampSize_ = objects_.size();
     }
-    return tagged_;
+    return *tagged_;
 }
 
-std::vector<Object*> World::objectsWithTag(std::string_view tag) const {
-    std::vector<Object*> out;
-    for (Object* o : taggedObjects())
-        if (!o->destroyed_ && o->activeInScene_ && o->tag == tag) out.push_back(o);
-    return out;
+void TaggedObjects::iterator::skip() {
+    while (p_ != end_ && ((*p_)->destroyed() || !(*p_)->activeInScene() || (*p_)->tag != *tag_)) ++p_;
+}
+
+TaggedObjects World::objectsWithTag(std::string_view tag) const {
+    taggedObjects();
+    return {tagged_, tag};
 }
 
 Object* World::objectWithTag(std::string_view tag) const {
@@ -432,28 +436,50 @@ void World::runStarts() {
                       startQueue_.end());
 }
 
-void World::runUpdates() {
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        Object* o = objects_[i].get();
-        if (!o->activeInScene_ || o->destroyed_) continue;
-        for (size_t j = 0; j < o->components_.size(); ++j) {
-            Component* c = o->components_[j].get();
-            if (!(c->frameHooks_ & 1)) continue;
-            if (c->enabled_ && c->started_) c->onUpdate();
-            if (!o->activeInScene_ || o->destroyed_) break;
+// The components with an update or label hook, in frame order (objects in
+// creation order, components in the order added), listed again only when
+// objects or components were made, moved or freed: the steps then walk
+// only those instead of every object.
+void World::refreshHookLists() {
+    if (hookStampEpoch_ == Object::structureEpoch() && hookStampId_ == nextId_ && hookStampSize_ == objects_.size())
+        return;
+    updaters_.clear();
+    labellers_.clear();
+    for (auto& o : objects_)
+        for (auto& c : o->components_) {
+            if (c->frameHooks_ & 1) updaters_.push_back(c.get());
+            if (c->frameHooks_ & 2) labellers_.push_back(c.get());
         }
+    hookStampEpoch_ = Object::structureEpoch();
+    hookStampId_ = nextId_;
+    hookStampSize_ = objects_.size();
+}
+
+void World::runUpdates() {
+    refreshHookLists();
+    // What is made during the loop has not started, so the list made before
+    // it is the whole step. Only an immediate scene load frees objects in
+    // between: then the old scene's rest does not run.
+    const uint64_t frees = frees_;
+    for (size_t i = 0; i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
+        const Object* o = c->object_;
+        if (!o->activeInScene_ || o->destroyed_ || !c->enabled_ || !c->started_) continue;
+        c->onUpdate();
+        if (frees_ != frees) break;
     }
 }
 
 void World::runGui() {
     gui_.clear();
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        Object* o = objects_[i].get();
-        if (!o->activeInScene_ || o->destroyed_) continue;
-        for (size_t j = 0; j < o->components_.size(); ++j) {
-            Component* c = o->components_[j].get();
-            if ((c->frameHooks_ & 2) && c->enabled_ && c->started_) c->onGui();
-        }
+    refreshHookLists();
+    const uint64_t frees = frees_;
+    for (size_t i = 0; i < labellers_.size(); ++i) {
+        Component* c = labellers_[i];
+        const Object* o = c->object_;
+        if (!o->activeInScene_ || o->destroyed_ || !c->enabled_ || !c->started_) continue;
+        c->onGui();
+        if (frees_ != frees) break;
     }
 }
 

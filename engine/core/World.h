@@ -33,6 +33,44 @@ class Collider;
 using SceneBuilder = std::function<void(World&)>;
 using TemplateBuilder = std::function<Object&(World&)>;
 
+// The objects with one tag, filtered while walked (see World::objectsWithTag).
+class TaggedObjects {
+public:
+    class iterator {
+    public:
+        Object* operator*() const { return *p_; }
+        iterator& operator++() {
+            ++p_;
+            skip();
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return p_ == o.p_; }
+        bool operator!=(const iterator& o) const { return p_ != o.p_; }
+
+    private:
+        friend class TaggedObjects;
+        iterator(Object* const* p, Object* const* end, const std::string* tag) : p_(p), end_(end), tag_(tag) { skip(); }
+        void skip();
+        Object* const* p_;
+        Object* const* end_;
+        const std::string* tag_;
+    };
+    TaggedObjects(std::shared_ptr<const std::vector<Object*>> list, std::string_view tag)
+        : list_(std::move(list)), tag_(tag) {}
+    iterator begin() const { return {list_->data(), list_->data() + list_->size(), &tag_}; }
+    iterator end() const { return {list_->data() + list_->size(), list_->data() + list_->size(), &tag_}; }
+    bool empty() const { return begin() == end(); }
+    size_t size() const {
+        size_t n = 0;
+        for (auto it = begin(); it != end(); ++it) ++n;
+        return n;
+    }
+
+private:
+    std::shared_ptr<const std::vector<Object*>> list_;
+    std::string tag_;  // tags are short: kept inline
+};
+
 class World {
 public:
     World();
@@ -92,8 +130,11 @@ public:
     // "Canvas" or "Pack/SkillPack": the first active object with the first
     // name, then active children by name.
     Object* findObject(std::string_view path) const;
-    // Active objects with that tag, in creation order.
-    std::vector<Object*> objectsWithTag(std::string_view tag) const;
+    // Active objects with that tag, in creation order: a view read as it is
+    // walked, over the tagged objects as they were when the walk began (so
+    // an object made inside the loop is not met, one destroyed or
+    // deactivated before its turn is skipped). No allocation per call.
+    TaggedObjects objectsWithTag(std::string_view tag) const;
     Object* objectWithTag(std::string_view tag) const;
     // Tags are read when the object is built: set them before its first
     // lookup (as scene data does), not on a live object.
@@ -179,6 +220,7 @@ private:
     void runStarts();
     void runUpdates();
     void runGui();
+    void refreshHookLists();
     void endOfFrame();
     void destroyNow(Object& o);
     void destroyMarked();
@@ -188,7 +230,13 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;
     const std::vector<Object*>& taggedObjects() const;
-    mutable std::vector<Object*> tagged_;
+    // Rebuilt (as a new list) when objects were made or freed; views hold
+    // the list they started on.
+    mutable std::shared_ptr<const std::vector<Object*>> tagged_;
+    std::vector<Component*> updaters_, labellers_;
+    uint64_t hookStampEpoch_ = 0, hookStampId_ = 0;
+    size_t hookStampSize_ = 0;
+    uint64_t frees_ = 0;  // object frees so far
     mutable uint64_t taggedStampId_ = 0;
     mutable size_t taggedStampSize_ = 0;
     uint64_t nextId_ = 1;
@@ -233,7 +281,7 @@ T* find() {
     return World::current().find<T>();
 }
 inline Object* findObject(std::string_view path) { return World::current().findObject(path); }
-inline std::vector<Object*> objectsWithTag(std::string_view tag) { return World::current().objectsWithTag(tag); }
+inline TaggedObjects objectsWithTag(std::string_view tag) { return World::current().objectsWithTag(tag); }
 inline Object& createObject(std::string name, Object* parent = nullptr) {
     return World::current().create(std::move(name), parent);
 }

@@ -248,20 +248,23 @@ void TriggerWorld::findPairs() {
     found_.clear();
     const uint32_t n = uint32_t(entries_.size());
     if (n < 2) return;
-    // Cell size from the shapes: about one and a half times their mean
-    // extent keeps each shape in a few cells and each cell nearly empty.
+    // Cell size from the shapes: about one and a half times their median
+    // extent keeps each shape in a few cells and each cell nearly empty. (Not
+    // the mean: a few long beams would make every cell wide and crowded.)
     // bounds_ holds each entry's box already (filled with the shapes, while
     // they were hot); from here on the grid reads only that.
-    double sum = 0;
     float loX = bounds_[0].minX, loY = bounds_[0].minY, hiX = bounds_[0].maxX, hiY = bounds_[0].maxY;
-    for (const Bounds& b : bounds_) {
-        sum += std::max(b.maxX - b.minX, b.maxY - b.minY);
+    extents_.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Bounds& b = bounds_[i];
+        extents_[i] = std::max(b.maxX - b.minX, b.maxY - b.minY);
         loX = std::min(loX, b.minX);
         loY = std::min(loY, b.minY);
         hiX = std::max(hiX, b.maxX);
         hiY = std::max(hiY, b.maxY);
     }
-    float cell = std::max(float(sum / n) * 1.5f, 1e-4f);
+    std::nth_element(extents_.begin(), extents_.begin() + n / 2, extents_.end());
+    float cell = std::max(extents_[n / 2] * 1.5f, 1e-4f);
     inv_ = 1 / cell;
     constexpr int64_t kMaxCells = 64;
 
@@ -308,7 +311,8 @@ void TriggerWorld::findPairs() {
     for (uint32_t i = 0; i < n; ++i) {
         const Bounds& b = bounds_[i];
         for (int32_t y = b.y0; y <= b.y1; ++y)
-            for (int32_t x = b.x0; x <= b.x1; ++x) sorted_[bucketStart_[bucketOf(x, y)]++] = {x, y, i};
+            for (int32_t x = b.x0; x <= b.x1; ++x)
+                sorted_[bucketStart_[bucketOf(x, y)]++] = {x, y, i, b.x0, b.y0, b.minX, b.minY, b.maxX, b.maxY};
     }
     // Each start was advanced to the bucket's end, the next one's start.
     for (uint32_t b = buckets; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
@@ -318,15 +322,13 @@ void TriggerWorld::findPairs() {
         const uint32_t from = bucketStart_[b], to = bucketStart_[b + 1];
         for (uint32_t p = from; p + 1 < to; ++p) {
             const CellItem& u = sorted_[p];
-            const Bounds& bu = bounds_[u.entry];
             for (uint32_t q = p + 1; q < to; ++q) {
                 const CellItem& v = sorted_[q];
                 if (u.cx != v.cx || u.cy != v.cy) continue;  // another cell in the same bucket
-                const Bounds& bv = bounds_[v.entry];
-                if (bu.maxX < bv.minX || bv.maxX < bu.minX || bu.maxY < bv.minY || bv.maxY < bu.minY) continue;
+                if (u.maxX < v.minX || v.maxX < u.minX || u.maxY < v.minY || v.maxY < u.minY) continue;
                 // Only in the cell of the corner where the boxes start to
                 // overlap (floor is monotonic, so that is the larger first cell).
-                if (std::max(bu.x0, bv.x0) != u.cx || std::max(bu.y0, bv.y0) != u.cy) continue;
+                if (std::max(u.x0, v.x0) != u.cx || std::max(u.y0, v.y0) != u.cy) continue;
                 testPair(std::min(u.entry, v.entry), std::max(u.entry, v.entry));
             }
         }
@@ -346,6 +348,31 @@ void TriggerWorld::findPairs() {
             }
         }
     }
+}
+
+// Found pairs in (first, second) order: a counting sort on the first index,
+// then each first's few partners in order.
+void TriggerWorld::sortFound() {
+    const size_t n = entries_.size();
+    if (found_.size() < 64) {
+        std::sort(found_.begin(), found_.end());
+        return;
+    }
+    pairStart_.assign(n + 1, 0);
+    for (uint64_t key : found_) ++pairStart_[size_t(key >> 32) + 1];
+    for (size_t i = 0; i < n; ++i) pairStart_[i + 1] += pairStart_[i];
+    foundSorted_.resize(found_.size());
+    for (uint64_t key : found_) foundSorted_[pairStart_[size_t(key >> 32)]++] = key;
+    // Each start now holds the next one's; the runs are short.
+    uint32_t from = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t to = pairStart_[i];
+        for (uint32_t a = from + 1; a < to; ++a)
+            for (uint32_t b = a; b > from && foundSorted_[b - 1] > foundSorted_[b]; --b)
+                std::swap(foundSorted_[b - 1], foundSorted_[b]);
+        from = to;
+    }
+    found_.swap(foundSorted_);
 }
 
 namespace {
@@ -381,7 +408,9 @@ void TriggerWorld::step() {
         // A path only from where it took part last step.
         Vec2 sweep = c->swept && c->steppedAt_ + 1 == steps_ ? travelOf(c->transform()) : Vec2{};
         c->steppedAt_ = steps_;
-        entries_.push_back({c, c->bodyObject(), worldShape(*c), c->isTrigger, sweep});
+        Object* body = c->bodyObject();
+        uint8_t hooks = uint8_t(o.triggerHooks() | (body ? body->triggerHooks() : 0));
+        entries_.push_back({c, body, worldShape(*c), c->isTrigger, sweep, hooks, c->serial()});
         bounds_.push_back(boundsOf(entries_.back()));
     }
     // Moves from here on belong to the next step's paths.
@@ -389,18 +418,21 @@ void TriggerWorld::step() {
     // Entry order is serial order, so index order below is pair order.
     if (!ordered) {
         std::sort(entries_.begin(), entries_.end(),
-                  [](const Entry& a, const Entry& b) { return a.c->serial() < b.c->serial(); });
+                  [](const Entry& a, const Entry& b) { return a.serial < b.serial; });
         for (size_t k = 0; k < entries_.size(); ++k) bounds_[k] = boundsOf(entries_[k]);
     }
     findPairs();
-    std::sort(found_.begin(), found_.end());
+    sortFound();
 
     current_.clear();
     current_.reserve(found_.size());
+    // Whether anyone hears a contact going on is known from the hooks: a
+    // pair nobody listens to the stay of makes no event while it lasts.
+    const uint8_t stayBit = 1 << 1;
     for (uint64_t key : found_) {
-        Collider* a = entries_[size_t(key >> 32)].c;
-        Collider* b = entries_[size_t(key & 0xffffffffu)].c;
-        current_.push_back({a->serial(), b->serial(), a, b});
+        const Entry& a = entries_[size_t(key >> 32)];
+        const Entry& b = entries_[size_t(key & 0xffffffffu)];
+        current_.push_back({a.serial, b.serial, a.c, b.c, ((a.hooks | b.hooks) & stayBit) != 0});
     }
 
     // Merge old and new sets: enter, stay, exit.
@@ -414,7 +446,7 @@ void TriggerWorld::step() {
             events_.push_back({0, current_[j].ca, current_[j].cb});
             ++j;
         } else {
-            events_.push_back({1, current_[j].ca, current_[j].cb});
+            if (current_[j].stay) events_.push_back({1, current_[j].ca, current_[j].cb});
             ++i;
             ++j;
         }

@@ -5,7 +5,7 @@
 // centre and radius scaled by the larger axis of the world scale; box:
 // centre, half extents scaled per axis, world rotation). The broad phase is
 // a uniform grid sized from the shapes themselves (about one and a half
-// times their mean extent), hashed into buckets so that an arena of any size
+// times their median extent), hashed into buckets so that an arena of any size
 // costs the same; a pair is considered only in the one cell that holds the
 // corner where the two bounding boxes start to overlap, so no pair is found
 // twice. Shapes that would cover very many cells (long beams) skip the grid
@@ -65,6 +65,7 @@ private:
     struct Pair {
         uint64_t a, b;  // serials, a < b
         Collider *ca, *cb;
+        bool stay;      // either side listens to the contact going on
         bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
         bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
     };
@@ -74,10 +75,16 @@ private:
         Shape s;
         bool trigger;
         Vec2 sweep;  // world motion since the last step (swept colliders)
+        uint8_t hooks;  // the trigger hooks of its object and body
+        uint64_t serial;
     };
+    // A shape in one cell, with its box inline so a cell's pairs read
+    // one run of memory.
     struct CellItem {
         int32_t cx, cy;  // the cell
         uint32_t entry;
+        int32_t x0, y0;  // the shape's first cell
+        float minX, minY, maxX, maxY;
     };
     // Per entry: bounding box and its cell range, kept small and apart
     // from the shapes so that the grid's working set stays in cache.
@@ -90,6 +97,7 @@ private:
         Collider *a, *b;
     };
     void findPairs();
+    void sortFound();
     void testPair(uint32_t i, uint32_t j);
 
     std::vector<Collider*> colliders_;
@@ -101,6 +109,9 @@ private:
     std::vector<CellItem> sorted_;
     std::vector<uint32_t> bucketStart_;
     std::vector<uint32_t> large_;
+    std::vector<float> extents_;    // scratch: for the median
+    std::vector<uint32_t> pairStart_; // scratch: counting sort of found pairs
+    std::vector<uint64_t> foundSorted_;
     std::vector<Event> events_;
     float inv_ = 1;               // 1 / cell size of this step
     uint64_t steps_ = 0;

@@ -23,6 +23,7 @@ const char* usageText() {
            "                        (needs a window)\n"
            "  --fps-cap N           pace the frame loop to N frames a second (default 60)\n"
            "  --offline             act as if no network were reachable\n"
+           "  --timing              print when the first frame is shown and, at the end, the late frames\n"
            "  --help                this text\n";
 }
 
@@ -83,6 +84,8 @@ int parseOptions(int argc, char** argv, AppOptions& o) {
             o.fullscreen = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--timing") {
+            o.timing = true;
         } else if (a == "--scene") {
             if (!value(v) || !*v) return bad("--scene needs a name", nullptr);
             o.scene = v;

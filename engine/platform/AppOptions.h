@@ -24,6 +24,7 @@ struct AppOptions {
     int fpsCap = 60;
     bool fpsCapSet = false;     // --fps-cap given: pace even where vsync is in effect
     bool offline = false;
+    bool timing = false;        // print when the first frame is shown and how many came late
     // Developer switches (left out of the usage text).
     int startStage = 0;         // --start-stage N: runs begin at stage N (1-based); 0: the first
     std::string replay;         // --replay FILE: play a recorded run back

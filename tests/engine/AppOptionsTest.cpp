@@ -69,7 +69,8 @@ void registerRunScene() {
 TEST(AppFlags, ParsesEveryFlag) {
     AppOptions o;
     ASSERT_EQ(parse({"--scene", "Stage", "--frames", "120", "--data-dir", "/tmp/x", "--seed", "42", "--bot",
-                     "--window", "800x600", "--fullscreen", "--screenshot", "a.png", "--fps-cap", "30", "--offline"},
+                     "--window", "800x600", "--fullscreen", "--screenshot", "a.png", "--fps-cap", "30", "--offline",
+                     "--timing"},
                     o),
               0);
     EXPECT_EQ(o.scene, "Stage");
@@ -84,6 +85,7 @@ TEST(AppFlags, ParsesEveryFlag) {
     EXPECT_EQ(o.screenshot, "a.png");
     EXPECT_EQ(o.fpsCap, 30);
     EXPECT_TRUE(o.offline);
+    EXPECT_TRUE(o.timing);
     AppOptions s;
     ASSERT_EQ(parse({"--headless", "--seconds", "2.5"}, s), 0);
     EXPECT_DOUBLE_EQ(s.seconds, 2.5);

@@ -101,6 +101,59 @@ TEST(SdlRender, SpritesLandWhereTheCameraPutsThem) {
     for (auto& c : cases) EXPECT_TRUE(p.near(c.x, c.y, c.rgb)) << c.x << "," << c.y;
 }
 
+// A turned shape is its unturned self turned: the same colours at the
+// turned places, halo and edges included, for every way a shape is drawn
+// (whole textures, textures cut into pieces along long sides, beams longer
+// than the view). Mirroring by a negative scale flips, it does not turn.
+TEST(SdlRender, ATurnedShapeLooksLikeItsUnturnedSelfTurned) {
+    struct Case {
+        Shape shape;
+        Vec2 size;
+        bool glow;
+        float angle;
+        Vec2 scale;
+    } cases[] = {
+        {Shape::Beam, {30, 0.6f}, true, 30, {1, 1}},    // far past the view, cut into pieces
+        {Shape::Beam, {30, 0.6f}, true, 90, {1, 1}},
+        {Shape::Beam, {6, 0.5f}, false, 135, {1, 1}},
+        {Shape::Rect, {5, 1}, true, 200, {1, 1}},
+        {Shape::Triangle, {2, 3}, false, 60, {1, 1}},
+        {Shape::Arrow, {2.5f, 2}, true, 300, {1, 1}},
+        {Shape::Ring, {4, 2}, false, 45, {1, 1}},       // an ellipse keeps its turn
+        {Shape::Circle, {3, 3}, true, 77, {1, 1}},
+        {Shape::Triangle, {2, 3}, false, 90, {1, -1}},  // mirrored: points down before the turn
+    };
+    auto draw = [](const Case& c, float angle) {
+        Harness h;
+        camera(h.world);
+        auto& sr = sprite(h.world, c.shape, {0, 0}, c.size, 0xFF8040);
+        sr.sprite.glow = c.glow;
+        sr.transform().localRotation = angle;
+        sr.transform().localScale = c.scale;
+        // A beam starts at its origin: centre its visible part.
+        if (c.shape == Shape::Beam) sr.transform().localPosition = rotate({-c.size.x / 2, 0}, angle);
+        return render(h.world);
+    };
+    for (const Case& c : cases) {
+        Pixels flat = draw(c, 0), turned = draw(c, c.angle);
+        int compared = 0, same = 0, lit = 0;
+        for (int y = 10; y < H - 10; y += 3)
+            for (int x = 10; x < W - 10; x += 3) {
+                // Where this pixel of the turned image was before the turn.
+                Vec2 d = rotate({float(x - W / 2), float(y - H / 2)}, -c.angle);
+                int fx = W / 2 + int(std::lround(d.x)), fy = H / 2 + int(std::lround(d.y));
+                if (fx < 0 || fy < 0 || fx >= W || fy >= H) continue;
+                SDL_Color a = flat.at(fx, fy), b = turned.at(x, y);
+                ++compared;
+                lit += b.r > 40;
+                same += std::abs(a.r - b.r) <= 48 && std::abs(a.g - b.g) <= 48 && std::abs(a.b - b.b) <= 48;
+            }
+        SCOPED_TRACE(testing::Message() << "shape " << int(c.shape) << " at " << c.angle);
+        EXPECT_GT(lit, compared / 100);  // drawn at all
+        EXPECT_GE(same, compared * 97 / 100);
+    }
+}
+
 TEST(SdlRender, DrawOrderSortingThenCanvasThenLabels) {
     Harness h;
     camera(h.world);

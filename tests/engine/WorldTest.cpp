@@ -289,6 +289,25 @@ TEST(Lookup, TagsComeInCreationOrderAndSkipInactiveAndMarked) {
     EXPECT_EQ(objectsWithTag("ENEMY").size(), 3u);
 }
 
+// A tag walk with a loop body that builds, looks up and destroys: what is
+// made inside is met by the next walk only, what is destroyed before its
+// turn is skipped, and the walk itself survives the lookups' rebuild.
+TEST(Lookup, ATagWalkSurvivesWhatItsLoopBodyDoes) {
+    Harness h;
+    for (const char* n : {"E1", "E2", "E3"}) h.world.create(n).tag = "ENEMY";
+    std::vector<std::string> met;
+    for (Object* o : h.world.objectsWithTag("ENEMY")) {
+        met.push_back(o->name);
+        if (o->name == "E1") {
+            for (int i = 0; i < 40; ++i) h.world.create("New").tag = "ENEMY";  // the tagged list is rebuilt
+            EXPECT_NE(h.world.objectWithTag("ENEMY"), nullptr);
+            h.world.destroy(*h.world.findObject("E2"));
+        }
+    }
+    EXPECT_EQ(met, (std::vector<std::string>{"E1", "E3"}));
+    EXPECT_EQ(h.world.objectsWithTag("ENEMY").size(), 42u);
+}
+
 // ------------------------------------------------------------------- scenes
 
 TEST(Scene, LoadHappensAtTheEndOfTheFrameAndKeepsKeptObjects) {

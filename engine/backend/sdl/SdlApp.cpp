@@ -5,6 +5,7 @@
 #include <net/if.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -49,6 +50,59 @@ Reachability probeNetwork() {
     }
     freeifaddrs(list);
     return up ? Reachability::ViaLocalNetwork : Reachability::NotReachable;
+}
+
+namespace {
+
+// Linux desktops: without a DRM device any GL there is would rasterise on
+// the CPU (a virtual display, a container, a machine without a GPU).
+bool gpuDevicePresent() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    for (const char* dev : {"/dev/dri/renderD128", "/dev/dri/renderD129", "/dev/dri/card0", "/dev/dri/card1"})
+        if (Storage::exists(dev)) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+// A GL renderer whose driver rasterises on the CPU draws the game slower
+// than the software renderer with the compositor, at twice the memory.
+bool rasterisesOnCpu(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || SDL_strncasecmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString ? reinterpret_cast<const char*>(getString(0x1F01 /* GL_RENDERER */)) : nullptr;
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (SDL_strstr(name, soft)) return true;
+    return false;
+}
+
+SDL_Renderer* softwareRenderer(SDL_Window* window) {
+    // A plain window framebuffer: no GL context behind the software renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (named && *named) {
+        if (SDL_strcasecmp(named, "software") == 0) return softwareRenderer(window);
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC))
+            return r;
+        return softwareRenderer(window);
+    }
+    if (!gpuDevicePresent()) return softwareRenderer(window);
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r && rasterisesOnCpu(r)) {
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+    }
+    return r ? r : softwareRenderer(window);
 }
 
 std::string findAssetsDir() {
@@ -108,6 +162,18 @@ bool mapButton(Uint8 b, Key& out) {
     }
 }
 
+// The process's peak resident memory, where the system tells it.
+void printPeakMemory() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        long kb = 0;
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) std::printf("peak resident memory: %.1f MB\n", double(kb) / 1024);
+    }
+    std::fclose(f);
+}
+
 class App {
 public:
     App(AppOptions& o) : o_(o) {}
@@ -135,6 +201,7 @@ private:
     MixerAudio* audio_ = nullptr;
     World* world_ = nullptr;
     bool vsync_ = false;
+    Uint64 opened_ = 0;
     int refresh_ = 60;
     ViewRect view_;
     int outW_ = 0, outH_ = 0, winW_ = 0, winH_ = 0;
@@ -158,6 +225,7 @@ bool App::open() {
         SDL_Log("window: %s", SDL_GetError());
         return false;
     }
+    opened_ = SDL_GetPerformanceCounter();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o_.windowW, h = o_.windowH;
     SDL_Rect display{};
@@ -177,8 +245,7 @@ bool App::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 180);
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    sdlRenderer_ = createRenderer(window_);
     if (!sdlRenderer_) {
         SDL_Log("renderer: %s", SDL_GetError());
         return false;
@@ -440,7 +507,8 @@ int App::run(const std::string& firstScene) {
             Uint64 last = SDL_GetPerformanceCounter();
             double next = double(last) / freq;
             double netCheck = 0;
-            long long frames = 0;
+            long long frames = 0, late = 0;
+            Uint64 lastShown = 0;
             while (!world.quitRequested()) {
                 SDL_Event e;
                 while (SDL_PollEvent(&e))
@@ -481,6 +549,17 @@ int App::run(const std::string& firstScene) {
                         quitQueued_ = true;
                     }
                 if (!minimized_) SDL_RenderPresent(sdlRenderer_);
+                if (o_.timing) {
+                    Uint64 shown = SDL_GetPerformanceCounter();
+                    if (frames == 1) {
+                        std::printf("first frame shown: %.1f ms after the window opened\n",
+                                    double(shown - opened_) / freq * 1000);
+                        std::fflush(stdout);
+                    } else if (double(shown - lastShown) / freq > 0.025) {
+                        ++late;
+                    }
+                    lastShown = shown;
+                }
 
                 // Deadline pacing: sleep to the next frame's start time.
                 next += period;
@@ -491,6 +570,10 @@ int App::run(const std::string& firstScene) {
                 else if (left < -period || vsyncPaced)
                     next = std::max(next, t);
             }
+            if (o_.timing && frames > 1)
+                std::printf("frames: %lld, later than 25 ms: %lld (%.2f%%)\n", frames, late,
+                            100.0 * double(late) / double(frames - 1));
+            if (o_.timing) printPeakMemory();
         }
         world.sendQuit();
         if (o_.afterRun) o_.afterRun(world);

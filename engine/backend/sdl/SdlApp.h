@@ -4,6 +4,9 @@
 // and the app's life cycle (pause on background, onQuit on every way out).
 #include <string>
 
+struct SDL_Renderer;
+struct SDL_Window;
+
 #include "engine/platform/AppOptions.h"
 #include "engine/platform/Network.h"
 
@@ -24,6 +27,13 @@ ViewRect letterbox(int outW, int outH);
 // Linux: reachable through the local network when an interface other than
 // loopback is up and has an address.
 Reachability probeNetwork();
+
+// The game's renderer for a window: the accelerated one with vsync, unless
+// it would rasterise on the CPU (no GPU device, or a software GL driver):
+// then, as when nothing else works, the software renderer, whose window
+// surface stays a plain framebuffer (no GL context behind it: that costs
+// start-up time and memory for nothing). SDL_RENDER_DRIVER picks one by name.
+SDL_Renderer* createRenderer(SDL_Window* window);
 
 // Where the read-only assets are: ../share/talvo from the executable
 // (installed layout), the source tree's assets in a build tree, nothing on

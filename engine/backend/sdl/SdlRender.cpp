@@ -53,7 +53,10 @@ std::vector<float> sweepAngles(float fill, Vec2 h, bool round) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* r) : r_(r), text_(r) {}
+Renderer::Renderer(SDL_Renderer* r) : r_(r), text_(r) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 void Renderer::blend(SDL_BlendMode mode) {
     if (mode == mode_) return;
@@ -62,15 +65,26 @@ void Renderer::blend(SDL_BlendMode mode) {
 }
 
 void Renderer::flush() {
+    if (into_ && !idx_.empty()) {
+        // Only plain-colour geometry is batched while compositing.
+        const auto m = mode_ == SDL_BLENDMODE_ADD ? Compositor::Mode::Add : Compositor::Mode::Blend;
+        for (size_t i = 0; i + 2 < idx_.size(); i += 3) {
+            const SDL_Vertex &a = verts_[size_t(idx_[i])], &b = verts_[size_t(idx_[i + 1])], &c = verts_[size_t(idx_[i + 2])];
+            into_->triangle({a.position.x, a.position.y}, {b.position.x, b.position.y}, {c.position.x, c.position.y},
+                            a.color, m);
+        }
+        idx_.clear();
+    }
     if (!idx_.empty()) {
         SDL_SetRenderDrawBlendMode(r_, mode_);
-        SDL_RenderGeometry(r_, nullptr, verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
+        SDL_RenderGeometry(r_, tex_, verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
     }
     verts_.clear();
     idx_.clear();
 }
 
 int Renderer::vertex(Vec2 p, SDL_Color c) {
+    texture(nullptr);
     verts_.push_back({{p.x, p.y}, c, {0, 0}});
     return int(verts_.size()) - 1;
 }
@@ -136,7 +150,6 @@ void Renderer::shape(const Sprite& s, Vec2 size, const Affine& m, Color color, f
         return;
     }
 
-    flush();
     texturedShape(s, size, m, color);
 }
 
@@ -181,19 +194,22 @@ int quantize(float v) {
 
 }  // namespace
 
-SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
+Renderer::ShapeTex& Renderer::shapeTexture(const ShapeKey& k) {
     auto it = shapes_.find(k);
     if (it != shapes_.end()) {
         it->second.used = frame_;
-        return it->second.tex;
+        return it->second;
     }
     const int pad = 2, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
-    const Vec2 h{float(k.w) / 2, float(k.h) / 2};
+    // With a glow the texture holds the halo's margin around the shape.
+    const float g = float(k.glow);
+    const Vec2 h{std::max(0.5f, float(k.w) / 2 - g), std::max(0.5f, float(k.h) / 2 - g)};
+    const bool roundHalo = k.shape != Shape::Rect && k.shape != Shape::Beam && k.shape != Shape::RoundRect;
     const float corner = float(k.corner), inner = float(k.inner) / 1000.0f;
     std::vector<Vec2> poly;
     switch (k.shape) {
         case Shape::Triangle: poly = {{0, h.y}, {-h.x, -h.y}, {h.x, -h.y}}; break;
-        case Shape::Arrow: poly = {{0, h.y}, {-h.x, -h.y}, {0, -h.y + float(k.h) * 0.45f}, {h.x, -h.y}}; break;
+        case Shape::Arrow: poly = {{0, h.y}, {-h.x, -h.y}, {0, -h.y + 2 * h.y * 0.45f}, {h.x, -h.y}}; break;
         case Shape::Diamond: poly = {{0, h.y}, {-h.x, 0}, {0, -h.y}, {h.x, 0}}; break;
         case Shape::Star:
             for (int i = 0; i < 10; ++i) {
@@ -203,7 +219,11 @@ SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
             break;
         default: break;
     }
-    std::vector<uint32_t> px(size_t(W) * size_t(Hh));
+    ShapeTex& st = shapes_[k];
+    st.used = frame_;
+    st.mask.w = W;
+    st.mask.h = Hh;
+    st.mask.a.resize(size_t(W) * size_t(Hh));
     for (int y = 0; y < Hh; ++y)
         for (int x = 0; x < W; ++x) {
             // Pixel centre in shape space, y up.
@@ -216,7 +236,7 @@ SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
                 Vec2 core{std::max(0.5f, h.x - g), std::max(0.5f, h.y - g)};
                 float out = k.corner ? ellipseDistance(p, core) : boxDistance(p, core, 0);
                 float a = std::clamp(1 - out / g, 0.0f, 1.0f);
-                px[size_t(y) * size_t(W) + size_t(x)] = uint32_t(a * a * 255) << 24 | 0xFFFFFF;
+                st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * a * 255);
                 continue;
             }
             float d = 0;
@@ -230,23 +250,89 @@ SDL_Texture* Renderer::shapeTexture(const ShapeKey& k) {
                 default: d = polygonDistance(poly, p); break;
             }
             float a = std::clamp(0.5f - d, 0.0f, 1.0f);
-            px[size_t(y) * size_t(W) + size_t(x)] = uint32_t(a * 255 + 0.5f) << 24 | 0xFFFFFF;
+            if (k.glow) {
+                // As the shape and then its halo at half strength would add.
+                float out = roundHalo ? ellipseDistance(p, h) : boxDistance(p, h, 0);
+                float l = std::clamp(1 - out / g, 0.0f, 1.0f);
+                a = std::min(1.5f, a + 0.5f * l * l) / 1.5f;
+            }
+            st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * 255 + 0.5f);
         }
-    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, W, Hh);
-    if (t) {
-        SDL_UpdateTexture(t, nullptr, px.data(), W * 4);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return st;
+}
+
+// White with the mask as alpha, made the first time the renderer itself
+// draws the shape (the compositor reads the mask).
+SDL_Texture* Renderer::textureOf(ShapeTex& st) {
+    if (st.tex || st.failed) return st.tex;
+    std::vector<uint32_t> px(st.mask.a.size());
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(st.mask.a[i]) << 24 | 0xFFFFFF;
+    st.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, st.mask.w, st.mask.h);
+    if (!st.tex) {
+        st.failed = true;
+        return nullptr;
     }
-    shapes_[k] = {t, frame_};
-    return t;
+    SDL_UpdateTexture(st.tex, nullptr, px.data(), st.mask.w * 4);
+    SDL_SetTextureScaleMode(st.tex, SDL_ScaleModeLinear);
+    return st.tex;
+}
+
+// A textured quad as triangles in the batch: corners in SDL pixels (the
+// local frame's -x-y, +x-y, +x+y, -x+y), texture share u0..u1, v0..v1
+// (v0 at the local -y side). Long quads are cut along their long side into
+// near-square pieces: a triangle costs its bounding box on the software
+// renderer, and a long diagonal one has a box many times its area. Pieces
+// outside the view are left out.
+void Renderer::quad(ShapeTex& st, const Vec2 c[4], float u0, float u1, float v0, float v1, SDL_Color col,
+                    Compositor::Mode m) {
+    if (into_) {
+        into_->quad(st.mask, c, u0, u1, v0, v1, col, m);
+        return;
+    }
+    SDL_Texture* t = textureOf(st);
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, mode_);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    texture(t);
+    Vec2 along = c[1] - c[0], across = c[3] - c[0];
+    float len = along.length(), thick = across.length();
+    int pieces = 1;
+    // Only worth it when the box is far from the quad (turned, long).
+    if (len > 2 * thick && len > 48 && std::abs(along.x) > 1 && std::abs(along.y) > 1)
+        pieces = std::min(64, int(std::ceil(len / std::max(24.0f, 1.5f * thick))));
+    if (verts_.size() > 50000) flush();
+    for (int k = 0; k < pieces; ++k) {
+        float f0 = float(k) / float(pieces), f1 = float(k + 1) / float(pieces);
+        Vec2 p0 = c[0] + along * f0, p1 = c[0] + along * f1, p2 = p1 + across, p3 = p0 + across;
+        float lo = std::min({p0.x, p1.x, p2.x, p3.x}), hi = std::max({p0.x, p1.x, p2.x, p3.x});
+        float bo = std::min({p0.y, p1.y, p2.y, p3.y}), to = std::max({p0.y, p1.y, p2.y, p3.y});
+        if (hi < 0 || lo > float(viewW_) || to < 0 || bo > float(viewH_)) continue;
+        float ua = u0 + (u1 - u0) * f0, ub = u0 + (u1 - u0) * f1;
+        int i = int(verts_.size());
+        verts_.push_back({{p0.x, p0.y}, col, {ua, v0}});
+        verts_.push_back({{p1.x, p1.y}, col, {ub, v0}});
+        verts_.push_back({{p2.x, p2.y}, col, {ub, v1}});
+        verts_.push_back({{p3.x, p3.y}, col, {ua, v1}});
+        tri(i, i + 1, i + 2);
+        tri(i, i + 2, i + 3);
+    }
+}
+
+void Renderer::texture(SDL_Texture* t) {
+    if (t == tex_) return;
+    flush();
+    tex_ = t;
 }
 
 void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color color) {
     float sx = m.ax.length(), sy = m.ay.length();
     float w = sx * std::abs(size.x), h = sy * std::abs(size.y);
     if (w < 0.5f || h < 0.5f) return;
+    if (into_) flush();  // queued triangles go first
     SDL_Color c = to8(color);
     SDL_BlendMode mode = s.glow ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    const Compositor::Mode cmode = s.glow ? Compositor::Mode::Add : Compositor::Mode::Blend;
     // The shape's middle in pixels (a beam starts at its origin).
     Vec2 mid = s.shape == Shape::Beam ? m({size.x / 2, 0}) : m({0, 0});
     float angle = std::atan2(m.ax.y, m.ax.x) * kRadToDeg;
@@ -254,11 +340,15 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
     // Quarter turns keep a rectangle on the pixel grid.
     bool gridAligned = (std::abs(m.ax.y) < 1e-3f && std::abs(m.ay.x) < 1e-3f) ||
                        (std::abs(m.ax.x) < 1e-3f && std::abs(m.ay.y) < 1e-3f);
+    const bool round = s.shape == Shape::Circle || s.shape == Shape::CircleOutline || s.shape == Shape::Ring;
+    const bool boxy = s.shape == Shape::Rect || s.shape == Shape::Beam;
 
-    if ((s.shape == Shape::Rect || s.shape == Shape::Beam) && gridAligned && !s.glow) {
+    if (boxy && gridAligned && !s.glow) {
         Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
         float bw = std::abs(half.x) * 2, bh = std::abs(half.y) * 2;
         SDL_FRect r{mid.x - bw / 2, mid.y - bh / 2, bw, bh};
+        if (into_) return into_->fill(r, c, cmode);
+        flush();
         SDL_SetRenderDrawBlendMode(r_, mode);
         SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(r_, &r);
@@ -268,6 +358,7 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
         // Nine pieces on whole pixels: three rectangles and four corner
         // quarters of one small disc, so a large panel blends as cheaply as
         // a rectangle and no piece overlaps another.
+        flush();
         Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
         int x0 = int(std::lround(mid.x - std::abs(half.x))), x1 = int(std::lround(mid.x + std::abs(half.x)));
         int y0 = int(std::lround(mid.y - std::abs(half.y))), y1 = int(std::lround(mid.y + std::abs(half.y)));
@@ -278,39 +369,120 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
                             {x0, y0 + R, R, y1 - y0 - 2 * R},
                             {x1 - R, y0 + R, R, y1 - y0 - 2 * R}};
         for (auto& b : body)
-            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+            if (b.w > 0 && b.h > 0) {
+                if (into_)
+                    into_->fill({float(b.x), float(b.y), float(b.w), float(b.h)}, c, cmode);
+                else
+                    SDL_RenderFillRect(r_, &b);
+            }
         if (R > 0) {
-            SDL_Texture* t = shapeTexture({Shape::Circle, 2 * R, 2 * R, 0, 0});
+            ShapeTex& st = shapeTexture({Shape::Circle, 2 * R, 2 * R, 0, 0});
+            const int p = 2;  // the texture's padding
+            SDL_Rect src[4] = {{p, p, R, R}, {p + R, p, R, R}, {p, p + R, R, R}, {p + R, p + R, R, R}};
+            SDL_Rect dst[4] = {{x0, y0, R, R}, {x1 - R, y0, R, R}, {x0, y1 - R, R, R}, {x1 - R, y1 - R, R, R}};
+            if (into_) {
+                for (int i = 0; i < 4; ++i)
+                    into_->copy(st.mask, src[i], {float(dst[i].x), float(dst[i].y), float(R), float(R)}, c, cmode);
+                return;
+            }
+            SDL_Texture* t = textureOf(st);
             if (!t) return;
             SDL_SetTextureBlendMode(t, mode);
             SDL_SetTextureColorMod(t, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(t, c.a);
-            const int p = 2;  // the texture's padding
-            SDL_Rect src[4] = {{p, p, R, R}, {p + R, p, R, R}, {p, p + R, R, R}, {p + R, p + R, R, R}};
-            SDL_Rect dst[4] = {{x0, y0, R, R}, {x1 - R, y0, R, R}, {x0, y1 - R, R, R}, {x1 - R, y1 - R, R, R}};
             for (int i = 0; i < 4; ++i) SDL_RenderCopy(r_, t, &src[i], &dst[i]);
         }
         return;
     }
-    auto draw = [&](Shape shape, float dw, float dh, int inner, int corner) {
-        ShapeKey k{shape, quantize(dw), quantize(dh), inner, corner};
-        SDL_Texture* t = shapeTexture(k);
-        if (!t) return;
-        // Scale the texture (with its padding) onto the exact size.
+    // Unit axes of the shape in pixels; the local y axis as drawn (SDL's y
+    // runs down, so an unmirrored shape's up is -y on screen).
+    const Vec2 ux = sx > 0 ? m.ax * (1 / sx) : Vec2{1, 0};
+    const Vec2 uy = sy > 0 ? m.ay * (1 / sy) : Vec2{0, -1};
+    const bool quarter = gridAligned && std::abs(ux.y) > 0.5f;  // a quarter or three-quarter turn
+    Compositor::Mode cm = cmode;
+    auto draw = [&](Shape shape, float dw, float dh, int inner, int corner, int glow = 0) {
+        const bool box = shape == Shape::Rect || shape == Shape::Beam || (shape == kHalo && corner == 0);
+        // Boxes and ellipses look the same mirrored or half turned, and a
+        // quarter turn only swaps their sides: such shapes are drawn
+        // unturned, as are circles whatever the turn.
+        bool turned = !(std::abs(angle) < 0.01f && !mirrored);
+        if ((box || round || shape == kHalo) && gridAligned) {
+            turned = false;
+            if (quarter) std::swap(dw, dh);
+        }
+        if ((round || (shape == kHalo && corner == 1)) && std::abs(dw - dh) < 0.75f) turned = false;
+        // A box's texture is its cross-section: it is uniform along the
+        // long side but for the ends, so a square-ish piece of it is
+        // stretched over the middle instead of rasterising the whole length.
+        const int slack = 6;  // texels of the uniform middle kept
+        const bool sliceX = box && dw > dh + 2 * slack + 8;
+        const bool sliceY = box && !turned && dh > dw + 2 * slack + 8;
+        ShapeKey k{shape, quantize(sliceX ? dh + float(slack) : dw), quantize(sliceY ? dw + float(slack) : dh), inner,
+                   corner, glow};
+        ShapeTex& st = shapeTexture(k);
+        const int pad = 2, TW = k.w + 2 * pad, TH = k.h + 2 * pad;
+        // The texture (with its padding) is scaled so the shape lands on its
+        // exact size.
         float fx = dw / float(k.w), fy = dh / float(k.h);
-        float tw = float(k.w + 4) * fx, th = float(k.h + 4) * fy;
-        SDL_FRect dst{mid.x - tw / 2, mid.y - th / 2, tw, th};
-        SDL_FPoint centre{tw / 2, th / 2};
-        SDL_SetTextureBlendMode(t, mode);
-        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(t, c.a);
-        // The software renderer rotates through a scratch surface: skip
-        // that when there is nothing to rotate.
-        if (std::abs(angle) < 0.01f && !mirrored)
-            SDL_RenderCopyF(r_, t, nullptr, &dst);
-        else
-            SDL_RenderCopyExF(r_, t, nullptr, &dst, double(angle), &centre,
-                              mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        if (sliceX) fx = fy;
+        if (sliceY) fy = fx;
+        const float DW = dw + float(2 * pad) * fx, DH = dh + float(2 * pad) * fy;
+        if (!turned) {
+            SDL_Texture* t = nullptr;
+            if (!into_) {
+                flush();
+                if (!(t = textureOf(st))) return;
+                SDL_SetTextureBlendMode(t, mode);
+                SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(t, c.a);
+            }
+            const float x0 = mid.x - DW / 2, y0 = mid.y - DH / 2;
+            auto copy = [&](SDL_Rect src, SDL_FRect dst) {
+                if (into_)
+                    into_->copy(st.mask, src, dst, c, cm);
+                else
+                    SDL_RenderCopyF(r_, t, &src, &dst);
+            };
+            if (sliceX) {
+                // Ends as they are, the middle from the texture's middle column.
+                int capTex = TW / 2 - 1;
+                float cap = float(capTex) * fx;
+                copy({0, 0, capTex, TH}, {x0, y0, cap, DH});
+                copy({capTex, 0, 1, TH}, {x0 + cap, y0, DW - 2 * cap, DH});
+                copy({TW - capTex, 0, capTex, TH}, {x0 + DW - cap, y0, cap, DH});
+            } else if (sliceY) {
+                int capTex = TH / 2 - 1;
+                float cap = float(capTex) * fy;
+                copy({0, 0, TW, capTex}, {x0, y0, DW, cap});
+                copy({0, capTex, TW, 1}, {x0, y0 + cap, DW, DH - 2 * cap});
+                copy({0, TH - capTex, TW, capTex}, {x0, y0 + DH - cap, DW, cap});
+            } else {
+                copy({0, 0, TW, TH}, {x0, y0, DW, DH});
+            }
+            return;
+        }
+        // Texture rows run from the shape's +y down to its -y.
+        auto corners = [&](float x0, float x1, Vec2 out[4]) {
+            out[0] = mid + ux * x0 + uy * (-DH / 2);
+            out[1] = out[0] + ux * (x1 - x0);
+            out[2] = out[1] + uy * DH;
+            out[3] = out[0] + uy * DH;
+        };
+        Vec2 q[4];
+        if (!sliceX) {
+            corners(-DW / 2, DW / 2, q);
+            quad(st, q, 0, 1, 1, 0, c, cm);
+            return;
+        }
+        const float fTW = float(TW);
+        int capTex = TW / 2 - 1;
+        float cap = float(capTex) * fx, uMid = (float(capTex) + 0.5f) / fTW;
+        corners(-DW / 2, -DW / 2 + cap, q);
+        quad(st, q, 0, float(capTex) / fTW, 1, 0, c, cm);
+        corners(-DW / 2 + cap, DW / 2 - cap, q);
+        quad(st, q, uMid, uMid, 1, 0, c, cm);
+        corners(DW / 2 - cap, DW / 2, q);
+        quad(st, q, 1 - float(capTex) / fTW, 1, 1, 0, c, cm);
     };
     int inner = 0, corner = 0;
     float rpx = std::max(w, h) / 2;
@@ -318,12 +490,19 @@ void Renderer::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color 
     if (s.shape == Shape::CircleOutline)
         inner = int(std::lround((1 - std::clamp(std::max(1.5f / rpx, 0.05f), 0.0f, 1.0f)) * 1000));
     if (s.shape == Shape::RoundRect) corner = int(std::lround(s.corner * std::min(sx, sy)));
+    blend(mode);
+    if (s.glow && into_) {
+        // The compositor adds shape and halo in one pass over the halo.
+        int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
+        cm = Compositor::Mode::Glow;
+        draw(s.shape, w + float(2 * g), h + float(2 * g), inner, corner, g);
+        return;
+    }
     draw(s.shape, w, h, inner, corner);
     if (s.glow) {
         c.a = Uint8(c.a / 2);
         int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
-        bool round = s.shape != Shape::Rect && s.shape != Shape::Beam && s.shape != Shape::RoundRect;
-        draw(kHalo, w + float(2 * g), h + float(2 * g), g, round ? 1 : 0);
+        draw(kHalo, w + float(2 * g), h + float(2 * g), g, (round || (!boxy && s.shape != Shape::RoundRect)) ? 1 : 0);
     }
 }
 
@@ -342,6 +521,7 @@ void Renderer::endFrame() {
 Renderer::~Renderer() {
     for (auto& [k, t] : shapes_)
         if (t.tex) SDL_DestroyTexture(t.tex);
+    if (frame_tex_) SDL_DestroyTexture(frame_tex_);
 }
 
 void Renderer::drawWorldSprites(World& world) {
@@ -403,10 +583,16 @@ void Renderer::drawCanvasTree(Object& o, SDL_Rect clip, bool clipped) {
             SDL_Rect own{int(std::floor(r.x)), int(std::floor(H - (r.y + r.h))), int(std::ceil(r.w)), int(std::ceil(r.h))};
             SDL_Rect both = own;
             if (clipped && !SDL_IntersectRect(&clip, &own, &both)) both = {0, 0, 0, 0};
-            SDL_RenderSetClipRect(r_, &both);
+            if (into_)
+                into_->clip(&both);
+            else
+                SDL_RenderSetClipRect(r_, &both);
             for (Transform* ch : o.transform.children()) drawCanvasTree(ch->object(), both, true);
             flush();
-            SDL_RenderSetClipRect(r_, clipped ? &clip : nullptr);
+            if (into_)
+                into_->clip(clipped ? &clip : nullptr);
+            else
+                SDL_RenderSetClipRect(r_, clipped ? &clip : nullptr);
             return;
         }
     }
@@ -423,14 +609,48 @@ void Renderer::drawGuiLabels(World& world) {
 }
 
 void Renderer::draw(World& world) {
+    viewW_ = Screen::width;
     viewH_ = Screen::height;
     Camera* cam = Camera::main();
     SDL_Color bg = to8(cam ? cam->background : Color{0, 0, 0, 1});
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(r_, nullptr);
     mode_ = SDL_BLENDMODE_BLEND;
+    if (software_ && viewW_ > 0 && viewH_ > 0) {
+        if (!frame_tex_ || frameW_ != viewW_ || frameH_ != viewH_) {
+            if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+            // In the window's own layout where it is 0x??RRGGBB, so the copy
+            // to it converts nothing.
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            if (SDL_Window* win = SDL_RenderGetWindow(r_))
+                if (SDL_GetWindowPixelFormat(win) == SDL_PIXELFORMAT_RGB888) format = SDL_PIXELFORMAT_RGB888;
+            frame_tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, viewW_, viewH_);
+            frameW_ = viewW_;
+            frameH_ = viewH_;
+            if (frame_tex_) SDL_SetTextureBlendMode(frame_tex_, SDL_BLENDMODE_NONE);
+        }
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (software_ && frame_tex_ && SDL_LockTexture(frame_tex_, nullptr, &pixels, &pitch) == 0) {
+        comp_.begin(static_cast<uint32_t*>(pixels), viewW_, viewH_, pitch);
+        comp_.clear(bg);
+        into_ = &comp_;
+        text_.setCompositor(into_);
+        drawFrame(world);
+        into_ = nullptr;
+        text_.setCompositor(nullptr);
+        SDL_UnlockTexture(frame_tex_);
+        SDL_RenderCopy(r_, frame_tex_, nullptr, nullptr);
+    } else {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(r_, nullptr);
+        drawFrame(world);
+    }
+    text_.endFrame();
+    endFrame();
+}
 
+void Renderer::drawFrame(World& world) {
     drawWorldSprites(world);
     for (Canvas* c : world.findAll<Canvas>()) {
         Object* p = c->object().parent();
@@ -439,8 +659,6 @@ void Renderer::draw(World& world) {
     }
     flush();
     drawGuiLabels(world);
-    text_.endFrame();
-    endFrame();
 }
 
 std::vector<uint8_t> renderToRgba(World& world, int w, int h) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/backend/sdl/Composite.h"
 #include "engine/backend/sdl/SdlText.h"
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
@@ -47,6 +48,7 @@ public:
     void shape(const Sprite& s, Vec2 size, const Affine& m, Color c, float fill = 1);
 
 private:
+    void drawFrame(World& world);
     void drawWorldSprites(World& world);
     void drawCanvasTree(Object& o, SDL_Rect clip, bool clipped);
     void drawGuiLabels(World& world);
@@ -63,17 +65,32 @@ private:
     // ring share, corner) with an anti-aliased edge, then tinted, scaled
     // and rotated when drawn: cheap on every renderer, the software one
     // included. Radial fills stay geometry, as their share changes.
+    // glow > 0: the shape with its halo of that many pixels in one mask
+    // (core + half the halo, over 1.5), for the compositor's glow mode.
     struct ShapeKey {
         Shape shape;
         int w, h, inner, corner;
+        int glow = 0;
         auto operator<=>(const ShapeKey&) const = default;
     };
     struct ShapeTex {
+        Mask mask;
         SDL_Texture* tex = nullptr;
+        bool failed = false;
         uint64_t used = 0;
     };
     void texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c);
-    SDL_Texture* shapeTexture(const ShapeKey& k);
+    void texture(SDL_Texture* t);  // the batch's texture (null: plain colour)
+    void quad(ShapeTex& st, const Vec2 corners[4], float u0, float u1, float v0, float v1, SDL_Color c,
+              Compositor::Mode m);
+    // Where the renderer draws in software, the world's shapes go through
+    // the compositor into one streaming frame (null: straight to SDL).
+    Compositor comp_;
+    Compositor* into_ = nullptr;
+    SDL_Texture* frame_tex_ = nullptr;
+    int frameW_ = 0, frameH_ = 0;
+    ShapeTex& shapeTexture(const ShapeKey& k);
+    SDL_Texture* textureOf(ShapeTex& st);
     void endFrame();
     static constexpr uint64_t kShapeKeepFrames = 120;
     std::map<ShapeKey, ShapeTex> shapes_;
@@ -84,7 +101,9 @@ private:
     std::vector<SDL_Vertex> verts_;
     std::vector<int> idx_;
     SDL_BlendMode mode_ = SDL_BLENDMODE_BLEND;
-    int viewH_ = 0;
+    SDL_Texture* tex_ = nullptr;
+    bool software_ = false;
+    int viewW_ = 0, viewH_ = 0;
 };
 
 // Renders one frame of `world` at w x h pixels with the software renderer

@@ -5,6 +5,13 @@
 
 #include "engine/platform/Storage.h"
 
+#if defined(__unix__) && !defined(__ANDROID__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace eng::sdl {
 
 std::string fontPath(bool bold) {
@@ -30,16 +37,60 @@ TextRenderer::TextRenderer(SDL_Renderer* r) : renderer_(r) {
 }
 
 TextRenderer::~TextRenderer() {
-    for (auto& [k, t] : textures_) SDL_DestroyTexture(t.tex);
+    for (auto& [k, t] : textures_)
+        if (t.tex) SDL_DestroyTexture(t.tex);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     if (ttfInited_) TTF_Quit();
+}
+
+void TextRenderer::FontFile::open(const std::string& path) {
+#if defined(__unix__) && !defined(__ANDROID__)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                data = static_cast<const uint8_t*>(p);
+                size = size_t(st.st_size);
+                mapped = true;
+            }
+        }
+        ::close(fd);
+        if (data) return;
+    }
+#endif
+    // Inside an APK, or where mapping fails: read it.
+    if (SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb")) {
+        Sint64 n = SDL_RWsize(in);
+        if (n > 0) {
+            bytes.resize(size_t(n));
+            if (SDL_RWread(in, bytes.data(), 1, bytes.size()) == bytes.size()) {
+                data = bytes.data();
+                size = bytes.size();
+            }
+        }
+        SDL_RWclose(in);
+    }
+}
+
+TextRenderer::FontFile::~FontFile() {
+#if defined(__unix__) && !defined(__ANDROID__)
+    if (mapped) munmap(const_cast<uint8_t*>(data), size);
+#endif
 }
 
 TTF_Font* TextRenderer::font(int px, bool bold) {
     auto key = std::make_pair(px, bold);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path_[bold ? 1 : 0].c_str(), px);
+    // Every size opens the same bytes of the file, mapped (or read) once:
+    // the Korean fonts are megabytes, and a mapping keeps resident only
+    // the pages the glyphs come from.
+    FontFile& file = files_[bold ? 1 : 0];
+    if (!file.data) file.open(path_[bold ? 1 : 0]);
+    TTF_Font* f = nullptr;
+    if (file.data) f = TTF_OpenFontRW(SDL_RWFromConstMem(file.data, int(file.size)), 1, px);
     if (!f) SDL_Log("text: %s", TTF_GetError());
     fonts_[key] = f;
     return f;
@@ -59,18 +110,39 @@ TextRenderer::Tex* TextRenderer::texture(const std::string& text, int px, bool b
         if (!f) return nullptr;
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
         if (!s) return nullptr;
-        Tex t;
-        t.tex = SDL_CreateTextureFromSurface(renderer_, s);
-        t.w = s->w;
-        t.h = s->h;
+        // White glyphs: the alpha is all there is to keep.
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(s);
-        if (!t.tex) return nullptr;
-        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        if (!argb) return nullptr;
+        Tex t;
+        t.w = argb->w;
+        t.h = argb->h;
+        t.mask.w = t.w;
+        t.mask.h = t.h;
+        t.mask.a.resize(size_t(t.w) * size_t(t.h));
+        SDL_LockSurface(argb);
+        for (int y = 0; y < t.h; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+            for (int x = 0; x < t.w; ++x) t.mask.a[size_t(y) * size_t(t.w) + size_t(x)] = uint8_t(row[x] >> 24);
+        }
+        SDL_UnlockSurface(argb);
+        SDL_FreeSurface(argb);
         ++made_;
         it = textures_.emplace(std::move(key), t).first;
     }
     it->second.used = frame_;
     return &it->second;
+}
+
+SDL_Texture* TextRenderer::textureOf(Tex& t) {
+    if (t.tex) return t.tex;
+    std::vector<uint32_t> px(t.mask.a.size());
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(t.mask.a[i]) << 24 | 0xFFFFFF;
+    t.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+    if (!t.tex) return nullptr;
+    SDL_UpdateTexture(t.tex, nullptr, px.data(), t.w * 4);
+    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    return t.tex;
 }
 
 const TextRenderer::Layout& TextRenderer::layout(const std::vector<TextRun>& runs, int px, bool bold,
@@ -172,21 +244,28 @@ void TextRenderer::draw(const std::vector<TextRun>& runs, SDL_FRect box, int px,
             if (!t) continue;
             SDL_FRect dst{std::round(x0 + p.x), std::round(y), float(t->w), float(t->h)};
             float a = std::clamp(alpha * p.color.a, 0.0f, 1.0f);
+            auto c8 = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+            SDL_Texture* tex = into_ ? nullptr : textureOf(*t);
+            if (!into_ && !tex) continue;
+            auto put = [&](SDL_FRect d, SDL_Color c) {
+                if (into_) {
+                    into_->copy(t->mask, {0, 0, t->w, t->h}, d, c, Compositor::Mode::Blend);
+                    return;
+                }
+                SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(tex, c.a);
+                SDL_RenderCopyF(renderer_, tex, nullptr, &d);
+            };
             if (outline) {
-                SDL_SetTextureColorMod(t->tex, 0, 0, 0);
-                SDL_SetTextureAlphaMod(t->tex, Uint8(a * 255));
                 static const int dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
                 for (auto& d : dirs) {
                     SDL_FRect od = dst;
                     od.x += float(d[0]) * o;
                     od.y += float(d[1]) * o;
-                    SDL_RenderCopyF(renderer_, t->tex, nullptr, &od);
+                    put(od, {0, 0, 0, Uint8(a * 255)});
                 }
             }
-            auto c8 = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-            SDL_SetTextureColorMod(t->tex, c8(p.color.r), c8(p.color.g), c8(p.color.b));
-            SDL_SetTextureAlphaMod(t->tex, c8(a));
-            SDL_RenderCopyF(renderer_, t->tex, nullptr, &dst);
+            put(dst, {c8(p.color.r), c8(p.color.g), c8(p.color.b), c8(a)});
         }
         y += float(L.lineSkip);
     }
@@ -195,7 +274,7 @@ void TextRenderer::draw(const std::vector<TextRun>& runs, SDL_FRect box, int px,
 void TextRenderer::endFrame() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (frame_ - it->second.used > keepFrames) {
-            SDL_DestroyTexture(it->second.tex);
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
             it = textures_.erase(it);
         } else {
             ++it;

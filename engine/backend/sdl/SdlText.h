@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/backend/sdl/Composite.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Widgets.h"
 
@@ -35,6 +36,9 @@ public:
     // wrapped at the box width. `px` is the font size in pixels.
     void draw(const std::vector<TextRun>& runs, SDL_FRect box, int px, bool bold, Align align, float alpha,
               bool outline);
+
+    // While set, text is composited there instead of drawn by SDL.
+    void setCompositor(Compositor* c) { into_ = c; }
 
     // Drops what was not used in the last `keepFrames` frames.
     void endFrame();
@@ -61,6 +65,7 @@ private:
         uint64_t used = 0;
     };
     struct Tex {
+        Mask mask;  // the rendered text's coverage
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         uint64_t used = 0;
@@ -73,10 +78,23 @@ private:
     const Layout& layout(const std::vector<TextRun>& runs, int px, bool bold, int wrapWidth);
     int measure(TTF_Font* f, const std::string& s);
 
+    SDL_Texture* textureOf(Tex& t);
+
     SDL_Renderer* renderer_;
+    Compositor* into_ = nullptr;
     bool ready_ = false;
     bool ttfInited_ = false;
     std::string path_[2];
+    struct FontFile {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        bool mapped = false;
+        std::vector<uint8_t> bytes;  // where it was read instead
+        void open(const std::string& path);
+        ~FontFile();
+    };
+    // Outlive the fonts: those close in the destructor's body.
+    FontFile files_[2];
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<TexKey, Tex> textures_;
     std::map<LayoutKey, Layout> layouts_;
