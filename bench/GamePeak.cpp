@@ -65,8 +65,8 @@ void BM_GamePeakContacts(benchmark::State& state) {
 BENCHMARK(BM_GamePeakContacts)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The bot's headless run: simulated time over wall time. The bot plays with
-// every item and skill level bought, so the run goes through several stages
-// (the later ones carry the most enemies and attacks) before it ends.
+// every item and skill level bought, so the run goes through the stages (the
+// later ones carry the most enemies and attacks) until it is won or lost.
 void BM_BotHeadlessRun(benchmark::State& state) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("talvo-bench-bot-" + std::to_string(::getpid()));

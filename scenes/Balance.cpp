@@ -11,9 +11,12 @@ namespace talvo::scenes {
 //    and five (7-8), one wave every ReaspawnDelay seconds;
 //  - every stage but the first waits 10 s before its first wave, and its
 //    boss enters 3 s after the last ordinary enemy dies.
-// Targets: a first run ends in stage 1 or 2 with about 1,000-2,000 gold; a
-// run through all nine stages takes about twenty minutes and pays about
-// 23,000 gold; the whole shop (about 41,000 gold) takes eight to ten runs.
+// Measured with tools/balance (docs/balance.md): a run that clears all nine
+// stages takes about ten minutes and pays about 16,000 gold; a bot run with
+// nothing bought ends in stage 2 to 5 with about 3,300; the shop (about
+// 124,000 gold) is bought out after 15 to 19 runs when each run's gold buys
+// the cheapest thing left; from about the tenth run on a run can win, and
+// after twenty nearly every one does.
 void applyBalance(PlayerDatabase& db) {
     if (!db.CoolTime.empty()) return;
     db.Default();
@@ -27,18 +30,22 @@ void applyBalance(PlayerDatabase& db) {
     db.EskillDistance = {1.5f, 1.75f, 2.0f, 2.25f, 2.5f};
 
     // Ordinary enemies per stage before the boss. Stage 0 is short (about
-    // 35 s of spawning) so a new player meets the first boss; later stages
-    // add five to ten enemies each so that the full run's spawning takes
-    // about seven minutes and the whole run, with waits, clearing and
-    // bosses, about twenty.
-    db.WantEnemyCount = {20, 25, 22, 30, 30, 30, 30, 30, 35};
+    // 35 s of spawning) so a new player meets the first boss. From the third
+    // stage on every stage brings a new kind while its waves grow to five:
+    // the quota stays near thirty, since a longer stage only adds more of the
+    // same crowd, and the later stages' danger is in what comes, not in how
+    // long. The third stage (the stalker boss's) is the shortest after the
+    // first: it is where an unequipped run meets the specialists and their
+    // boss at once.
+    db.WantEnemyCount = {20, 25, 22, 30, 30, 30, 30, 30, 30};
     // Seconds between waves. Three seconds in the first stage leaves room to
     // learn the stick. The second stage (minions and blocks only) comes
     // faster: it is the wall a first run meets, and the damage and speed of
     // the first purchases are what clear a crowd before it closes in. From
-    // the third stage on the new kinds carry the pressure; the late stages,
-    // with bigger waves and the laser, tighten a little so the pressure rises
-    // without flooding the ten-per-kind pools.
+    // there the waves slow as they grow (three enemies every 3.2 s, five
+    // every 5.2-5.4 s): with waves every 2.6-3 s and quotas up to seventy,
+    // the late stages held ten and more enemies at once and a fully upgraded
+    // bot run died in stage 3 to 5.
     db.ReaspawnDelay = {3.0f, 2.4f, 3.2f, 3.6f, 4.2f, 4.6f, 5.0f, 5.2f, 5.4f};
     // A boss is worth about ten ordinary kills of its stage in score...
     db.BossScoreValue = {100, 500, 1000, 1500, 2500, 3000, 4500, 5000, 5500};
@@ -46,16 +53,16 @@ void applyBalance(PlayerDatabase& db) {
     // what makes a run pay, dying just before the boss costs a real sum.
     db.BossGoldValue = {200, 300, 400, 500, 600, 800, 1000, 1200, 1500};
 
-    // Items, bought once each (19,400 in all). Boots are within reach after
-    // the first run; the Q damage and frost items after two or three runs;
-    // the two that forgive a hit (shield, angel) come last because they
-    // carry a run furthest.
-    //              boots frost cooldown Qdmg static hydra shield angel
-    db.ItemPrice = {700, 1200, 2000, 1500, 2500, 3000, 3500, 5000};
-    // Next skill level, by current level (5,500 per skill, 22,000 for all
+    // Items, bought once each (58,500 in all). Boots come after the first
+    // run; the Q damage and frost items a few runs later; the two that
+    // forgive a hit (shield, angel) come last because they carry a run
+    // furthest. A run that clears the later stages pays 15,000 gold or more:
+    // at a third of these prices the whole shop went in five to seven runs.
+    db.ItemPrice = {2000, 3500, 6000, 4500, 7500, 9000, 11000, 15000};
+    // Next skill level, by current level (16,300 per skill, 65,200 for all
     // four). The first level is cheap so every skill gets tried; entry 4 is
     // only shown, for a skill already at its top level.
-    db.SkillPrice = {300, 700, 1500, 3000, 0};
+    db.SkillPrice = {800, 2000, 4500, 9000, 0};
 
     // First-run values of the persisted fields.
     db.SkillLv = {0, 0, 0, 0};

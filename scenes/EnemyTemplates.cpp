@@ -70,14 +70,15 @@ eng::Object& part(eng::World& w, eng::Object& sprite, const char* name, Vec2 at,
     return art::spriteObject(w, name, &sprite, at, shape, size, c, order, glow);
 }
 
-// A warning hidden at rest: a pose shows it.
-eng::Object& warning(eng::World& w, eng::Object& sprite, const char* name, Vec2 at, Shape shape, Vec2 size, Color c,
+// A warning hidden at rest: a pose shows it (as the part "../name"). It
+// hangs on the enemy's root, in the root's space (+x the facing), so the
+// figure's own squash and stretch never moves it off the spot it marks,
+// and it shows even while the figure is faded out.
+eng::Object& warning(eng::World& w, eng::Object& root, const char* name, Vec2 at, Shape shape, Vec2 size, Color c,
                      float rotation = 0) {
-    auto& o = part(w, sprite, name, at, shape, size, c, kWarnOrder, true);
+    auto& o = art::spriteObject(w, name, &root, at, shape, size, c, kWarnOrder, true);
     o.get<eng::SpriteRenderer>()->setAlpha(0);
     o.transform.localRotation = rotation;
-    // It shows even while the figure is faded out.
-    if (auto* a = sprite.get<Animator>()) a->ownAlphaParts.push_back(name);
     return o;
 }
 
@@ -182,21 +183,20 @@ void reg(const EnemyDef& d, void (*extra)(eng::World&, eng::Object&) = nullptr) 
 // A landing mark `reach` world units ahead, shown by the "attack" pose
 // (set for the last 0.6 s before a blink).
 void blinkWarning(eng::World& w, eng::Object& root, float reach, Color c) {
-    auto& sprite = *root.child("Sprite");
     float local = reach / root.transform.localScale.x;
-    auto& mark = warning(w, sprite, "Landing", {0, local}, Shape::Ring, {0.9f, 0.9f}, c);
+    auto& mark = warning(w, root, "Landing", {local, 0}, Shape::Ring, {0.9f, 0.9f}, c);
     mark.get<eng::SpriteRenderer>()->sprite.thickness = 0.2f;
-    warning(w, sprite, "Path", {0, 0}, Shape::Beam, {local, 0.05f}, c, 90);
+    warning(w, root, "Path", {0, 0}, Shape::Beam, {local, 0.05f}, c);
 }
 
 // An aim line along the facing, `length` world units.
 void aimLine(eng::World& w, eng::Object& root, float length, Color c, float width = 0.06f) {
-    auto& sprite = *root.child("Sprite");
-    warning(w, sprite, "Aim", {0, 0}, Shape::Beam, {length / root.transform.localScale.x, width}, c, 90);
+    warning(w, root, "Aim", {0, 0}, Shape::Beam, {length / root.transform.localScale.x, width}, c);
 }
 
-Pose show(const char* partName, float alpha, float ramp = 0, float hz = 0) {
-    return {.part = partName, .alpha = alpha, .hz = hz, .ramp = ramp};
+// Shows the warning `name` on the root.
+Pose show(const char* name, float alpha, float ramp = 0, float hz = 0) {
+    return {.part = std::string("../") + name, .alpha = alpha, .hz = hz, .ramp = ramp};
 }
 
 }  // namespace
@@ -204,10 +204,12 @@ Pose show(const char* partName, float alpha, float ramp = 0, float hz = 0) {
 void registerEnemyTemplates() {
     // ------------------------------------------------------ ordinary kinds
     // Hit points are counted in normal attacks (50) and Q/E hits (100): the
-    // plain chasers fall to one or two hits, the specialists take three to
-    // five, so a wave of five (stage 7 on) keeps the hero busy. Speeds stay
-    // under the hero's 2 units/s so he can always walk away, except the
-    // charger, which is meant to be shot rather than outrun.
+    // plain chasers fall to one or two hits, the specialists to two or three,
+    // so a wave of five (stage 7 on) keeps the hero busy without burying him
+    // (at three to five hits each, fully upgraded bot runs died in stages 5
+    // to 8 to the blinker, the dart and the stalker). Speeds stay under the
+    // hero's 2 units/s so he can always walk away, the charger's included
+    // (at 2.3 it caught a hero with the boots as often as not).
 
     // Grey-green dot: the fodder of the first stages.
     reg({"Minion", "Minion", 100, 1.2f, false, {Shape::Circle, {0.7f, 0.7f}, 0x8FBF6F, 0.35f}},
@@ -260,9 +262,13 @@ void registerEnemyTemplates() {
         });
 
     // ------------------------------------------------------------- bosses
-    // One per stage, from the plain chaser to the hero's own double. Boss hit
-    // points grow by about half again each stage, so the fight lengthens as
-    // the hero's upgrades grow; each boss is twice its kind's size.
+    // One per stage, from the plain chaser to the hero's own double. A boss's
+    // danger is its pattern, so hit points follow how long the pattern can
+    // be survived rather than the stage number: the fights that kill (the
+    // pouncing stalker, the blinker's ball fans, the chargers, the double's
+    // jumps and shots) are kept short, the ones that can be walked around
+    // (the block, the ring-shooter) are long. Each boss is twice its kind's
+    // size.
 
     // Stage 0: a big minion that only chases.
     reg({"BossMinion", "BossMinion", 1500, 1.0f, true,
@@ -270,14 +276,15 @@ void registerEnemyTemplates() {
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 1.6f); });
     // Stage 1: the heavy block, lunging with its special move. The first
     // boss that asks for upgrades: a plain chaser is easy to walk away from,
-    // so it is the long fight (about 40 s with the starting skills, under
-    // half that with the Q and R levels) that wears a new player down.
+    // so it is the longer fight that wears a new player down.
     // The lunge is root motion on top of its 1.25 u/s walk: 2 u/s at the
     // peak of each one-second lunge (3.25 u/s in all, faster than the hero's
     // 2), 1 u/s on average, so the 3 s special move averages 2.25 u/s. The
     // hero loses about 0.75 units to it and wins back 2.25 in the next 3 s
-    // of walking: it presses him without cornering him for good.
-    reg({"BossMorvik", "BossMorvik", 4000, 1.25f, true,
+    // of walking: it presses him without cornering him for good. The fight
+    // is kept short: at 4,000 hit points it ended two bot runs in five with
+    // nothing bought (100 seeds), at 2,500 a few in a hundred.
+    reg({"BossMorvik", "BossMorvik", 2500, 1.25f, true,
          {Shape::RoundRect, {0.85f, 0.85f}, 0xE07A20, 0.42f, 2, 0xFF4D4D, Shape::Triangle}},
         [](eng::World&, eng::Object& root) {
             auto& a = animatorOf(root);
@@ -292,8 +299,10 @@ void registerEnemyTemplates() {
     // Stage 2: the stalker that fades and pounces. Its pounce reaches about
     // four units every three seconds, so between pounces the hero must walk
     // back out of reach: it chases slower than the others and falls sooner,
-    // or the fight is a matter of luck rather than of play. The pounce's
-    // path shows as it fades ("attack", the last half of the fade).
+    // or the fight is a matter of luck rather than of play. At 2,000 hit
+    // points it ended two runs in three of a hero with nothing bought; at
+    // 800 about a third. The pounce's path shows as it fades ("attack", the
+    // last half of the fade).
     reg({"BossSkarn", "BossSkarn", 800, 0.8f, true,
          {Shape::Diamond, {0.7f, 0.8f}, 0xA070F0, 0.35f, 2, 0x60FFD0, Shape::Diamond}},
         [](eng::World& w, eng::Object& root) {
@@ -316,21 +325,20 @@ void registerEnemyTemplates() {
     reg({"BossBranok", "BossBranok", 1800, 1.2f, true,
          {Shape::Arrow, {0.75f, 0.8f}, 0xE8C030, 0.36f, 2, 0xFF8A3D, Shape::Star}},
         [](eng::World& w, eng::Object& root) {
-            auto& sprite = *root.child("Sprite");
             for (int i = 0; i < 5; ++i) {
                 float a = -40.f + 20.f * i;
                 addPoint(w, root, "pos" + std::to_string(i), eng::rotate({0.5f, 0}, a), a);
-                // The same point in sprite space, a little further out.
-                Vec2 at = eng::rotate({0, 0.62f}, a);
+                // A little further out along the same line, pointing out.
                 std::string tick = "Tick" + std::to_string(i);
-                warning(w, sprite, tick.c_str(), at, Shape::Triangle, {0.14f, 0.2f}, Color::hex(0xFFB060), a);
+                warning(w, root, tick.c_str(), eng::rotate({0.62f, 0}, a), Shape::Triangle, {0.14f, 0.2f},
+                        Color::hex(0xFFB060), a - 90);
             }
             blinkWarning(w, root, 4, Color::hex(0xFFD070));
             auto& a = animatorOf(root);
             auto& fan = a.addClip("fan").onBool("Specific").pose({.scale = {1.2f, 1.2f}, .ramp = 0.3f});
             for (int i = 0; i < 5; ++i) {
                 std::string tick = "Tick" + std::to_string(i);
-                fan.pose({.part = tick, .alpha = 1, .ramp = 0.3f});
+                fan.pose(show(tick.c_str(), 1, 0.3f));
             }
             a.addClip("blink")
                 .onBool("attack")
@@ -354,8 +362,10 @@ void registerEnemyTemplates() {
             walk(a, 1.4f);
         });
     // Stage 5: the charger, wall to wall, faster after every wall (up to
-    // 16.5). In the half second after it reappears at an edge it crouches
-    // and its aim line shows where it will charge ("attack").
+    // 16.5). At the top speed a charge from the near edge cannot be dodged,
+    // so it starts slow and falls before it gets there. In the half second
+    // after it reappears at an edge it crouches and its aim line shows where
+    // it will charge ("attack").
     auto charger = [](eng::World& w, eng::Object& root) {
         // The front sensor: touches a wall before the body does. It is
         // swept, since a charge covers more than a wall's thickness in a
@@ -373,7 +383,7 @@ void registerEnemyTemplates() {
             .pose(show("Aim", 0.6f, 0.15f));
         walk(a, 4);
     };
-    reg({"BossDaltor", "BossDaltor", 2000, 5.0f, true,
+    reg({"BossDaltor", "BossDaltor", 1600, 5.0f, true,
          {Shape::Triangle, {0.6f, 0.8f}, 0xE84848, 0.32f, 2, 0xFFD23F, Shape::Triangle}},
         charger);
     // Stage 6: the caster, standing at the top and raking the arena with a
@@ -392,14 +402,18 @@ void registerEnemyTemplates() {
                 {.part = "Core", .scale = {1.7f, 1.7f}, .tint = Color::hex(0xE0B0FF), .tintAmount = 0.8f, .hz = 1.5f});
             walk(a, 1.2f);
         });
-    // Stage 7: a second charger, tougher and faster from the start.
-    reg({"BossDaltorElite", "BossDaltor", 4000, 6.0f, true,
+    // Stage 7: a second charger, tougher and faster from the start (at
+    // 10,000 hit points from a speed of 10 it was never beaten).
+    reg({"BossDaltorElite", "BossDaltor", 3000, 6.0f, true,
          {Shape::Triangle, {0.6f, 0.8f}, 0xC83A5A, 0.32f, 2.3f, 0xFFFFFF, Shape::Diamond}},
         charger);
-    // Stage 8: the hero's dark double: runs, blinks and casts his Q and R.
-    // A charge grows at its fire point while it winds up a shot (0.39 s for
-    // the Q, 1.3 s for the R) and its aim line shows the shot's path.
-    reg({"BossTalvo", "BossTalvo", 1800, 1.4f, true,
+    // Stage 8: the hero's dark double: runs, jumps and casts his Q and R,
+    // whose shots cross the arena in a blink. A short fight, and slower than
+    // the hero with the boots, so a fully upgraded run can win it (at 14,000
+    // hit points no bot run did). A charge grows at its fire point while it
+    // winds up a shot (0.39 s for the Q, 1.3 s for the R) and its aim line
+    // shows the shot's path.
+    reg({"BossTalvo", "BossTalvo", 1500, 1.4f, true,
          {Shape::Arrow, {0.8f, 0.9f}, 0x7A7AA8, 0.4f, 1.8f, 0xFF4060, Shape::Arrow}},
         [](eng::World& w, eng::Object& root) {
             // Shots fly along their up axis: turn it to the boss's facing.
@@ -409,7 +423,7 @@ void registerEnemyTemplates() {
             auto& r = aura.add<eng::SpriteRenderer>();
             r.sprite = {Shape::Ring, {1.1f, 1.1f}, Color::hex(0xE0E0FF, 0.7f)};
             r.sortingOrder = 11;
-            warning(w, sprite, "Charge", {0, 0.5f}, Shape::Circle, {0.45f, 0.45f}, Color::hex(0xFFD030));
+            warning(w, root, "Charge", {0.5f, 0}, Shape::Circle, {0.45f, 0.45f}, Color::hex(0xFFD030));
             aimLine(w, root, 18, Color::hex(0xFF4060), 0.06f);
             auto& a = animatorOf(root);
             a.addClip("blink")
@@ -419,11 +433,11 @@ void registerEnemyTemplates() {
             a.addClip("castR")
                 .onInt("attackKind", 2)
                 .pose({.scale = {1.15f, 1.15f}, .ramp = 1.3f})
-                .pose({.part = "Charge", .scale = {2.2f, 2.2f}, .alpha = 0.95f, .ramp = 1.3f})
+                .pose({.part = "../Charge", .scale = {2.2f, 2.2f}, .alpha = 0.95f, .ramp = 1.3f})
                 .pose(show("Aim", 0.55f, 0.4f));
             a.addClip("castQ")
                 .onInt("attackKind", 1)
-                .pose({.part = "Charge", .scale = {0.7f, 0.7f}, .tint = Color::hex(0xFF4060), .tintAmount = 1,
+                .pose({.part = "../Charge", .scale = {0.7f, 0.7f}, .tint = Color::hex(0xFF4060), .tintAmount = 1,
                        .alpha = 0.95f, .ramp = 0.3f})
                 .pose(show("Aim", 0.55f, 0.2f));
             a.addClip("run").onBool("run").pose({.scale = {0.9f, 1.12f}, .hz = 4}).pose(

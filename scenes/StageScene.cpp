@@ -218,7 +218,7 @@ void buildPlayer(eng::World& w) {
     art::sprite(figure, Shape::Circle, {0.94f, 0.94f}, Color::hex(0x0A1020), art::kHeroOrder);
     auto& ani = figure.add<eng::Animator>();
     for (const char* b : {"q", "e", "r", "run", "death", "rebirth", "default"}) ani.declare(b, false);
-    figure.add<HeroPose>();
+    addHeroPoses(ani);
     const int o = art::kHeroOrder;
     // The cast flash: tinted and faded by the pose every frame.
     auto& flash = art::spriteObject(w, "Flash", &figure, {}, Shape::Circle, {1.7f, 1.7f}, Color(1, 1, 1), o - 2, true);

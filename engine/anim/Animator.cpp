@@ -21,9 +21,10 @@ Object* topmost(Object& o) {
 }
 }  // namespace
 
-const std::string& Animator::clipName() const {
+const std::string& Animator::clipName(int layer) const {
     static const std::string none;
-    return current_ >= 0 && size_t(current_) < clips_.size() ? clips_[size_t(current_)].name : none;
+    int c = currentClip(layer);
+    return c >= 0 && size_t(c) < clips_.size() ? clips_[size_t(c)].name : none;
 }
 
 bool Animator::holds(const Clip& c) const {
@@ -34,16 +35,30 @@ bool Animator::holds(const Clip& c) const {
     return true;
 }
 
-int Animator::select() const {
+int Animator::select(int layer) const {
     for (size_t i = 0; i < clips_.size(); ++i)
-        if (holds(clips_[i])) return int(i);
+        if (clips_[i].layer == layer && holds(clips_[i])) return int(i);
     return -1;
 }
 
-float Animator::rootWeight() const {
-    if (current_ < 0) return 0;
-    const Clip& c = clips_[size_t(current_)];
-    return c.rootHz > 0 ? swing(c.rootHz, clipTime) : 1.f;
+float Animator::rootWeight(int layer) const {
+    int ci = currentClip(layer);
+    if (ci < 0) return 0;
+    const Clip& c = clips_[size_t(ci)];
+    return c.rootHz > 0 ? swing(c.rootHz, layerTime_[layer]) : 1.f;
+}
+
+// A part's path starts at the animator's object; each leading "../" steps
+// up to a parent first.
+Object* Animator::resolve(const std::string& path) {
+    Object* o = &object();
+    size_t at = 0;
+    while (path.compare(at, 3, "../") == 0) {
+        o = o->parent();
+        if (!o) return nullptr;
+        at += 3;
+    }
+    return at == path.size() ? o : o->child(std::string_view(path).substr(at));
 }
 
 // Parts are found on the copy itself (a template's children are not the
@@ -61,7 +76,7 @@ void Animator::bind() {
             if (it != seen.end()) {
                 idx = it->second;
             } else {
-                Object* o = p.part.empty() ? &object() : object().child(p.part);
+                Object* o = resolve(p.part);
                 if (o) {
                     Bound b;
                     b.obj = o;
@@ -71,7 +86,9 @@ void Animator::bind() {
                     b.restRot = b.rot = o->transform.localRotation;
                     b.restScale = b.scale = o->transform.localScale;
                     if (auto* sr = b.sr.get()) b.restColor = b.color = sr->color;
-                    b.ownAlpha = std::find(ownAlphaParts.begin(), ownAlphaParts.end(), p.part) != ownAlphaParts.end();
+                    // Parts outside the figure are not faded with it.
+                    b.ownAlpha = p.part.rfind("../", 0) == 0 ||
+                                 std::find(ownAlphaParts.begin(), ownAlphaParts.end(), p.part) != ownAlphaParts.end();
                     idx = int(bound_.size());
                     bound_.push_back(b);
                 }
@@ -118,15 +135,19 @@ void Animator::applyPose(float dt) {
         targets[i] = {b.restPos, b.restScale, b.restRot, {b.restColor.r, b.restColor.g, b.restColor.b, c.a}};
         if (!b.self) targets[i].color.a = b.restColor.a;
     }
-    if (current_ >= 0) {
-        const Clip& clip = clips_[size_t(current_)];
+    for (int layer = 0; layer < kLayers; ++layer) {
+        const int ci = current_[layer];
+        if (ci < 0) continue;
+        const Clip& clip = clips_[size_t(ci)];
+        const float time = layerTime_[layer];
         for (size_t k = 0; k < clip.parts.size(); ++k) {
-            int idx = partIndex_[size_t(current_)][k];
+            int idx = partIndex_[size_t(ci)][k];
             if (idx < 0 || size_t(idx) >= n) continue;
             const PartPose& p = clip.parts[k];
+            bound_[size_t(idx)].rate = clip.blend;
             float w = 1;
-            if (p.hz > 0) w *= swing(p.hz, clipTime);
-            if (p.ramp > 0) w *= clamp01(clipTime / p.ramp);
+            if (p.hz > 0) w *= swing(p.hz, time);
+            if (p.ramp > 0) w *= clamp01(time / p.ramp);
             Target& t = targets[size_t(idx)];
             t.pos += p.offset * w;
             t.rot += p.turn * w;
@@ -137,17 +158,22 @@ void Animator::applyPose(float dt) {
             if (!bound_[size_t(idx)].self && p.alpha >= 0) t.color.a = a + (p.alpha - a) * w;
         }
     }
-    float k = blendRate > 0 ? 1 - std::exp(-blendRate * dt) : 1;
+    const float kDefault = blendRate > 0 ? 1 - std::exp(-blendRate * dt) : 1;
     const float figureAlpha = ownSprite_.get() ? ownSprite_->color.a : 1.f;
     for (size_t i = 0; i < n; ++i) {
         Bound& b = bound_[i];
         Object* o = b.obj.get();
         if (!o) continue;
         const Target& t = targets[i];
-        b.pos = lerp(b.pos, t.pos, k);
-        b.rot = b.rot + (t.rot - b.rot) * k;
-        b.scale = lerp(b.scale, t.scale, k);
-        b.color = lerp(b.color, t.color, k);
+        const float k = b.rate < 0 ? kDefault : (b.rate > 0 ? 1 - std::exp(-b.rate * dt) : 1);
+        // The last thousandth arrives at once: a pose back at rest is rest.
+        auto near = [](float a, float c) { return std::fabs(a - c) < 1e-3f; };
+        auto step = [&](float a, float c) { return near(a, c) ? c : a + (c - a) * k; };
+        b.pos = {step(b.pos.x, t.pos.x), step(b.pos.y, t.pos.y)};
+        b.rot = step(b.rot, t.rot);
+        b.scale = {step(b.scale.x, t.scale.x), step(b.scale.y, t.scale.y)};
+        b.color = {step(b.color.r, t.color.r), step(b.color.g, t.color.g), step(b.color.b, t.color.b),
+                   step(b.color.a, t.color.a)};
         o->transform.localPosition = b.pos;
         o->transform.localRotation = b.rot;
         o->transform.localScale = b.scale;
@@ -164,17 +190,20 @@ void Animator::onUpdate() {
     stateTime += dt;
     if (clips_.empty()) return;
     if (boundFor_ != &object()) bind();
-    int next = select();
-    if (next != current_) {
-        current_ = next;
-        clipTime = 0;
+    for (int layer = 0; layer < kLayers; ++layer) {
+        int next = select(layer);
+        if (next != current_[layer]) {
+            current_[layer] = next;
+            layerTime_[layer] = 0;
+        }
+        layerTime_[layer] += dt;
+        if (applyRootMotion && next >= 0) {
+            const Clip& c = clips_[size_t(next)];
+            if (c.rootVelocity.x != 0 || c.rootVelocity.y != 0)
+                topmost(object())->transform.translate(c.rootVelocity * (rootWeight(layer) * dt));
+        }
     }
-    clipTime += dt;
-    if (applyRootMotion && current_ >= 0) {
-        const Clip& c = clips_[size_t(current_)];
-        if (c.rootVelocity.x != 0 || c.rootVelocity.y != 0)
-            topmost(object())->transform.translate(c.rootVelocity * (rootWeight() * dt));
-    }
+    clipTime = layerTime_[0];
     applyPose(dt);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Animator: named parameters, and clips that the parameters select. Each
-// frame the animator picks the first clip whose conditions all hold (clips
-// without conditions always hold, so the last one added is the fallback),
-// poses its object and named parts from that clip, and, while root motion
-// is on, moves the character's root object by the clip's root velocity.
+// Animator: named parameters, and clips that the parameters select. Clips
+// sit on layers; each frame, on every layer, the animator picks the first
+// clip whose conditions all hold (clips without conditions always hold, so
+// the last one of a layer is its fallback), poses its object and named
+// parts from the picked clips, layer over layer, and, while root motion is
+// on, moves the character's root object by their root velocities.
 // Parameters declared with a default are restored by reset().
 #include <map>
 #include <string>
@@ -30,7 +31,9 @@ public:
     // other than the animator's own object reaches (a warning hidden at
     // rest shows), < 0 leaves it at rest.
     struct PartPose {
-        std::string part;  // child path from the animator's object; "" = itself
+        // Child path from the animator's object ("" itself); each leading
+        // "../" starts one parent up (parts that must not move with it).
+        std::string part;
         Vec2 offset{};
         float turn = 0;  // degrees
         Vec2 scale{1, 1};
@@ -52,18 +55,26 @@ public:
         // shaped by `rootHz` like a swing (0: steady).
         Vec2 rootVelocity{};
         float rootHz = 0;
+        int layer = 0;  // 0 .. kLayers - 1
+        // The rate at which the parts this clip poses move (per second; 0
+        // snaps, < 0 the animator's `blendRate`); a part keeps the rate of
+        // the last clip that posed it, on its way back to rest too.
+        float blend = -1;
         // Clip-level modifiers, kept chainable for scene data.
         Clip& onBool(const std::string& p, bool v = true) { when.push_back({p, v}); return *this; }
         Clip& onInt(const std::string& p, int v) { when.push_back({p, v}); return *this; }
         Clip& pose(PartPose p) { parts.push_back(std::move(p)); return *this; }
         Clip& root(Vec2 v, float hz = 0) { rootVelocity = v; rootHz = hz; return *this; }
+        Clip& onLayer(int l) { layer = l; return *this; }
+        Clip& snap() { blend = 0; return *this; }
     };
 
     float speed = 1;
     bool applyRootMotion = false;
     // Seconds since the last reset, advanced by `speed`.
     float stateTime = 0;
-    // Seconds in the current clip, advanced by `speed`.
+    static constexpr int kLayers = 4;
+    // Seconds in layer 0's clip, advanced by `speed`.
     float clipTime = 0;
     // How fast a part moves toward its pose (per second; 0 snaps).
     float blendRate = 18;
@@ -99,6 +110,7 @@ public:
         values_ = defaults_;
         stateTime = 0;
         clipTime = 0;
+        for (float& t : layerTime_) t = 0;
         ++resets;
     }
 
@@ -108,24 +120,26 @@ public:
         return clips_.back();
     }
     const std::vector<Clip>& clips() const { return clips_; }
-    // The clip playing (-1 before the first update or with no clips).
-    int currentClip() const { return current_; }
-    const std::string& clipName() const;
-    // The share of the root velocity in effect at the clip's time.
-    float rootWeight() const;
+    // The clip playing on a layer (-1 before the first update or with none).
+    int currentClip(int layer = 0) const { return layer >= 0 && layer < kLayers ? current_[layer] : -1; }
+    const std::string& clipName(int layer = 0) const;
+    // The share of a layer's root velocity in effect at its clip's time.
+    float rootWeight(int layer = 0) const;
 
     void onUpdate() override;
 
 private:
     bool holds(const Clip& c) const;
-    int select() const;
+    int select(int layer) const;
     void bind();
+    Object* resolve(const std::string& path);
     void applyPose(float dt);
 
     std::map<std::string, Value> defaults_;
     std::map<std::string, Value> values_;
     std::vector<Clip> clips_;
-    int current_ = -1;
+    int current_[kLayers] = {-1, -1, -1, -1};
+    float layerTime_[kLayers] = {};
 
     // The parts named by any clip, bound to the copy's own children.
     struct Bound {
@@ -137,6 +151,7 @@ private:
         Color restColor, color;
         bool self = false;
         bool ownAlpha = false;
+        float rate = -1;
     };
     std::vector<Bound> bound_;
     std::vector<std::vector<int>> partIndex_;  // per clip, per pose: index into bound_

@@ -60,14 +60,17 @@ bool keyFromName(std::string_view name, Key& out) {
     return false;
 }
 
-Vec2 toCanvas(Vec2 s) {
-    double f = Screen::height > 0 ? double(InputScript::kCanvasHeight) / double(Screen::height) : 1.0;
-    return {float(double(s.x) * f), float(double(s.y) * f)};
+// Multiply first, then divide: s * 1080 is exact in a double, so the way
+// back lands on the same float.
+void toCanvas(Vec2 s, double& x, double& y) {
+    double h = Screen::height > 0 ? double(Screen::height) : double(InputScript::kCanvasHeight);
+    x = double(s.x) * InputScript::kCanvasHeight / h;
+    y = double(s.y) * InputScript::kCanvasHeight / h;
 }
 
-Vec2 toScreen(Vec2 c) {
-    double f = Screen::height > 0 ? double(Screen::height) / double(InputScript::kCanvasHeight) : 1.0;
-    return {float(double(c.x) * f), float(double(c.y) * f)};
+Vec2 toScreen(double x, double y) {
+    double h = Screen::height > 0 ? double(Screen::height) : double(InputScript::kCanvasHeight);
+    return {float(x * h / InputScript::kCanvasHeight), float(y * h / InputScript::kCanvasHeight)};
 }
 
 std::string InputScript::get(std::string_view name) const {
@@ -96,13 +99,13 @@ std::string InputScript::text() const {
             case ScriptEvent::Move:
             case ScriptEvent::Up:
                 out += e.kind == ScriptEvent::Down ? " down " : e.kind == ScriptEvent::Move ? " move " : " up ";
-                out += std::to_string(e.id) + " " + num(e.p.x) + " " + num(e.p.y);
+                out += std::to_string(e.id) + " " + num(e.x) + " " + num(e.y);
                 break;
             case ScriptEvent::KeyDown: out += std::string(" key ") + keyName(e.key); break;
             case ScriptEvent::KeyUp: out += std::string(" keyup ") + keyName(e.key); break;
             case ScriptEvent::Press: out += std::string(" press ") + keyName(e.key); break;
             case ScriptEvent::Back: out += " back"; break;
-            case ScriptEvent::Axis: out += " axis " + num(e.p.x) + " " + num(e.p.y); break;
+            case ScriptEvent::Axis: out += " axis " + num(float(e.x)) + " " + num(float(e.y)); break;
             case ScriptEvent::Pause: out += " pause"; break;
             case ScriptEvent::Resume: out += " resume"; break;
             case ScriptEvent::Step: out += " dt " + num(e.step); break;
@@ -155,7 +158,7 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
         e.frame = frame;
         auto args = [&](size_t n) { return w.size() == 2 + n; };
         if (verb == "down" || verb == "move" || verb == "up" || verb == "tap") {
-            if (!args(3) || !read(w[2], e.id) || e.id < 0 || !read(w[3], e.p.x) || !read(w[4], e.p.y))
+            if (!args(3) || !read(w[2], e.id) || e.id < 0 || !read(w[3], e.x) || !read(w[4], e.y))
                 return fail(std::string(verb) + " needs a pointer id and x y");
             if (verb == "tap") {
                 e.kind = ScriptEvent::Down;
@@ -170,7 +173,7 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
             if (!args(1) || !keyFromName(w[2], e.key)) return fail(std::string(verb) + " needs a key name");
             e.kind = verb == "key" ? ScriptEvent::KeyDown : verb == "keyup" ? ScriptEvent::KeyUp : ScriptEvent::Press;
         } else if (verb == "axis") {
-            if (!args(2) || !read(w[2], e.p.x) || !read(w[3], e.p.y) || std::abs(e.p.x) > 1 || std::abs(e.p.y) > 1)
+            if (!args(2) || !read(w[2], e.x) || !read(w[3], e.y) || std::abs(e.x) > 1 || std::abs(e.y) > 1)
                 return fail("axis needs x y from -1 to 1");
             e.kind = ScriptEvent::Axis;
         } else if (verb == "back" || verb == "pause" || verb == "resume") {
@@ -229,7 +232,7 @@ void InputRecorder::capture(World& w, double step) {
                  : p.phase == PointerEvent::Move ? ScriptEvent::Move
                                                   : ScriptEvent::Up;
         e.id = p.id;
-        e.p = toCanvas(p.position);
+        toCanvas(p.position, e.x, e.y);
         add(e);
     }
     // Keys: what went down this frame, then what is up now that was held
@@ -263,7 +266,8 @@ void InputRecorder::capture(World& w, double step) {
     if (in.axis.x != axis_.x || in.axis.y != axis_.y) {
         ScriptEvent e;
         e.kind = ScriptEvent::Axis;
-        e.p = in.axis;
+        e.x = in.axis.x;
+        e.y = in.axis.y;
         add(e);
         axis_ = in.axis;
     }
@@ -278,9 +282,9 @@ InputPlayer::InputPlayer(InputScript script, bool exclusive)
 
 void InputPlayer::play(Input& in, const ScriptEvent& e) {
     switch (e.kind) {
-        case ScriptEvent::Down: in.pointerDown(e.id, toScreen(e.p)); break;
-        case ScriptEvent::Move: in.pointerMove(e.id, toScreen(e.p)); break;
-        case ScriptEvent::Up: in.pointerUp(e.id, toScreen(e.p)); break;
+        case ScriptEvent::Down: in.pointerDown(e.id, toScreen(e.x, e.y)); break;
+        case ScriptEvent::Move: in.pointerMove(e.id, toScreen(e.x, e.y)); break;
+        case ScriptEvent::Up: in.pointerUp(e.id, toScreen(e.x, e.y)); break;
         case ScriptEvent::KeyDown: in.keyDown(e.key); break;
         case ScriptEvent::KeyUp: in.keyUp(e.key); break;
         case ScriptEvent::Press:
@@ -288,7 +292,7 @@ void InputPlayer::play(Input& in, const ScriptEvent& e) {
             in.keyUp(e.key);
             break;
         case ScriptEvent::Back: in.backPressed(); break;
-        case ScriptEvent::Axis: in.axis = e.p; break;
+        case ScriptEvent::Axis: in.axis = {float(e.x), float(e.y)}; break;
         default: break;
     }
 }

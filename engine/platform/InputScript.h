@@ -36,8 +36,8 @@ struct ScriptEvent {
     enum Kind : uint8_t { Down, Move, Up, KeyDown, KeyUp, Press, Back, Axis, Pause, Resume, Step };
     long long frame = 0;
     Kind kind = Down;
-    int id = 0;     // pointer id
-    Vec2 p;         // canvas position, or the stick
+    int id = 0;         // pointer id
+    double x = 0, y = 0;  // canvas position (kept exact), or the stick
     Key key = Key::Q;
     double step = 0;  // Step: the frame step from this frame on
 };
@@ -60,8 +60,10 @@ struct InputScript {
     static bool parse(std::string_view text, InputScript& out, std::string& error);
 };
 
-Vec2 toCanvas(Vec2 screen);
-Vec2 toScreen(Vec2 canvas);
+// Screen pixels to canvas coordinates and back, exact both ways for the
+// pixel positions a backend delivers.
+void toCanvas(Vec2 screen, double& x, double& y);
+Vec2 toScreen(double x, double y);
 const char* keyName(Key k);
 bool keyFromName(std::string_view name, Key& out);
 

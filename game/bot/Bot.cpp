@@ -119,6 +119,12 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
         eng::Vec2 ahead = o->transform.right();
         float r = body->radius * std::abs(o->transform.lossyScale().x) + kHeroRadius;
         eng::Vec2 v = ec->MovingBool ? eng::Vec2{} : ahead * ec->MovingSpeed;
+        // Faster than its speed says (a lunge driven by its animation):
+        // predict the speed it really has.
+        if (auto it = seenAt_.find(o); !ec->MovingBool && it != seenAt_.end() && w.delta() > 0) {
+            float seen = eng::distance(p, it->second) / w.delta();
+            if (seen < 20 && seen > ec->MovingSpeed + 0.2f) v = ahead * seen;
+        }
         // A boss that stops is about to strike, and runs again soon after:
         // never count on it standing.
         if (ec->IamBoss && ec->MovingBool && ec->Kind != "BossQuorin") v = ahead * std::max(ec->MovingSpeed, ec->orSpeed);

@@ -154,3 +154,32 @@ TEST(AnimatorClips, FadingTheFigureFadesEverySpriteBelowButTheOwnAlphaParts) {
     h.step();
     EXPECT_NEAR(handSr.color.a, 1, 1e-4);
 }
+
+TEST(AnimatorClips, LayersPlayTogetherAndASnappingClipArrivesAtOnceBothWays) {
+    Harness h;
+    auto& figure = h.world.create("Figure");
+    figure.add<SpriteRenderer>();
+    auto& anim = figure.add<Animator>();
+    auto& glow = h.world.create("Glow", &figure);
+    auto& glowSr = glow.add<SpriteRenderer>();
+    glowSr.color.a = 0;
+    anim.declare("run", false);
+    anim.declare("cast", false);
+    anim.addClip("run").onBool("run").pose({.turn = 30});
+    anim.addClip("stand");
+    anim.addClip("cast").onLayer(1).onBool("cast").snap().pose({.part = "Glow", .alpha = 0.6f});
+    anim.addClip("still").onLayer(1);
+    anim.setBool("run", true);
+    anim.setBool("cast", true);
+    h.step();
+    EXPECT_EQ(anim.clipName(0), "run");
+    EXPECT_EQ(anim.clipName(1), "cast");
+    EXPECT_FLOAT_EQ(glowSr.color.a, 0.6f);  // snapped in one frame
+    EXPECT_LT(figure.transform.localRotation, 30);  // the default rate eases in
+    h.step(60);
+    EXPECT_FLOAT_EQ(figure.transform.localRotation, 30);  // arrived, exactly
+    anim.setBool("cast", false);
+    h.step();
+    EXPECT_EQ(glowSr.color.a, 0);  // and out in one frame
+    EXPECT_FLOAT_EQ(figure.transform.localRotation, 30);
+}

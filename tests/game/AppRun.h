@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include "engine/backend/headless/HeadlessApp.h"
+#ifdef TALVO_HAVE_SDL
+#include "engine/backend/sdl/SdlApp.h"
+#endif
 #include "engine/platform/AppOptions.h"
 #include "game/stage/StageManager.h"
 #include "scenes/Game.h"
@@ -21,7 +24,9 @@ struct AppResult {
     std::string out, err;
 };
 
-inline AppResult runApp(std::vector<std::string> args) {
+// `window`: the window backend (offscreen without a display), as a player
+// runs it.
+inline AppResult runApp(std::vector<std::string> args, bool window = false) {
     args.insert(args.begin(), "talvo");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -35,7 +40,13 @@ inline AppResult runApp(std::vector<std::string> args) {
     if (r.rc == 0) {
         registerGame();
         r.rc = configureApp(o);
-        if (r.rc == 0) r.rc = eng::runHeadless(o, kFirstScene);
+        if (r.rc == 0) {
+#ifdef TALVO_HAVE_SDL
+            if (window) r.rc = eng::runSdl(o, kFirstScene);
+            else
+#endif
+                r.rc = eng::runHeadless(o, kFirstScene);
+        }
     }
     eng::Log::setStderr(true);
     r.out = ::testing::internal::GetCapturedStdout();

@@ -47,8 +47,10 @@ uint32_t rgb(eng::Color c) { return c.rgba8() >> 8; }
 struct Posed {
     eng::Object* root = nullptr;
     eng::Animator* anim = nullptr;
+    // A part of the figure, or a warning on the root.
     float alphaOf(const char* part) {
         auto* r = rendererAt(*root, (std::string("Sprite/") + part).c_str());
+        if (!r) r = rendererAt(*root, part);
         return r ? r->color.a : -1;
     }
 };
@@ -158,7 +160,7 @@ TEST(EnemyLook, TheBlinkMarkSitsWhereTheJumpLands) {
         Posed p = posed(f, name);
         p.root->transform.setRotation(30);
         f.h.step();
-        eng::Vec2 mark = p.root->child("Sprite/Landing")->transform.position();
+        eng::Vec2 mark = p.root->child("Landing")->transform.position();
         eng::Vec2 expect = eng::rotate({reach, 0}, 30);
         EXPECT_NEAR(mark.x, expect.x, 1e-3);
         EXPECT_NEAR(mark.y, expect.y, 1e-3);

@@ -1,6 +1,10 @@
 // Recorded runs, their replays, input scripts and the state dump, through
 // the app as it runs from the command line.
 #include <nlohmann/json.hpp>
+#include <cstdlib>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <set>
 
 #include "game/AppRun.h"
@@ -55,6 +59,39 @@ TEST(Replay, ARecordedRunReplaysToTheSameEnd) {
         EXPECT_TRUE(kinds.count(kind)) << kind << " never came: the replays do not cover every kind";
     EXPECT_TRUE(kinds.count("BossMorvik")) << "the stage-2 boss";
 }
+
+#ifdef TALVO_HAVE_SDL
+// A window run keeps its own frame times and 1280x720 pointer positions; its
+// recording replays headless (1920x1080, its steps) to the same end.
+TEST(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    TempDir d("replay-window");
+    writeEverythingBought(d);
+#ifdef __SANITIZE_ADDRESS__
+    // The sound and font libraries load codecs they never free; not ours.
+    __lsan_disable();
+#endif
+    AppResult rec = runApp({"--bot", "--scene", "Stage", "--seed", "3", "--seconds", "10", "--window", "1280x720",
+                            "--data-dir", d.str(), "--dump-state", d / "window.json"},
+                           true);
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_enable();
+#endif
+    ASSERT_EQ(rec.rc, 0) << rec.err;
+    auto shelf = recordings(d);
+    ASSERT_EQ(shelf.size(), 1u);
+    std::string file = d / ("replays/" + shelf[0]);
+    std::string text = readFile(file);
+    EXPECT_NE(text.find("screen 1280 720\n"), std::string::npos);
+    EXPECT_NE(text.find(" down 7 "), std::string::npos) << "the bot's stick finger is in the recording";
+
+    AppResult rep = runApp({"--headless", "--replay", file, "--dump-state", d / "headless.json"});
+    ASSERT_EQ(rep.rc, 0) << rep.err;
+    EXPECT_FALSE(summaryOf(rec.out).empty()) << rec.out;
+    EXPECT_EQ(summaryOf(rep.out), summaryOf(rec.out));
+    EXPECT_EQ(readFile(d / "headless.json"), readFile(d / "window.json"));
+}
+#endif
 
 TEST(Replay, ARecordingItCannotPlayIsRefused) {
     TempDir d("replay-refused");

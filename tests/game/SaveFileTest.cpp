@@ -150,6 +150,13 @@ std::vector<BadFile> badFiles() {
         {"text after a NUL", full + std::string("\0junk", 5), true, "", {}},
         {"text after the object", full + " {}", true, "", {}},
         {"whitespace after the object", full + " \r\n\t", false, kOk, [](Persisted&) {}},
+        // Names are compared after their escapes are decoded; a name given
+        // twice takes its last value; a byte-order mark may open the file.
+        {"escaped and repeated names",
+         "\xEF\xBB\xBF" + replaced(replaced(full, "\"gold\":1500", "\"g\\u006fld\":1,\"gold\":1501"),
+                                      "\"arrow\"", "\"\\u0061rrow\""),
+         false, kOk, [](Persisted& e) { e.gold = 1501; }},
+        {"a lone surrogate in a name", replaced(full, "\"gold\"", "\"\\ud800gold\""), true, "", {}},
         {"deep nesting in an unknown member", deepInside, false, kOk, [](Persisted&) {}},
         {"wrong types",
          withMember([](auto& j) {
