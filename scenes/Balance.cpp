@@ -12,10 +12,11 @@ namespace talvo::scenes {
 //  - every stage but the first waits 10 s before its first wave, and its
 //    boss enters 3 s after the last ordinary enemy dies.
 // Measured with tools/balance (docs/balance.md): a run that clears all nine
-// stages takes about ten minutes and pays about 16,000 gold; a run with
-// nothing bought ends in stage 3 to 5 with about 3,500; the shop (about
-// 124,000 gold) is bought out after 14 to 17 runs when each run's gold buys
-// the cheapest thing left, and from about the tenth run on a run can win.
+// stages takes about ten minutes and pays about 16,000 gold; a bot run with
+// nothing bought ends in stage 2 to 5 with about 3,300; the shop (about
+// 124,000 gold) is bought out after 15 to 19 runs when each run's gold buys
+// the cheapest thing left; from about the tenth run on a run can win, and
+// after twenty nearly every one does.
 void applyBalance(PlayerDatabase& db) {
     if (!db.CoolTime.empty()) return;
     db.Default();

@@ -277,19 +277,20 @@ void registerEnemyTemplates() {
     // Stage 1: the heavy block, lunging with its special move. The first
     // boss that asks for upgrades: a plain chaser is easy to walk away from,
     // so it is the longer fight that wears a new player down.
-    // The lunge is root motion on top of its 1.25 u/s walk: 1 u/s at the
-    // peak of each one-second lunge (2.25 u/s in all, a little faster than
-    // the hero's 2), 0.5 u/s on average, so the 3 s special move averages
-    // 1.75 u/s: it presses him without running him down. At twice that and
-    // 4,000 hit points it ended two bot runs in five with nothing bought (100
-    // seeds); at this, 5 in 300.
-    reg({"BossMorvik", "BossMorvik", 3000, 1.25f, true,
+    // The lunge is root motion on top of its 1.25 u/s walk: 2 u/s at the
+    // peak of each one-second lunge (3.25 u/s in all, faster than the hero's
+    // 2), 1 u/s on average, so the 3 s special move averages 2.25 u/s. The
+    // hero loses about 0.75 units to it and wins back 2.25 in the next 3 s
+    // of walking: it presses him without cornering him for good. The fight
+    // is kept short: at 4,000 hit points it ended two bot runs in five with
+    // nothing bought (100 seeds), at 2,500 a few in a hundred.
+    reg({"BossMorvik", "BossMorvik", 2500, 1.25f, true,
          {Shape::RoundRect, {0.85f, 0.85f}, 0xE07A20, 0.42f, 2, 0xFF4D4D, Shape::Triangle}},
         [](eng::World&, eng::Object& root) {
             auto& a = animatorOf(root);
             a.addClip("lunge")
                 .onBool("Specific")
-                .root({1, 0}, 1)
+                .root({2, 0}, 1)
                 .pose({.scale = {0.85f, 1.25f}, .tint = Color::hex(0xFFE0C0), .tintAmount = 0.3f, .hz = 1})
                 .pose({.part = "Crown", .offset = {0, -0.08f}, .hz = 1})
                 .pose({.part = "Core", .scale = {1.5f, 1.5f}, .hz = 1});
