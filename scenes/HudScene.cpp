@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 #include "game/hud/GoldCtrl.h"
+#include "game/hud/HudFade.h"
 #include "game/hud/RunHud.h"
 #include "game/hud/UIManager.h"
 #include "scenes/Artwork.h"
@@ -113,6 +114,13 @@ void addUIManager(eng::World& w) {
         buildRunHud(w, *canvas);
         if (auto* pause = canvas->child("PausePanel")) buildLobbyPrompt(w, *pause);
     }
+    // What fades while a body lies under it: the run's texts and bar one by
+    // one, each item button, the pause button, the stick, each skill button.
+    // The panels (pause, game over) never do.
+    auto& fade = w.create("HudFade").add<HudFade>();
+    fade.pieces = {{"RunHud", true}, {"ItemButtonCom", true}, {"PauseButton", false},
+                   {"joyStick", false}, {"SkillButtonCom", true}};
+    if (auto* cam = w.findObject("Main Camera")) fade.ccamera = cam->get<eng::Camera>();
 }
 
 }  // namespace talvo::scenes

@@ -27,6 +27,11 @@ void UIManager::onStart() {
     if (auto* com = canvas->child("GoldCom"); com && gold.get()) goldPool.Create(*gold.get(), goldMaxPool, *com);
     goldArray.assign(size_t(goldMaxPool), nullptr);
     if (!ccamera.get()) ccamera = eng::Camera::main();
+    topBand.clear();
+    for (const char* path : {"RunHud/Stage", "RunHud/Score", "RunHud/Gold", "RunHud/BossBar", "ItemButtonCom",
+                             "PauseButton"})
+        if (auto* o = canvas->child(path))
+            if (auto* rt = o->get<eng::RectTransform>()) topBand.push_back(rt);
     if (auto* panel = PausePanel.get()) {
         panel->setActive(false);
         panel->transform.setAsLastSibling();  // drawn over the rest of the HUD
@@ -80,12 +85,20 @@ void UIManager::InGameScore(int value) {
     if (auto* db = database.get()) db->InGameScore = saturatingAdd(db->InGameScore, value);
 }
 
+float UIManager::topBandBottom() const {
+    float bottom = float(eng::Screen::height);
+    for (const auto& ref : topBand)
+        if (auto* rt = ref.get(); rt && rt->object().activeInScene()) bottom = std::min(bottom, rt->screenRect().y);
+    return bottom;
+}
+
 // A kill at the arena's edge still shows its whole label, and the second
-// of rising (0.3 a frame at 60 frames a second) keeps it on screen.
-eng::Vec2 UIManager::insideScreen(const eng::RectTransform& rt, eng::Vec2 p) {
+// of rising (0.3 a frame at 60 frames a second) keeps it on screen and
+// under the HUD's top band, where it would cover the score.
+eng::Vec2 UIManager::insideScreen(const eng::RectTransform& rt, eng::Vec2 p) const {
     eng::Vec2 s = rt.lossyScale();
     float hw = rt.size.x * s.x * 0.5f, hh = rt.size.y * s.y * 0.5f, rise = 0.3f * 60;
-    float w = float(eng::Screen::width), h = float(eng::Screen::height);
+    float w = float(eng::Screen::width), h = topBandBottom();
     return {std::clamp(p.x, hw, std::max(hw, w - hw)), std::clamp(p.y, hh, std::max(hh, h - hh - rise))};
 }
 

@@ -2,7 +2,8 @@
 // The run's HUD: score and gold of the run, game-over banking and count-up,
 // pause, resume, restart and the way back to the lobby. Every change of scene
 // and every pause saves first. A kill's gold shows as a floating "+ N" label
-// where the enemy died, taken from a pool of 30 and given back once faded.
+// where the enemy died (kept under the HUD's top band), taken from a pool of
+// 30 and given back once faded.
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     std::vector<eng::Ref<eng::Object>> goldArray;
     // Turns an enemy's world position into the label's screen position.
     eng::Ref<eng::Camera> ccamera;
+    // The HUD's top band (run texts, boss bar, item and pause buttons):
+    // gold labels stay under it.
+    std::vector<eng::Ref<eng::RectTransform>> topBand;
+    // The screen y of the band's lower edge (the screen's top without one).
+    float topBandBottom() const;
     // The game-over notice that the run's gold was doubled (scene data).
     eng::Ref<eng::Text> GoldPlusText;
 
@@ -78,7 +84,7 @@ public:
 
 private:
     void saveGame();
-    static eng::Vec2 insideScreen(const eng::RectTransform& rt, eng::Vec2 p);
+    eng::Vec2 insideScreen(const eng::RectTransform& rt, eng::Vec2 p) const;
 };
 
 }  // namespace talvo
