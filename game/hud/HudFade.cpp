@@ -125,6 +125,23 @@ void HudFade::findBodies() {
 }
 
 bool HudFade::covered(const Group& g, float margin) const {
+    // A widget with its own picture covers what that picture covers (a round
+    // button its circle); one without is the sum of the widgets under it.
+    eng::Object* root = g.root.get();
+    if (auto* face = root ? root->get<eng::Image>() : nullptr) {
+        auto* rt = root->get<eng::RectTransform>();
+        if (!rt) return false;
+        eng::Rect r = rt->screenRect();
+        eng::Shape shape = face->sprite.shape;
+        bool round = shape == eng::Shape::Circle || shape == eng::Shape::Ring;
+        eng::Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+        float cr = std::min(r.w, r.h) / 2;
+        for (const Circle& b : bodies) {
+            float reach = b.radius + margin;
+            if (round ? (b.centre - c).length() < cr + reach : overlaps(r, b.centre, reach)) return true;
+        }
+        return false;
+    }
     for (int i = g.first; i < g.first + g.count; ++i) {
         const Paint& p = paints[size_t(i)];
         eng::Component* w = p.image.get() ? static_cast<eng::Component*>(p.image.get()) : p.text.get();
