@@ -67,10 +67,15 @@ void HudFade::addGroup(eng::Object& root) {
     if (groups.size() == groups.capacity()) return;
     Group g;
     g.root = &root;
+    if (auto* image = root.get<eng::Image>()) {
+        g.face = root.get<eng::RectTransform>();
+        g.round = image->sprite.shape == eng::Shape::Circle || image->sprite.shape == eng::Shape::Ring;
+    }
     for (const Group& old : spare)
         if (old.root.get() == &root) {
             g.factor = old.factor;
             g.clearFor = old.clearFor;
+            g.applied = old.applied;
         }
     g.first = int(paints.size());
     addPaints(root);
@@ -125,20 +130,13 @@ void HudFade::findBodies() {
 }
 
 bool HudFade::covered(const Group& g, float margin) const {
-    // A widget with its own picture covers what that picture covers (a round
-    // button its circle); one without is the sum of the widgets under it.
-    eng::Object* root = g.root.get();
-    if (auto* face = root ? root->get<eng::Image>() : nullptr) {
-        auto* rt = root->get<eng::RectTransform>();
-        if (!rt) return false;
+    if (auto* rt = g.face.get()) {
         eng::Rect r = rt->screenRect();
-        eng::Shape shape = face->sprite.shape;
-        bool round = shape == eng::Shape::Circle || shape == eng::Shape::Ring;
         eng::Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
         float cr = std::min(r.w, r.h) / 2;
         for (const Circle& b : bodies) {
             float reach = b.radius + margin;
-            if (round ? (b.centre - c).length() < cr + reach : overlaps(r, b.centre, reach)) return true;
+            if (g.round ? (b.centre - c).length() < cr + reach : overlaps(r, b.centre, reach)) return true;
         }
         return false;
     }
@@ -184,7 +182,10 @@ void HudFade::onGui() {
             g.factor = std::max(FadedAlpha, g.factor - span * dt / FadeOutTime);
         else if (g.clearFor >= ClearHold)
             g.factor = std::min(1.f, g.factor + span * dt / FadeInTime);
-        apply(g);
+        // At full, once written back, the widgets are the game's alone: a
+        // colour changed meanwhile is read as its own when the next fade starts.
+        if (g.factor < 1 || g.applied) apply(g);
+        g.applied = g.factor < 1;
     }
 }
 

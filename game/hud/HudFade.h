@@ -33,7 +33,12 @@ public:
     // What fades together: its widgets are paints[first, first + count).
     struct Group {
         eng::Ref<eng::Object> root;
+        // A root with its own picture covers what that picture covers (a
+        // round button its circle); without one, the widgets under it do.
+        eng::Ref<eng::RectTransform> face;
+        bool round = false;
         float factor = 1;
+        bool applied = false;  // the factor was written since it left 1
         float clearFor = 1e9f;
         int first = 0, count = 0;
     };
