@@ -1,7 +1,7 @@
 #pragma once
 // Pointers (touch and mouse, one id per finger), mouse-wheel turns, keys
-// pressed this frame and the back key. The backend writes this at step 1; the UI dispatch and game
-// components read it.
+// pressed this frame and the back key. The backend writes this at step 1;
+// the UI dispatch and game components read it.
 #include <algorithm>
 #include <cstdint>
 #include <map>
