@@ -22,7 +22,6 @@ namespace {
 constexpr int kStickPointer = 7;  // a finger id no test or player uses
 constexpr float kHeroRadius = 0.32f;
 constexpr float kStep = 0.1f;        // prediction step, seconds
-constexpr float kHorizon = 2.0f;     // how far ahead walks are judged
 constexpr float kMargin = 0.6f;      // gap below which a pass counts as close
 constexpr float kShotSpeed = 15;     // the hero's projectiles
 constexpr float kWallInset = 0.35f;  // shots burst on walls this far inside the edge
@@ -44,7 +43,83 @@ bool ready(const SkillManager* s, int i) { return s && size_t(i) < s->ViewTime.s
 
 }  // namespace
 
-Bot::Bot() : start_(std::chrono::steady_clock::now()) {}
+Bot::Profile Bot::Profile::novice() {
+    Profile p;
+    // A plain "press when it lights" takes a person about 0.25 s, a choice
+    // among several things on a busy small screen 0.3-0.5 s; a new player
+    // watches the hero and what is near, so the low end of that.
+    p.reaction = 0.3f;
+    // New players dodge what is about to touch them, not where the crowd
+    // will be in two seconds: about the last few steps before contact.
+    p.horizon = 0.7f;
+    // The hero shoots the way he faces, and a new player points the stick at
+    // the enemy as it is, not ahead of it; a thumb on glass without an edge to
+    // feel misses by up to about a tenth of a right angle.
+    p.leadShots = false;
+    p.aimError = 0.18f;
+    // A thumb that has not learnt the stick's travel swings past on a turn
+    // and drifts while it holds.
+    p.overSteer = 0.35f;
+    p.stickWobble = 0.2f;
+    // Every button is pressed as soon as it lights up, whatever is near, and
+    // the blink is used to travel, not kept to escape.
+    p.judgeCasts = false;
+    p.blinkOut = false;
+    return p;
+}
+
+bool Bot::profileNamed(const std::string& name, Profile& out) {
+    if (name.empty()) out = Profile{};
+    else if (name == "novice") out = Profile::novice();
+    else return false;
+    return true;
+}
+
+Bot::Bot() : Bot(Profile{}) {}
+Bot::Bot(Profile profile) : profile_(profile), start_(std::chrono::steady_clock::now()) {}
+
+float Bot::noise() {
+    // A fixed sequence of its own: the game's random numbers stay untouched,
+    // so a seed still gives one run.
+    noiseState_ ^= noiseState_ << 13;
+    noiseState_ ^= noiseState_ >> 17;
+    noiseState_ ^= noiseState_ << 5;
+    return float(noiseState_ % 20001u) / 10000.f - 1.f;
+}
+
+eng::Vec2 Bot::thumb(eng::Vec2 dir) {
+    if (profile_.overSteer <= 0 && profile_.stickWobble <= 0) return dir;
+    float want = std::atan2(dir.y, dir.x);
+    float turn = 0;
+    if (thumbDir_.lengthSq() > 0) {
+        turn = want - std::atan2(thumbDir_.y, thumbDir_.x);
+        turn = std::remainder(turn, 6.2831853f);
+    }
+    // The overshoot on a turn, and a slow wander while it holds.
+    float a = want + turn * profile_.overSteer + profile_.stickWobble * std::sin(float(frames_) * 0.05f);
+    thumbDir_ = dir;
+    return {std::cos(a), std::sin(a)};
+}
+
+void Bot::act(eng::World& w, Act a) {
+    if (a.press) pressPending_ = true;
+    if (profile_.reaction <= 0) {
+        perform(w, a);
+        pressPending_ = false;
+        return;
+    }
+    a.at = w.now() + profile_.reaction;
+    pending_.push_back(a);
+}
+
+void Bot::perform(eng::World& w, const Act& a) {
+    if (!a.hold) {
+        release(w);
+        return;
+    }
+    steer(w, a.dir);
+    if (a.press) press(w, a.key);
+}
 
 void Bot::observe(eng::World& w) {
     if (!db_.get()) db_ = w.find<PlayerDatabase>();
@@ -370,8 +445,17 @@ void Bot::beforeFrame(eng::World& w) {
         stick = w.findObject("Canvas/joyStickR(Clone)");
         if (!stick) stick = w.findObject("Canvas/joyStickL(Clone)");
     }
+    // Last frame's decisions whose reaction time is up.
+    while (!pending_.empty() && pending_.front().at <= w.now() + 1e-6) {
+        Act a = pending_.front();
+        pending_.pop_front();
+        if (a.press) pressPending_ = false;
+        perform(w, a);
+    }
     if (!hero || !db || !stick) {
         release(w);
+        pending_.clear();
+        pressPending_ = false;
         return;
     }
     SkillManager* skills = skills_.get();
@@ -423,9 +507,13 @@ void Bot::beforeFrame(eng::World& w) {
             if (v.length() > 20) v = {};
         }
         // Lead the shot by its flight time.
-        float t = eng::distance(me, p) / kShotSpeed;
+        float t = profile_.leadShots ? eng::distance(me, p) / kShotSpeed : 0.f;
         aim = (p + v * t - me).normalized();
         if (aim.lengthSq() < 1e-6f) aim = {0, 1};
+        if (profile_.aimError > 0) {
+            float e = noise() * profile_.aimError, c = std::cos(e), sn = std::sin(e);
+            aim = {aim.x * c - aim.y * sn, aim.x * sn + aim.y * c};
+        }
     }
 
     const bool stale = w.now() - lastProgress_ > 15;
@@ -440,7 +528,7 @@ void Bot::beforeFrame(eng::World& w) {
         c.dir = i < kDirections ? unitAt(i) : eng::Vec2{};
         float cost = 0;
         eng::Vec2 end = clampToArena(me + c.dir * speed);
-        cost += placeCost(end) + placeCost(clampToArena(me + c.dir * (speed * kHorizon)));
+        cost += placeCost(end) + placeCost(clampToArena(me + c.dir * (speed * profile_.horizon)));
         // Room to keep shooting: a comfortable distance from every body
         // where it will be, more from a boss.
         for (const Body& b : bodies_) {
@@ -475,7 +563,7 @@ void Bot::beforeFrame(eng::World& w) {
         // Last, the dearest part: the predicted path, given up once it is
         // dearer than the best walk so far. A hero in a firing lock stands
         // still whatever the stick says.
-        c.clearance = clearance(me, c.dir, speed, kHorizon, &cost, firing ? 0.2f : 0.f, bestCost);
+        c.clearance = clearance(me, c.dir, speed, profile_.horizon, &cost, firing ? 0.2f : 0.f, bestCost);
         c.cost = cost;
         bestCost = std::min(bestCost, cost);
     }
@@ -489,7 +577,7 @@ void Bot::beforeFrame(eng::World& w) {
     float blink = skills ? skills->EskillDistance : 0;
     float soon = -1e9f;
     for (const Candidate& c : cands) soon = std::max(soon, clearance(me, c.dir, speed, 0.5f, nullptr, firing ? 0.2f : 0.f));
-    if (soon < 0.02f && ready(skills, 2) && blink > 0) {
+    if (profile_.blinkOut && soon < 0.02f && ready(skills, 2) && blink > 0) {
         int bestDir = -1;
         float bestGap = soon + 0.15f;
         for (int i = 0; i < kDirections; ++i) {
@@ -507,8 +595,7 @@ void Bot::beforeFrame(eng::World& w) {
             }
         }
         if (bestDir >= 0) {
-            steer(w, unitAt(bestDir));
-            press(w, eng::Key::E);
+            act(w, {0, true, unitAt(bestDir), eng::Key::E, true});
             lastDir_ = unitAt(bestDir);
             return;
         }
@@ -520,12 +607,12 @@ void Bot::beforeFrame(eng::World& w) {
         eng::Vec2 face = aim;
         if (db->SkillFiring.size() > 3 && db->SkillFiring[3] && rt && rt->activeInScene())
             face = (rt->transform.position() - me).normalized();
-        if (face.lengthSq() > 0) steer(w, face);
+        if (face.lengthSq() > 0) act(w, {0, true, face, eng::Key::A, false});
         return;
     }
 
     // Cast when standing still for the lock is safe.
-    if (target && skills) {
+    if (target && skills && !pressPending_) {
         // Safe to stand for the lock and a little after, to walk off again.
         // Without a cast for a while (a crowd that follows every step), the
         // margin shrinks to the lock itself: fleeing forever kills nothing.
@@ -537,7 +624,9 @@ void Bot::beforeFrame(eng::World& w) {
             pad = 0;
             gap = -0.05f;
         }
-        auto safeFor = [&](float t) { return clearance(me, {}, speed, t + pad, nullptr) > gap; };
+        auto safeFor = [&](float t) {
+            return !profile_.judgeCasts || clearance(me, {}, speed, t + pad, nullptr) > gap;
+        };
         int corridor = 0;
         for (const Body& b : bodies_)
             if (b.weight >= 1 && b.until > 1e8f) {
@@ -547,11 +636,13 @@ void Bot::beforeFrame(eng::World& w) {
             }
         eng::Key key = eng::Key::A;
         bool cast = false;
-        if (ready(skills, 3) && (target->IamBoss || corridor >= 3) && safeFor(1.4f)) {
+        bool judged = profile_.judgeCasts;
+        if (ready(skills, 3) && (!judged || target->IamBoss || corridor >= 3) && safeFor(1.4f)) {
             key = eng::Key::R;
             cast = true;
             rTarget_ = &target->object();
-        } else if (ready(skills, 1) && !target->hitW && !target->ShieldBool && (target->IamBoss || target->hp >= 250) &&
+        } else if (ready(skills, 1) &&
+                   (!judged || (!target->hitW && !target->ShieldBool && (target->IamBoss || target->hp >= 250))) &&
                    safeFor(0.35f)) {
             key = eng::Key::W;
             cast = true;
@@ -563,8 +654,7 @@ void Bot::beforeFrame(eng::World& w) {
             cast = true;
         }
         if (cast) {
-            steer(w, aim);
-            press(w, key);
+            act(w, {0, true, aim, key, true});
             lastCast_ = w.now();
             return;
         }
@@ -572,12 +662,12 @@ void Bot::beforeFrame(eng::World& w) {
 
     (void)still;
     if (pick->dir.lengthSq() < 1e-6f) {
-        release(w);
+        act(w, {0, false, {}, eng::Key::A, false});
         lastDir_ = {};
         return;
     }
     lastDir_ = pick->dir;
-    steer(w, pick->dir);
+    act(w, {0, true, thumb(pick->dir), eng::Key::A, false});
 }
 
 void Bot::steer(eng::World& w, eng::Vec2 dir) {

@@ -3,6 +3,8 @@
 #include "game/AppRun.h"
 #include "game/StageFixture.h"
 #include "game/bot/Bot.h"
+#include "game/skills/SkillManager.h"
+#include "game/stage/EnemyCtrl.h"
 
 namespace {
 
@@ -39,6 +41,62 @@ TEST(BotRun, SummaryCarriesTheWallTimeLast) {
     f.h.step();
     EXPECT_TRUE(std::regex_match(bot.summary(f.h.world),
                                  std::regex(R"(summary: stage=0 score=0 gold=0 kills=0 sim_s=0\.0 wall_s=\d+\.\d\d)")));
+}
+
+namespace {
+
+// Plays the real "Stage" scene with `profile` until the hero's first skill
+// goes on cooldown; returns when that happened (-1: not within 30 s) and, in
+// `firstTarget`, when an enemy first came in reach of a shot.
+double firstCastAt(const talvo::Bot::Profile& profile, double* firstTarget) {
+    talvo::testing::StageFixture f({}, 5);
+    talvo::Bot bot(profile);
+    auto* skills = f.h.world.find<talvo::SkillManager>();
+    talvo::EdgeMarkers edges = talvo::EdgeMarkers::find();
+    auto at = [&](int side, bool y) {
+        eng::Vec2 p = edges.side[side]->transform.position();
+        return y ? p.y : p.x;
+    };
+    *firstTarget = -1;
+    while (f.now() < 30) {
+        // In reach of a shot: some of its body inside the walls' inset.
+        if (*firstTarget < 0)
+            for (eng::Object* o : f.h.world.objectsWithTag("ENEMY")) {
+                auto* ec = o->get<talvo::EnemyCtrl>();
+                auto* body = o->get<eng::CircleCollider>();
+                if (!ec || !ec->started() || ec->Live != 0 || ec->DieBool || !body || !body->enabled()) continue;
+                eng::Vec2 p = o->transform.position();
+                float r = body->radius * std::abs(o->transform.lossyScale().x), in = 0.35f;
+                if (p.y - r <= at(0, true) - in && p.y + r >= at(1, true) + in && p.x - r <= at(2, false) - in &&
+                    p.x + r >= at(3, false) + in)
+                    *firstTarget = f.now();
+            }
+        bot.beforeFrame(f.h.world);
+        f.h.step();
+        if (skills)
+            for (float t : skills->ViewTime)
+                if (t > 0) return f.now();
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The novice acts on what it saw a reaction time ago: the bot at its best
+// shoots the first enemy in reach at once (nothing is near yet), the novice
+// a few hundred milliseconds later.
+TEST(BotNovice, ShootsTheFirstEnemyAReactionTimeLaterThanTheBotAtItsBest) {
+    double seenBest = 0, seenNovice = 0;
+    talvo::Bot::Profile novice;
+    ASSERT_TRUE(talvo::Bot::profileNamed("novice", novice));
+    double best = firstCastAt({}, &seenBest) - seenBest;
+    double late = firstCastAt(novice, &seenNovice) - seenNovice;
+    ASSERT_GE(seenBest, 0);
+    ASSERT_GE(seenNovice, 0);
+    EXPECT_LT(best, 0.05);
+    EXPECT_GE(late, 0.2) << "the novice shot " << late << " s after its first target came in reach";
+    talvo::Bot::Profile none;
+    EXPECT_FALSE(talvo::Bot::profileNamed("expert", none));
 }
 
 namespace {
