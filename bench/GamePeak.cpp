@@ -53,6 +53,8 @@ void BM_GamePeakContacts(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         p.h.world.triggers().step();
         timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["large_shapes"] = double(p.h.world.triggers().largeCount());
+        state.counters["cell"] = p.h.world.triggers().cellSize();
         state.PauseTiming();
         p.h.step();
         p.fill();

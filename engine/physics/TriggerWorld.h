@@ -60,6 +60,10 @@ public:
 
     size_t contactCount() const { return pairs_.size(); }
     size_t colliderCount() const { return colliders_.size(); }
+    // Of the last step: shapes too large for the grid (met with every other
+    // shape's box instead) and the grid's cell size.
+    size_t largeCount() const { return large_.size(); }
+    float cellSize() const { return 1 / inv_; }
 
 private:
     struct Pair {

@@ -101,12 +101,15 @@ void SkillManager::onUpdate() {
     NormalSkillCoolTimeCtrl(4);
     SkillFireDelayCtrl(4, "q", 0.2f);
 
+    // A key stands for its on-screen button: while the dead hero's buttons
+    // are hidden (to the game-over panel, or until the revival brings them
+    // back) no key casts.
     eng::Input& in = object().world().input();
-    if (in.getKeyDown(eng::Key::Q)) Qbutton();
-    if (in.getKeyDown(eng::Key::W)) Wbutton();
-    if (in.getKeyDown(eng::Key::E)) Ebutton();
-    if (in.getKeyDown(eng::Key::R)) Rbutton();
-    if (in.getKeyDown(eng::Key::A)) NormalAttack();
+    if (in.getKeyDown(eng::Key::Q) && buttonShown(0)) Qbutton();
+    if (in.getKeyDown(eng::Key::W) && buttonShown(1)) Wbutton();
+    if (in.getKeyDown(eng::Key::E) && buttonShown(2)) Ebutton();
+    if (in.getKeyDown(eng::Key::R) && buttonShown(3)) Rbutton();
+    if (in.getKeyDown(eng::Key::A) && buttonShown(4)) NormalAttack();
 
     TotalRespawn();
 }
@@ -164,6 +167,13 @@ void SkillManager::UIDefault() {
 
 // Paused (time scale 0), nothing is cast: a cast then would blink the hero
 // or leave a shot hanging until the game goes on.
+// A set without this button (a bare test scene) leaves the key free.
+bool SkillManager::buttonShown(int i) const {
+    if (size_t(i) >= Buttons.size()) return true;
+    const eng::Object* b = Buttons[size_t(i)].get();
+    return !b || b->activeInScene();
+}
+
 bool SkillManager::ready(int i) const {
     return eng::Time::scale() > 0 && size_t(i) < ViewTime.size() && ViewTime[size_t(i)] <= 0;
 }

@@ -165,6 +165,7 @@ private:
     // lowest free copy, placed at Pos (and turned to it when `turn`).
     eng::Object* take(int MaxPool, MemoryPool& Pool, SlotArray& Array, eng::Object& Pos, bool turn);
     bool ready(int i) const;
+    bool buttonShown(int i) const;
     void setAni(const char* name, bool on);
 };
 

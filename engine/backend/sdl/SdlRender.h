@@ -1,9 +1,11 @@
 #pragma once
 // Draws a World with an SDL_Renderer: world sprites by sorting order (ties in
 // creation order), then every canvas tree in child order, then the immediate
-// labels. Shapes are triangle lists sent in batches through
-// SDL_RenderGeometry, with a one-pixel feathered edge so the software
-// renderer's output is not jagged; glow sprites add their light.
+// labels. Whole shapes are anti-aliased masks made once per pixel size;
+// radial fills are triangles; glow sprites add their light. On the software
+// renderer everything goes through the compositor into one frame (SDL's own
+// blitters are slow for tinted, blended, turned copies); elsewhere masks
+// are textures and turned ones are quads through SDL_RenderGeometry.
 //
 // Coordinates: the game's screen space is Screen::width x Screen::height
 // pixels with the origin at the bottom left; the renderer's viewport is set
@@ -61,10 +63,10 @@ private:
     void strip(const std::vector<Vec2>& a, SDL_Color ca, const std::vector<Vec2>& b, SDL_Color cb,
                bool closed = true);
 
-    // Whole shapes are textures rasterised once per (shape, pixel size,
-    // ring share, corner) with an anti-aliased edge, then tinted, scaled
-    // and rotated when drawn: cheap on every renderer, the software one
-    // included. Radial fills stay geometry, as their share changes.
+    // Whole shapes are masks rasterised once per (shape, pixel size, ring
+    // share, corner) with an anti-aliased edge, then tinted, scaled and
+    // turned when drawn (a texture is made from the mask only where SDL
+    // draws it). Radial fills stay geometry, as their share changes.
     // glow > 0: the shape with its halo of that many pixels in one mask
     // (core + half the halo, over 1.5), for the compositor's glow mode.
     struct ShapeKey {
