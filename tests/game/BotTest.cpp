@@ -95,8 +95,17 @@ TEST(BotNovice, ShootsTheFirstEnemyAReactionTimeLaterThanTheBotAtItsBest) {
     ASSERT_GE(seenNovice, 0);
     EXPECT_LT(best, 0.05);
     EXPECT_GE(late, 0.2) << "the novice shot " << late << " s after its first target came in reach";
-    talvo::Bot::Profile none;
-    EXPECT_FALSE(talvo::Bot::profileNamed("expert", none));
+}
+
+TEST(BotNovice, TheAppTakesOnlyAKnownProfileName) {
+    talvo::testing::TempDir d("bot-profile");
+    auto bad = talvo::testing::runApp({"--headless", "--bot", "expert", "--seconds", "1", "--data-dir", d.str()});
+    EXPECT_EQ(bad.rc, 2);
+    EXPECT_NE(bad.err.find("expert"), std::string::npos) << bad.err;
+    auto ok = talvo::testing::runApp(
+        {"--headless", "--scene", "Stage", "--bot", "novice", "--seconds", "3", "--seed", "5", "--data-dir", d.str()});
+    EXPECT_EQ(ok.rc, 0) << ok.err;
+    EXPECT_NE(ok.out.find("summary: stage=1 "), std::string::npos) << ok.out;
 }
 
 namespace {
