@@ -45,10 +45,15 @@ bool ready(const SkillManager* s, int i) { return s && size_t(i) < s->ViewTime.s
 
 Bot::Profile Bot::Profile::novice() {
     Profile p;
-    // A plain "press when it lights" takes a person about 0.25 s, a choice
-    // among several things on a busy small screen 0.3-0.5 s; a new player
-    // watches the hero and what is near, so the low end of that.
-    p.reaction = 0.3f;
+    // Something that appears (an enemy at the edge, a shot, a laser's
+    // warning) takes a person about 0.25 s to react to when it is all they
+    // watch, 0.3-0.5 s among several things on a small busy screen; a new
+    // player watches the hero and what is near, so the low end of that.
+    p.notice = 0.3f;
+    // What is already in sight is followed as it moves, as people follow a
+    // moving thing, but the thumb still answers late: about a tenth of a
+    // second from choosing a way to the stick going there.
+    p.thumbLag = 0.1f;
     // New players dodge what is about to touch them, not where the crowd
     // will be in two seconds: about the last few steps before contact.
     p.horizon = 0.7f;
@@ -103,13 +108,21 @@ eng::Vec2 Bot::thumb(eng::Vec2 dir) {
 
 void Bot::act(eng::World& w, Act a) {
     if (a.press) pressPending_ = true;
-    if (profile_.reaction <= 0) {
+    if (profile_.thumbLag <= 0) {
         perform(w, a);
         pressPending_ = false;
         return;
     }
-    a.at = w.now() + profile_.reaction;
+    a.at = w.now() + profile_.thumbLag;
     pending_.push_back(a);
+}
+
+bool Bot::noticed(const eng::Object* o, double now) {
+    if (profile_.notice <= 0) return true;
+    auto it = firstSeen_.find(o);
+    double first = it != firstSeen_.end() ? it->second : now;
+    firstSeenNow_[o] = first;
+    return now - first >= profile_.notice - 1e-6;
 }
 
 void Bot::perform(eng::World& w, const Act& a) {
@@ -190,6 +203,7 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
         auto* ec = o->get<EnemyCtrl>();
         auto* body = o->get<eng::CircleCollider>();
         if (!ec || ec->DieBool || ec->Live != 0 || !body || !body->enabled()) continue;
+        if (!noticed(o, w.now())) continue;
         eng::Vec2 p = o->transform.position();
         eng::Vec2 ahead = o->transform.right();
         float r = body->radius * std::abs(o->transform.lossyScale().x) + kHeroRadius;
@@ -276,14 +290,14 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
 
     // Blink shadows: still, and gone within half a second.
     for (eng::Object* o : w.objectsWithTag("BLADE"))
-        if (auto* c = o->get<eng::CircleCollider>(); c && c->enabled())
+        if (auto* c = o->get<eng::CircleCollider>(); c && c->enabled() && noticed(o, w.now()))
             bodies_.push_back({o->transform.position(), {}, c->radius * std::abs(o->transform.lossyScale().x) + kHeroRadius,
                                false, 0.55f, 1.f});
 
     // Balls, rings and shots fly straight.
     for (eng::Object* o : w.objectsWithTag("PIMLASER")) {
         auto* c = o->get<eng::CircleCollider>();
-        if (!c || !c->enabled()) continue;
+        if (!c || !c->enabled() || !noticed(o, w.now())) continue;
         eng::Vec2 v;
         if (auto* b = o->get<BossBranokBallCtrl>()) v = o->transform.right() * b->MovingSpeed;
         else if (o->get<BossVespraAttackCtrl>()) v = o->transform.right() * 5.f;
@@ -298,7 +312,7 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
     auto laser = [&](eng::Object* o, float delay, float life) {
         eng::Object* hit = o->childAt(0);
         auto* box = hit ? hit->get<eng::BoxCollider>() : nullptr;
-        if (!box) return;
+        if (!box || !noticed(o, w.now())) return;
         double now = w.now();
         auto it = laserSeen_.find(o);
         double first = it != laserSeen_.end() ? it->second : now;
@@ -328,6 +342,9 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
     }
     laserSeen_.swap(seen);
     (void)me;
+    // Only what is still on screen keeps its first sighting.
+    firstSeen_.swap(firstSeenNow_);
+    firstSeenNow_.clear();
 }
 
 float Bot::clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor,
@@ -445,7 +462,7 @@ void Bot::beforeFrame(eng::World& w) {
         stick = w.findObject("Canvas/joyStickR(Clone)");
         if (!stick) stick = w.findObject("Canvas/joyStickL(Clone)");
     }
-    // Last frame's decisions whose reaction time is up.
+    // Earlier decisions whose thumb lag is up.
     while (!pending_.empty() && pending_.front().at <= w.now() + 1e-6) {
         Act a = pending_.front();
         pending_.pop_front();
@@ -485,6 +502,7 @@ void Bot::beforeFrame(eng::World& w) {
         auto* ec = o->get<EnemyCtrl>();
         auto* body = o->get<eng::CircleCollider>();
         if (!ec || ec->DieBool || ec->Live != 0 || !ec->started() || !body || !body->enabled()) continue;
+        if (profile_.notice > 0 && (!firstSeen_.count(o) || w.now() - firstSeen_[o] < profile_.notice - 1e-6)) continue;
         eng::Vec2 p = o->transform.position();
         float reachIn = body->radius * std::abs(o->transform.lossyScale().x);
         if (p.y - reachIn > top_ - kWallInset || p.y + reachIn < bottom_ + kWallInset ||

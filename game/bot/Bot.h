@@ -34,7 +34,8 @@ class Bot {
 public:
     // How well it plays. The default is the bot at its best.
     struct Profile {
-        float reaction = 0;         // seconds from seeing to the thumb acting on it
+        float notice = 0;           // seconds before something new on screen is seen
+        float thumbLag = 0;         // seconds from a decision to the thumb acting on it
         float horizon = 2.0f;       // seconds ahead that walks are judged
         bool leadShots = true;      // aims where the target will be, not where it is
         float aimError = 0;         // largest aim error, radians
@@ -104,7 +105,7 @@ private:
                     float costCap = 1e30f) const;
     float placeCost(eng::Vec2 q) const;
     eng::Vec2 clampToArena(eng::Vec2 q) const;
-    // What the thumbs do this frame, done at once or after the reaction time.
+    // What the thumbs do this frame, done at once or after the thumb's lag.
     struct Act {
         double at;
         bool hold;           // false: let go of the stick
@@ -123,6 +124,10 @@ private:
 
     Profile profile_;
     std::deque<Act> pending_;
+    // When each enemy or attack on screen first showed; and whether it has
+    // been there long enough to be noticed.
+    std::unordered_map<const eng::Object*, double> firstSeen_, firstSeenNow_;
+    bool noticed(const eng::Object* o, double now);
     bool pressPending_ = false;  // a key is on its way: no second press
     eng::Vec2 thumbDir_;
     uint32_t noiseState_ = 0x9e3779b9u;

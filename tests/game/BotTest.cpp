@@ -45,56 +45,46 @@ TEST(BotRun, SummaryCarriesTheWallTimeLast) {
 
 namespace {
 
-// Plays the real "Stage" scene with `profile` until the hero's first skill
-// goes on cooldown; returns when that happened (-1: not within 30 s) and, in
-// `firstTarget`, when an enemy first came in reach of a shot.
-double firstCastAt(const talvo::Bot::Profile& profile, double* firstTarget) {
+// Plays the real "Stage" scene with `profile`; the first enemy is put in
+// reach of a shot (three units right of the hero) the frame it shows up.
+// Returns how long after that the hero's first skill went on cooldown (-1:
+// not within 30 s).
+double firstCastAfterAnEnemyShowsInReach(const talvo::Bot::Profile& profile) {
     talvo::testing::StageFixture f({}, 5);
     talvo::Bot bot(profile);
     auto* skills = f.h.world.find<talvo::SkillManager>();
-    talvo::EdgeMarkers edges = talvo::EdgeMarkers::find();
-    auto at = [&](int side, bool y) {
-        eng::Vec2 p = edges.side[side]->transform.position();
-        return y ? p.y : p.x;
-    };
-    *firstTarget = -1;
+    eng::Object* hero = f.h.world.objectWithTag("PLAYER");
+    double shown = -1;
     while (f.now() < 30) {
-        // In reach of a shot: some of its body inside the walls' inset.
-        if (*firstTarget < 0)
-            for (eng::Object* o : f.h.world.objectsWithTag("ENEMY")) {
-                auto* ec = o->get<talvo::EnemyCtrl>();
-                auto* body = o->get<eng::CircleCollider>();
-                if (!ec || !ec->started() || ec->Live != 0 || ec->DieBool || !body || !body->enabled()) continue;
-                eng::Vec2 p = o->transform.position();
-                float r = body->radius * std::abs(o->transform.lossyScale().x), in = 0.35f;
-                if (p.y - r <= at(0, true) - in && p.y + r >= at(1, true) + in && p.x - r <= at(2, false) - in &&
-                    p.x + r >= at(3, false) + in)
-                    *firstTarget = f.now();
+        if (shown < 0)
+            for (talvo::EnemyCtrl* ec : f.ordinary()) {
+                auto* body = ec->object().get<eng::CircleCollider>();
+                if (ec->DieBool || ec->Live != 0 || !body || !body->enabled()) continue;
+                ec->transform().setPosition(hero->transform.position() + eng::Vec2{3, 0});
+                shown = f.now();
+                break;
             }
         bot.beforeFrame(f.h.world);
         f.h.step();
-        if (skills)
+        if (shown >= 0 && skills)
             for (float t : skills->ViewTime)
-                if (t > 0) return f.now();
+                if (t > 0) return f.now() - shown;
     }
     return -1;
 }
 
 }  // namespace
 
-// The novice acts on what it saw a reaction time ago: the bot at its best
-// shoots the first enemy in reach at once (nothing is near yet), the novice
-// a few hundred milliseconds later.
-TEST(BotNovice, ShootsTheFirstEnemyAReactionTimeLaterThanTheBotAtItsBest) {
-    double seenBest = 0, seenNovice = 0;
+// Something new on screen takes the novice a few hundred milliseconds to
+// notice and answer; the bot at its best shoots it at once.
+TEST(BotNovice, ShootsANewEnemyAFewHundredMillisecondsAfterTheBotAtItsBest) {
     talvo::Bot::Profile novice;
     ASSERT_TRUE(talvo::Bot::profileNamed("novice", novice));
-    double best = firstCastAt({}, &seenBest) - seenBest;
-    double late = firstCastAt(novice, &seenNovice) - seenNovice;
-    ASSERT_GE(seenBest, 0);
-    ASSERT_GE(seenNovice, 0);
-    EXPECT_LT(best, 0.05);
-    EXPECT_GE(late, 0.2) << "the novice shot " << late << " s after its first target came in reach";
+    double best = firstCastAfterAnEnemyShowsInReach({});
+    double late = firstCastAfterAnEnemyShowsInReach(novice);
+    ASSERT_GE(best, 0);
+    ASSERT_GE(late, 0);
+    EXPECT_GE(late - best, 0.25) << "best " << best << " s, novice " << late << " s";
 }
 
 TEST(BotNovice, TheAppTakesOnlyAKnownProfileName) {
