@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/backend/headless/Harness.h"
+#include "engine/backend/sdl/Composite.h"
 #include "engine/backend/sdl/SdlRender.h"
 
 using namespace eng;
@@ -152,6 +153,34 @@ TEST(SdlRender, ATurnedShapeLooksLikeItsUnturnedSelfTurned) {
         EXPECT_GT(lit, compared / 100);  // drawn at all
         EXPECT_GE(same, compared * 97 / 100);
     }
+}
+
+// The compositor blends four pixels to a vector where the processor has
+// AVX2 and two elsewhere (phones, older desktops): both give the same frame,
+// odd span ends, soft edges, glow, blending and text included.
+TEST(SdlRender, BothBlendingPathsGiveTheSameFrame) {
+    if (!sdl::Compositor::wideLanes) GTEST_SKIP() << "no four-pixel path on this processor";
+    Harness h;
+    camera(h.world, 0x102030);
+    const Shape shapes[] = {Shape::Circle, Shape::Ring, Shape::Beam, Shape::Star, Shape::RoundRect, Shape::Triangle};
+    for (int i = 0; i < 18; ++i) {
+        auto& sr = sprite(h.world, shapes[i % 6], {-7.f + 0.83f * float(i), float(i % 5) - 2}, {1.3f + 0.1f * float(i), 0.9f},
+                          0x40A0FF + uint32_t(i) * 0x0B1307, i % 4);
+        sr.sprite.glow = i % 3 == 0;
+        sr.sprite.color.a = 0.35f + 0.035f * float(i);
+        sr.transform().localRotation = float(i * 23);
+    }
+    auto& c = canvas(h.world);
+    widget(h.world, c, {0, 300}, {900, 200}).add<Text>().text = "가나다 <color=#FF8000>라마</color> 123";
+    h.step();
+    Pixels wide = render(h.world);
+    sdl::Compositor::wideLanes = false;
+    Pixels narrow = render(h.world);
+    sdl::Compositor::wideLanes = true;
+    int differ = 0;
+    for (size_t i = 0; i < wide.rgba.size(); ++i) differ += wide.rgba[i] != narrow.rgba[i];
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(wide.count(0, 0, W, H, bright), 200);  // a frame with something in it
 }
 
 TEST(SdlRender, DrawOrderSortingThenCanvasThenLabels) {

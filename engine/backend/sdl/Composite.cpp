@@ -148,10 +148,20 @@ __attribute__((target("avx2"))) void blendAvx2(uint32_t* row, int n, const uint8
                                                Compositor::Mode m) {
     blendAny<W16, W8>(row, n, cover, c, m);
 }
-const bool kAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
+bool hasWideLanes() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();  // this may run before the library's own constructors
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 }  // namespace
+
+bool Compositor::wideLanes = hasWideLanes();
 
 // Blends one row: coverage 0..255 per pixel (null: full), scaled by the
 // colour's alpha. Pixels are 0xAARRGGBB, so B, G, R, A in memory. On x86
@@ -163,7 +173,7 @@ void Compositor::span(uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_C
         return;
     }
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (kAvx2) return blendAvx2(row + x0, x1 - x0, cover, c, m);
+    if (wideLanes) return blendAvx2(row + x0, x1 - x0, cover, c, m);
 #endif
     blendBase(row + x0, x1 - x0, cover, c, m);
 }

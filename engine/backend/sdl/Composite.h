@@ -44,6 +44,10 @@ public:
     // Drawing stays inside r (null: the whole frame).
     void clip(const SDL_Rect* r);
 
+    // Four pixels to a vector (x86 with AVX2; set at start where the
+    // processor has it), else two. Tests turn it off to check the other path.
+    static bool wideLanes;
+
     int width() const { return w_; }
     int height() const { return h_; }
 
