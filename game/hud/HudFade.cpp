@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/stage/EnemyCtrl.h"
+
 namespace talvo {
 
 namespace {
@@ -119,6 +121,8 @@ void HudFade::findBodies() {
     for (const char* tag : {"PLAYER", "ENEMY"})
         for (eng::Object* o : w.objectsWithTag(tag)) {
             if (bodies.size() == bodies.capacity()) return;
+            // A killed enemy stays a second, unseen, before its pool takes it.
+            if (auto* e = o->get<EnemyCtrl>(); e && e->DieBool) continue;
             float r = 0.5f;
             if (auto* c = o->get<eng::CircleCollider>()) {
                 eng::Vec2 s = o->transform.lossyScale();

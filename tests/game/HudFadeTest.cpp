@@ -97,6 +97,13 @@ TEST(HudFade, AnEnemyUnderASkillButtonFadesThatButtonWhichStillTakesTaps) {
         ASSERT_LE(sm->ViewTime[3], 0);
         run.h.tap(centre(*r));
         EXPECT_GT(sm->ViewTime[3], 0) << "the R skill was cast";
+
+        // Killed, the enemy is gone from sight (its object waits a second
+        // for its pool): the button comes back before that.
+        enemy->Ahit(false, 1000000);
+        run.h.step(45);
+        ASSERT_TRUE(enemy->object().activeInScene());
+        EXPECT_FLOAT_EQ(fade->factorOf(*r), 1);
     }
 }
 
