@@ -33,7 +33,7 @@ public:
     struct PartPose {
         // Child path from the animator's object ("" itself); each leading
         // "../" starts one parent up (parts that must not move with it).
-        std::string part;
+        std::string part{};
         Vec2 offset{};
         float turn = 0;  // degrees
         Vec2 scale{1, 1};

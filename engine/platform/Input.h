@@ -1,7 +1,7 @@
 #pragma once
-// Pointers (touch and mouse, one id per finger), keys pressed this frame and
-// the back key. The backend writes this at step 1; the UI dispatch and game
-// components read it.
+// Pointers (touch and mouse, one id per finger), mouse-wheel turns, keys
+// pressed this frame and the back key. The backend writes this at step 1;
+// the UI dispatch and game components read it.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -20,6 +20,13 @@ struct PointerEvent {
     Vec2 position;  // screen pixels, origin bottom-left
 };
 
+// A turn of the mouse wheel (or a touchpad's two-finger scroll) where the
+// mouse is. Notches: y > 0 turned away from the user, x > 0 to the right.
+struct WheelEvent {
+    Vec2 position;  // screen pixels, origin bottom-left
+    Vec2 notches;
+};
+
 class Input {
 public:
     // ---- written by the backend (or a test) during step 1
@@ -33,6 +40,9 @@ public:
         if (!held_.count(id)) return;
         events_.push_back({id, PointerEvent::Up, p});
         held_.erase(id);
+    }
+    void wheel(Vec2 p, Vec2 notches) {
+        if (notches.x != 0 || notches.y != 0) wheels_.push_back({p, notches});
     }
     void keyDown(Key k) {
         if (k == Key::Escape) backTaken_ = false;  // a new press
@@ -57,12 +67,14 @@ public:
     // Called at the end of each frame.
     void endFrame() {
         events_.clear();
+        wheels_.clear();
         pressed_.clear();
         back_ = false;
     }
 
     // ---- read by the game
     const std::vector<PointerEvent>& events() const { return events_; }
+    const std::vector<WheelEvent>& wheels() const { return wheels_; }
     bool getKeyDown(Key k) const { return std::find(pressed_.begin(), pressed_.end(), k) != pressed_.end(); }
     bool getKey(Key k) const {
         if (k == Key::Escape && backTaken_) return false;
@@ -77,6 +89,7 @@ public:
 
 private:
     std::vector<PointerEvent> events_;
+    std::vector<WheelEvent> wheels_;
     std::map<int, Vec2> held_;
     std::vector<Key> pressed_;
     std::vector<Key> held_keys_;

@@ -26,6 +26,11 @@ bool isTarget(const Object& o) {
 
 Object* hitTree(Object& o, Vec2 p) {
     if (!o.activeInScene() || o.destroyed()) return nullptr;
+    // A scroll view shows its content only inside its own rectangle (the
+    // renderer clips there): rows scrolled out of it must not catch presses
+    // meant for what is drawn in their place.
+    if (auto* s = o.get<ScrollView>(); s && s->enabled())
+        if (auto* rt = o.get<RectTransform>(); rt && !rt->screenRect().contains(p)) return nullptr;
     auto& kids = o.transform.children();
     for (int i = int(kids.size()) - 1; i >= 0; --i)
         if (Object* h = hitTree(kids[size_t(i)]->object(), p)) return h;
@@ -76,6 +81,12 @@ void send(Object* o, PointerKind kind, const PointerData& d) {
             for (auto& l : listeners) l();
         }
     }
+}
+
+ScrollView* scrollViewOf(Object* o) {
+    if (!o || !o->activeInScene()) return nullptr;
+    auto* s = o->get<ScrollView>();
+    return s && s->enabled() ? s : nullptr;
 }
 
 }  // namespace
@@ -136,6 +147,15 @@ void dispatchPointers(World& world) {
         }
         // A press that never moved was no drag.
         if (Object* t = done.dragTarget.get(); t && done.dragging) send(t, PointerKind::EndDrag, d);
+    }
+    // A wheel goes where a press at that point would go, up to the first
+    // scroll view; a target with none above it swallows the turn.
+    for (const WheelEvent& e : world.input().wheels()) {
+        for (Object* o = raycast(world, e.position); o; o = o->parent())
+            if (ScrollView* s = scrollViewOf(o)) {
+                s->wheel(e.notches);
+                break;
+            }
     }
 }
 

@@ -9,7 +9,8 @@
 // pointer go to the objects chosen at its down, even when the pointer has
 // left them; a click needs the release over the same click handler. Each
 // pointer id is tracked on its own, so one finger can hold the stick while
-// another taps a button.
+// another taps a button. A mouse-wheel turn hits the same way and goes up
+// to the first enabled ScrollView (ScrollView::wheelStep per notch).
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/RectTransform.h"

@@ -49,13 +49,23 @@ std::vector<TextRun> parseRichText(const std::string& text, Color base) {
 }
 
 void ScrollView::scrollBy(Vec2 screenDelta) {
+    auto* vrt = object().get<RectTransform>();
+    if (!vrt) return;
+    Vec2 s = vrt->lossyScale();
+    scrollCanvas({s.x != 0 ? screenDelta.x / s.x : 0, s.y != 0 ? screenDelta.y / s.y : 0});
+}
+
+// The content follows a finger, but a wheel turned up reveals what is above:
+// the content moves the other way.
+void ScrollView::wheel(Vec2 notches) { scrollCanvas({-notches.x * wheelStep, -notches.y * wheelStep}); }
+
+void ScrollView::scrollCanvas(Vec2 canvasDelta) {
     Object* content = object().childAt(0);
     if (!content) return;
     auto* crt = content->get<RectTransform>();
     auto* vrt = object().get<RectTransform>();
     if (!crt || !vrt) return;
-    Vec2 s = vrt->lossyScale();
-    Vec2 d{horizontal && s.x != 0 ? screenDelta.x / s.x : 0, vertical && s.y != 0 ? screenDelta.y / s.y : 0};
+    Vec2 d{horizontal ? canvasDelta.x : 0, vertical ? canvasDelta.y : 0};
     crt->anchoredPosition += d;
     // Keep the content inside: it may move by at most its overhang.
     Vec2 cs = contentSize.x > 0 || contentSize.y > 0 ? contentSize : crt->size;

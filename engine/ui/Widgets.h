@@ -97,14 +97,19 @@ public:
     }
 };
 
-// Dragging moves the content (its first child, or the object named by
-// `content`) vertically and/or horizontally within its bounds.
+// Dragging moves the content (its first child) vertically and/or
+// horizontally within its bounds. A wheel notch moves it `wheelStep` canvas
+// units: turned away from the user it shows what lies above, turned right
+// what lies to the right.
 class ScrollView final : public Behaviour<ScrollView> {
 public:
     bool vertical = true;
     bool horizontal = false;
     Vec2 contentSize;  // canvas units; 0 = the content's own size
+    float wheelStep = 110;  // canvas units per notch: about one list row
     void scrollBy(Vec2 screenDelta);
+    void scrollCanvas(Vec2 canvasDelta);
+    void wheel(Vec2 notches);
 };
 
 // A screen that takes the back key (Escape, a phone's back button) while it

@@ -1,5 +1,6 @@
 // The app loop on SDL's offscreen video driver: events in, onPause / onQuit
-// out, pointers from the mouse and from fingers, the screenshot file.
+// out, pointers from the mouse and from fingers, the wheel, the screenshot
+// file.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,14 @@ void buildTestScene(World& w) {
         std::string n = name;
         o.add<PointerEvents>().add(PointerKind::Down, [n](const PointerData& d) { gDowns.push_back({n, d.pointerId}); });
     }
+    // A list above the middle: 1280x720 window pixels x 400..880, y 60..260.
+    auto& list = w.create("List", &canvas);
+    auto& lrt = list.add<RectTransform>();
+    lrt.anchoredPosition = {0, 300};
+    lrt.size = {720, 300};
+    list.add<Image>().color = Color::hex(0x101010);
+    list.add<ScrollView>();
+    w.create("Rows", &list).add<RectTransform>().size = {720, 1000};
 }
 
 struct SdlEnv {
@@ -208,6 +217,45 @@ TEST(SdlApp, MouseAndFingersAreSeparatePointersAndReachTheirWidgets) {
     EXPECT_EQ(gDowns, want);
 }
 
+// Wheel turns reach the list under the mouse, in canvas steps; natural
+// scrolling (flipped) turns the other way; elsewhere, or from a touch
+// screen's emulated mouse, they move nothing.
+TEST(SdlApp, TheMouseWheelScrollsTheListUnderTheMouse) {
+    SdlEnv env;
+    env.o.frames = 16;
+    std::vector<float> seen;  // the list's offset, each frame
+    auto wheel = [](int x, int y, float notches, Uint32 dir, Uint32 which = 0) {
+        push(SDL_MOUSEWHEEL, [=](SDL_Event& e) {
+            e.wheel.which = which;
+            e.wheel.y = int(notches);
+            e.wheel.preciseY = notches;
+            e.wheel.direction = dir;
+            e.wheel.mouseX = x;
+            e.wheel.mouseY = y;
+        });
+    };
+    env.o.beforeFrame = [&](World& w) {
+        auto* rows = w.findObject("Canvas/List/Rows");
+        seen.push_back(rows ? rows->get<RectTransform>()->anchoredPosition.y : -1);
+        switch (w.frameCount()) {
+            case 2: wheel(640, 160, -2, SDL_MOUSEWHEEL_NORMAL); break;
+            case 4: wheel(640, 160, -1, SDL_MOUSEWHEEL_FLIPPED); break;
+            case 6: wheel(640, 500, -2, SDL_MOUSEWHEEL_NORMAL); break;  // under the list
+            case 8: wheel(640, 160, -2, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID); break;
+            case 10: wheel(640, 160, 0.5f, SDL_MOUSEWHEEL_NORMAL); break;
+            default: break;
+        }
+    };
+    ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
+    const float step = ScrollView{}.wheelStep;
+    ASSERT_GE(seen.size(), 13u);
+    EXPECT_FLOAT_EQ(seen[3], 0);
+    EXPECT_FLOAT_EQ(seen[4], 2 * step);
+    EXPECT_FLOAT_EQ(seen[6], step) << "flipped: the same turn goes the other way";
+    EXPECT_FLOAT_EQ(seen[10], step) << "neither off the list nor from a touch screen";
+    EXPECT_FLOAT_EQ(seen[12], 0.5f * step);
+}
+
 // At a size that is not 16:9, in a window or in full screen, the game keeps
 // a centred 16:9 view and a click lands on the widget drawn under it.
 TEST(SdlApp, ANonWideOutputKeepsTheLetterboxedViewAndThePointerMapping) {
@@ -318,7 +366,7 @@ TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
     }
 }
 
-TEST(SdlApp, AFailedScreenshotOrABusyDataFolderEndsWithStatusOne) {
+TEST(SdlApp, AFailedOrMissedScreenshotOrABusyDataFolderEndsWithStatusOne) {
     {
         SdlEnv env;
         env.o.screenshot = (env.dir / "no-such-folder" / "shot.png").string();
@@ -326,6 +374,22 @@ TEST(SdlApp, AFailedScreenshotOrABusyDataFolderEndsWithStatusOne) {
         LogCapture log;
         EXPECT_EQ(runSdl(env.o, "SdlAppTest"), 1);
         EXPECT_TRUE(log.contains("talvo: could not write the screenshot " + env.o.screenshot));
+        EXPECT_EQ(Probe::quits, 1);
+    }
+    {
+        // The run quits (a bot at the end of its run) before the frame asked for.
+        SdlEnv env;
+        env.o.screenshot = (env.dir / "late.png").string();
+        env.o.frames = 50;
+        env.o.beforeFrame = [](World& w) {
+            if (w.frameCount() == 6) w.requestQuit();
+        };
+        LogCapture log;
+        EXPECT_EQ(runSdl(env.o, "SdlAppTest"), 1);
+        EXPECT_TRUE(log.contains("talvo: the run ended at frame 6 before frame 50: no screenshot written to " +
+                                 env.o.screenshot))
+            << (log.lines().empty() ? "" : log.lines().back());
+        EXPECT_FALSE(std::filesystem::exists(env.o.screenshot));
         EXPECT_EQ(Probe::quits, 1);
     }
     {

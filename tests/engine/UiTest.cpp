@@ -369,6 +369,53 @@ TEST(ScrollViewTest, DraggingScrollsTheContentWithinItsBounds) {
     h.step();
 }
 
+// Hit like a press: the view under the pointer moves by its step per notch,
+// a widget drawn over it or a disabled view takes the turn, and nothing else.
+TEST(ScrollViewTest, TheWheelMovesTheViewUnderThePointerByItsStep) {
+    Harness h;
+    auto& canvas = makeCanvas(h);
+    auto& view = h.world.create("View", &canvas);
+    view.add<RectTransform>().size = {400, 300};
+    view.add<Image>();
+    auto& sv = view.add<ScrollView>();
+    sv.horizontal = true;
+    auto& content = h.world.create("Content", &view);
+    auto& crt = content.add<RectTransform>();
+    crt.size = {1000, 1000};
+    // A panel over the view's right half.
+    auto& cover = h.world.create("Cover", &canvas);
+    cover.add<RectTransform>().anchoredPosition = {150, 0};
+    cover.get<RectTransform>()->size = {100, 300};
+    cover.add<Image>();
+    h.step();
+    const Vec2 left = kCentre + Vec2{-100, 0}, covered = kCentre + Vec2{150, 0}, outside = kCentre + Vec2{0, 400};
+    struct Case {
+        const char* what;
+        Vec2 at, notches;
+        Vec2 want;  // the content's position after the turn
+    } cases[] = {
+        {"towards the user shows what is below", left, {0, -2}, {0, 2 * sv.wheelStep}},
+        {"away from the user goes back up", left, {0, 1}, {0, sv.wheelStep}},
+        {"a turn right shows what lies to the right", left, {1, 0}, {-sv.wheelStep, sv.wheelStep}},
+        {"a fraction of a notch from a touchpad", left, {0, -0.5f}, {-sv.wheelStep, 1.5f * sv.wheelStep}},
+        {"clamped at the overhang", left, {20, -20}, {-600, 700}},
+        {"the covering panel takes it", covered, {-20, 20}, {-600, 700}},
+        {"off the view nothing moves", outside, {-20, 20}, {-600, 700}},
+        {"back to the start, clamped", left, {-20, 20}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.wheel(c.at, c.notches);
+        h.step();
+        EXPECT_FLOAT_EQ(crt.anchoredPosition.x, c.want.x);
+        EXPECT_FLOAT_EQ(crt.anchoredPosition.y, c.want.y);
+    }
+    sv.setEnabled(false);
+    h.wheel(left, {0, -1});
+    h.step();
+    EXPECT_FLOAT_EQ(crt.anchoredPosition.y, 0) << "a disabled view does not scroll";
+}
+
 // ---------------------------------------------------------------- rich text
 
 TEST(RichText, SpansAndBreaksBecomeRuns) {

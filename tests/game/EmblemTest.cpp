@@ -1,4 +1,4 @@
-// The emblem screen and the tier page's score ranges.
+// The emblem screen, the tier page's score ranges and its scrolling.
 #include "game/LobbyFixture.h"
 
 using namespace talvo;
@@ -42,4 +42,55 @@ TEST_F(Emblem, TierPageListsTheScoreRangeOfEachStage) {
     reenter();
     EXPECT_EQ(row(2), "800" + sep + "1,100");
     EXPECT_EQ(row(3), "2,100" + sep + "2,400");
+}
+
+// The mouse wheel over the list brings the last tiers into view and stops at
+// the list's ends; over the tabs it moves nothing, and rows scrolled out of
+// the list do not cover the tabs.
+TEST_F(Emblem, TheWheelScrollsTheTierListBetweenItsEnds) {
+    enter();
+    tap("UpPanel/HelpButton");
+    ASSERT_TRUE(shown("HelpPanel/Help/TierPanel"));
+    auto rect = [&](const std::string& path) { return obj(path)->get<eng::RectTransform>()->screenRect(); };
+    const eng::Rect view = rect("HelpPanel/Help/TierPanel");
+    auto inView = [&](int row) {
+        eng::Rect r = rect("HelpPanel/Help/TierPanel/ScrollContent/" + std::to_string(row));
+        return r.y >= view.y - 0.5f && r.y + r.h <= view.y + view.h + 0.5f;
+    };
+    auto firstRowY = [&] { return rect("HelpPanel/Help/TierPanel/ScrollContent/0").y; };
+    const float start = firstRowY();
+    ASSERT_TRUE(inView(0));
+    ASSERT_FALSE(inView(7)) << "Grandmaster starts out of sight";
+    ASSERT_FALSE(inView(8)) << "Challenger starts out of sight";
+
+    const eng::Vec2 overList = eng::Harness::centerOf(obj("HelpPanel/Help/TierPanel/ScrollContent/3"));
+    h->wheel(overList, {0, -1});
+    h->step();
+    EXPECT_GT(firstRowY(), start + 50) << "one notch towards the user moves the list up";
+
+    h->wheel(overList, {0, -30});
+    h->step();
+    EXPECT_TRUE(inView(7));
+    EXPECT_TRUE(inView(8));
+    const float bottomEnd = firstRowY();
+    h->wheel(overList, {0, -5});
+    h->step();
+    EXPECT_FLOAT_EQ(firstRowY(), bottomEnd) << "no further than the last row";
+    EXPECT_NEAR(rect("HelpPanel/Help/TierPanel/ScrollContent/8").y, view.y, 30) << "the last row ends at the bottom";
+
+    h->wheel(eng::Harness::centerOf(obj("HelpPanel/Help/ButtonCom/1")), {0, 30});
+    h->step();
+    EXPECT_FLOAT_EQ(firstRowY(), bottomEnd) << "a turn over the tabs is not the list's";
+
+    h->wheel(overList, {0, 30});
+    h->step();
+    EXPECT_FLOAT_EQ(firstRowY(), start) << "and back no further than the first row";
+    EXPECT_TRUE(shown("HelpPanel/Help/TierPanel")) << "the tabs did not switch";
+
+    // Scrolled down, the first rows lie (clipped) over the tabs: the tabs
+    // still take the tap.
+    h->wheel(overList, {0, -30});
+    h->step();
+    tap("HelpPanel/Help/ButtonCom/1");
+    EXPECT_TRUE(shown("HelpPanel/Help/ChampionPanel"));
 }

@@ -50,6 +50,8 @@ public:
     void move(Vec2 p, int id = 0) { input().pointerMove(id, p); }
     void up(Vec2 p, int id = 0) { input().pointerUp(id, p); }
     void key(Key k) { input().keyDown(k); }
+    // A mouse-wheel turn at a screen point; notches y > 0 away from the user.
+    void wheel(Vec2 p, Vec2 notches) { input().wheel(p, notches); }
     // Down in one frame, up in the next.
     void tap(Vec2 p, int id = 0) {
         down(p, id);

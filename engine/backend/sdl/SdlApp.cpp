@@ -402,6 +402,15 @@ bool App::handle(const SDL_Event& e) {
             mouseDown_ = false;
             in.pointerUp(0, fromWindow(float(e.button.x), float(e.button.y)));
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            // Fractions come from touchpads and smooth wheels; some systems
+            // report natural scrolling as flipped.
+            float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            in.wheel(fromWindow(float(e.wheel.mouseX), float(e.wheel.mouseY)),
+                     Vec2{e.wheel.preciseX, e.wheel.preciseY} * flip);
+            break;
+        }
         case SDL_FINGERDOWN:
             in.pointerDown(fingerId(e.tfinger.fingerId, true),
                            fromOutput(e.tfinger.x * float(outW_), e.tfinger.y * float(outH_)));
@@ -569,6 +578,13 @@ int App::run(const std::string& firstScene) {
                     SDL_Delay(Uint32(left * 1000));
                 else if (left < -period || vsyncPaced)
                     next = std::max(next, t);
+            }
+            // Quit before the frame (a bot at game over, a closed window):
+            // the file asked for does not exist, and a script must know it.
+            if (shotAt >= 0 && frames < shotAt) {
+                Log::line("talvo: the run ended at frame " + std::to_string(frames) + " before frame " +
+                          std::to_string(shotAt) + ": no screenshot written to " + o_.screenshot);
+                rc = 1;
             }
             if (o_.timing && frames > 1)
                 std::printf("frames: %lld, later than 25 ms: %lld (%.2f%%)\n", frames, late,
