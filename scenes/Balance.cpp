@@ -16,7 +16,9 @@ namespace talvo::scenes {
 // nothing bought ends in stage 2 to 5 with about 3,300; the shop (about
 // 124,000 gold) is bought out after 15 to 19 runs when each run's gold buys
 // the cheapest thing left; from about the tenth run on a run can win, and
-// after twenty nearly every one does.
+// after twenty nearly every one does. The bot's novice profile (a new
+// player: late to notice, loose aim, no escape blink) dies in the first stage
+// (often to its boss) or the second, a minute or so into the run.
 void applyBalance(PlayerDatabase& db) {
     if (!db.CoolTime.empty()) return;
     db.Default();

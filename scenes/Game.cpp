@@ -52,7 +52,12 @@ int configureApp(eng::AppOptions& options) {
         // A bot run plays the whole game unless told otherwise; it ends
         // early once the run is over (the hero died or the run was won).
         if (options.frames < 0 && options.seconds < 0) options.seconds = 3600;
-        bot = std::make_shared<Bot>();
+        Bot::Profile profile;
+        if (!Bot::profileNamed(options.botProfile, profile)) {
+            std::fprintf(stderr, "talvo: --bot takes no name or \"novice\": %s\n", options.botProfile.c_str());
+            return 2;
+        }
+        bot = std::make_shared<Bot>(profile);
         bot->print = true;
         options.beforeFrame = [bot](eng::World& w) { bot->beforeFrame(w); };
     }

@@ -80,6 +80,8 @@ int parseOptions(int argc, char** argv, AppOptions& o) {
             o.headless = true;
         } else if (a == "--bot") {
             o.bot = true;
+            // An optional word after it names how the bot plays.
+            if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0]) o.botProfile = argv[++i];
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--offline") {

@@ -30,6 +30,7 @@ struct AppOptions {
     std::string replay;         // --replay FILE: play a recorded run back
     std::string input;          // --input FILE: play an input script on top of the run
     std::string dumpState;      // --dump-state FILE: the game's state as JSON at exit
+    std::string botProfile;     // --bot NAME: a named way for the bot to play (the game knows the names)
 
     // Set by the game before the run.
     std::function<void(World&)> beforeFrame;  // e.g. the bot's input

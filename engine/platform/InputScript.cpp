@@ -108,6 +108,7 @@ std::string InputScript::text() const {
             case ScriptEvent::Axis: out += " axis " + num(float(e.x)) + " " + num(float(e.y)); break;
             case ScriptEvent::Pause: out += " pause"; break;
             case ScriptEvent::Resume: out += " resume"; break;
+            case ScriptEvent::Quit: out += " quit"; break;
             case ScriptEvent::Step: out += " dt " + num(e.step); break;
         }
         out += "\n";
@@ -176,6 +177,9 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
             if (!args(2) || !read(w[2], e.x) || !read(w[3], e.y) || std::abs(e.x) > 1 || std::abs(e.y) > 1)
                 return fail("axis needs x y from -1 to 1");
             e.kind = ScriptEvent::Axis;
+        } else if (verb == "quit") {
+            if (!args(0)) return fail("quit takes nothing after it");
+            e.kind = ScriptEvent::Quit;
         } else if (verb == "back" || verb == "pause" || verb == "resume") {
             if (!args(0)) return fail(std::string(verb) + " takes nothing after it");
             e.kind = verb == "back" ? ScriptEvent::Back : verb == "pause" ? ScriptEvent::Pause : ScriptEvent::Resume;
@@ -220,12 +224,13 @@ void InputRecorder::capture(World& w, double step) {
         add(e);
         lastStep_ = step;
     }
-    for (int a : w.queuedAppEvents())
-        if (a == 0 || a == 1) {
-            ScriptEvent e;
-            e.kind = a == 1 ? ScriptEvent::Pause : ScriptEvent::Resume;
-            add(e);
-        }
+    // A quit is kept too: its quit calls run at the start of the frame it
+    // came in, before that frame's contacts, and a replay must end alike.
+    for (int a : w.queuedAppEvents()) {
+        ScriptEvent e;
+        e.kind = a == 1 ? ScriptEvent::Pause : a == 0 ? ScriptEvent::Resume : ScriptEvent::Quit;
+        add(e);
+    }
     for (const PointerEvent& p : in.events()) {
         ScriptEvent e;
         e.kind = p.phase == PointerEvent::Down ? ScriptEvent::Down
@@ -307,6 +312,8 @@ double InputPlayer::apply(World& w, double liveStep) {
             hasStep_ = true;
         } else if (e.kind == ScriptEvent::Pause || e.kind == ScriptEvent::Resume) {
             w.queuePause(e.kind == ScriptEvent::Pause);
+        } else if (e.kind == ScriptEvent::Quit) {
+            w.queueQuit();
         } else {
             play(target, e);
         }

@@ -14,6 +14,7 @@
 //   160 axis 0.5 -1           a controller stick, -1..1 each way
 //   170 back                  the back key
 //   180 pause / resume        the app left and regained the front
+//   4990 quit                 the app was asked to quit (a window closed)
 //   200 dt 0.0171             the step from this frame on (window runs)
 //   5000 end                  the run lasted 5,000 frames
 //
@@ -33,7 +34,7 @@ namespace eng {
 class World;
 
 struct ScriptEvent {
-    enum Kind : uint8_t { Down, Move, Up, KeyDown, KeyUp, Press, Back, Axis, Pause, Resume, Step };
+    enum Kind : uint8_t { Down, Move, Up, KeyDown, KeyUp, Press, Back, Axis, Pause, Resume, Quit, Step };
     long long frame = 0;
     Kind kind = Down;
     int id = 0;         // pointer id

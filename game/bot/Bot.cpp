@@ -19,10 +19,8 @@ namespace talvo {
 
 namespace {
 
-constexpr int kStickPointer = 7;  // a finger id no test or player uses
 constexpr float kHeroRadius = 0.32f;
 constexpr float kStep = 0.1f;        // prediction step, seconds
-constexpr float kHorizon = 2.0f;     // how far ahead walks are judged
 constexpr float kMargin = 0.6f;      // gap below which a pass counts as close
 constexpr float kShotSpeed = 15;     // the hero's projectiles
 constexpr float kWallInset = 0.35f;  // shots burst on walls this far inside the edge
@@ -44,7 +42,8 @@ bool ready(const SkillManager* s, int i) { return s && size_t(i) < s->ViewTime.s
 
 }  // namespace
 
-Bot::Bot() : start_(std::chrono::steady_clock::now()) {}
+Bot::Bot() : Bot(Profile{}) {}
+Bot::Bot(Profile profile) : profile_(profile), start_(std::chrono::steady_clock::now()) {}
 
 void Bot::observe(eng::World& w) {
     if (!db_.get()) db_ = w.find<PlayerDatabase>();
@@ -115,6 +114,7 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
         auto* ec = o->get<EnemyCtrl>();
         auto* body = o->get<eng::CircleCollider>();
         if (!ec || ec->DieBool || ec->Live != 0 || !body || !body->enabled()) continue;
+        if (!noticed(o, w.now())) continue;
         eng::Vec2 p = o->transform.position();
         eng::Vec2 ahead = o->transform.right();
         float r = body->radius * std::abs(o->transform.lossyScale().x) + kHeroRadius;
@@ -201,14 +201,14 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
 
     // Blink shadows: still, and gone within half a second.
     for (eng::Object* o : w.objectsWithTag("BLADE"))
-        if (auto* c = o->get<eng::CircleCollider>(); c && c->enabled())
+        if (auto* c = o->get<eng::CircleCollider>(); c && c->enabled() && noticed(o, w.now()))
             bodies_.push_back({o->transform.position(), {}, c->radius * std::abs(o->transform.lossyScale().x) + kHeroRadius,
                                false, 0.55f, 1.f});
 
     // Balls, rings and shots fly straight.
     for (eng::Object* o : w.objectsWithTag("PIMLASER")) {
         auto* c = o->get<eng::CircleCollider>();
-        if (!c || !c->enabled()) continue;
+        if (!c || !c->enabled() || !noticed(o, w.now())) continue;
         eng::Vec2 v;
         if (auto* b = o->get<BossBranokBallCtrl>()) v = o->transform.right() * b->MovingSpeed;
         else if (o->get<BossVespraAttackCtrl>()) v = o->transform.right() * 5.f;
@@ -223,7 +223,7 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
     auto laser = [&](eng::Object* o, float delay, float life) {
         eng::Object* hit = o->childAt(0);
         auto* box = hit ? hit->get<eng::BoxCollider>() : nullptr;
-        if (!box) return;
+        if (!box || !noticed(o, w.now())) return;
         double now = w.now();
         auto it = laserSeen_.find(o);
         double first = it != laserSeen_.end() ? it->second : now;
@@ -253,6 +253,9 @@ void Bot::gather(eng::World& w, eng::Vec2 me) {
     }
     laserSeen_.swap(seen);
     (void)me;
+    // Only what is still on screen keeps its first sighting.
+    firstSeen_.swap(firstSeenNow_);
+    firstSeenNow_.clear();
 }
 
 float Bot::clearance(eng::Vec2 from, eng::Vec2 dir, float speed, float horizon, float* cost, float stillFor,
@@ -330,11 +333,6 @@ float Bot::placeCost(eng::Vec2 q) const {
     return c;
 }
 
-void Bot::press(eng::World& w, eng::Key k) {
-    w.input().keyDown(k);
-    w.input().keyUp(k);
-}
-
 void Bot::beforeFrame(eng::World& w) {
     ++frames_;
     observe(w);
@@ -370,8 +368,17 @@ void Bot::beforeFrame(eng::World& w) {
         stick = w.findObject("Canvas/joyStickR(Clone)");
         if (!stick) stick = w.findObject("Canvas/joyStickL(Clone)");
     }
+    // Earlier decisions whose thumb lag is up.
+    while (!pending_.empty() && pending_.front().at <= w.now() + 1e-6) {
+        Act a = pending_.front();
+        pending_.pop_front();
+        if (a.press) pressPending_ = false;
+        perform(w, a);
+    }
     if (!hero || !db || !stick) {
         release(w);
+        pending_.clear();
+        pressPending_ = false;
         return;
     }
     SkillManager* skills = skills_.get();
@@ -401,6 +408,7 @@ void Bot::beforeFrame(eng::World& w) {
         auto* ec = o->get<EnemyCtrl>();
         auto* body = o->get<eng::CircleCollider>();
         if (!ec || ec->DieBool || ec->Live != 0 || !ec->started() || !body || !body->enabled()) continue;
+        if (profile_.notice > 0 && (!firstSeen_.count(o) || w.now() - firstSeen_[o] < profile_.notice - 1e-6)) continue;
         eng::Vec2 p = o->transform.position();
         float reachIn = body->radius * std::abs(o->transform.lossyScale().x);
         if (p.y - reachIn > top_ - kWallInset || p.y + reachIn < bottom_ + kWallInset ||
@@ -423,9 +431,13 @@ void Bot::beforeFrame(eng::World& w) {
             if (v.length() > 20) v = {};
         }
         // Lead the shot by its flight time.
-        float t = eng::distance(me, p) / kShotSpeed;
+        float t = profile_.leadShots ? eng::distance(me, p) / kShotSpeed : 0.f;
         aim = (p + v * t - me).normalized();
         if (aim.lengthSq() < 1e-6f) aim = {0, 1};
+        if (profile_.aimError > 0) {
+            float e = noise() * profile_.aimError, c = std::cos(e), sn = std::sin(e);
+            aim = {aim.x * c - aim.y * sn, aim.x * sn + aim.y * c};
+        }
     }
 
     const bool stale = w.now() - lastProgress_ > 15;
@@ -440,7 +452,7 @@ void Bot::beforeFrame(eng::World& w) {
         c.dir = i < kDirections ? unitAt(i) : eng::Vec2{};
         float cost = 0;
         eng::Vec2 end = clampToArena(me + c.dir * speed);
-        cost += placeCost(end) + placeCost(clampToArena(me + c.dir * (speed * kHorizon)));
+        cost += placeCost(end) + placeCost(clampToArena(me + c.dir * (speed * profile_.horizon)));
         // Room to keep shooting: a comfortable distance from every body
         // where it will be, more from a boss.
         for (const Body& b : bodies_) {
@@ -475,7 +487,7 @@ void Bot::beforeFrame(eng::World& w) {
         // Last, the dearest part: the predicted path, given up once it is
         // dearer than the best walk so far. A hero in a firing lock stands
         // still whatever the stick says.
-        c.clearance = clearance(me, c.dir, speed, kHorizon, &cost, firing ? 0.2f : 0.f, bestCost);
+        c.clearance = clearance(me, c.dir, speed, profile_.horizon, &cost, firing ? 0.2f : 0.f, bestCost);
         c.cost = cost;
         bestCost = std::min(bestCost, cost);
     }
@@ -489,7 +501,7 @@ void Bot::beforeFrame(eng::World& w) {
     float blink = skills ? skills->EskillDistance : 0;
     float soon = -1e9f;
     for (const Candidate& c : cands) soon = std::max(soon, clearance(me, c.dir, speed, 0.5f, nullptr, firing ? 0.2f : 0.f));
-    if (soon < 0.02f && ready(skills, 2) && blink > 0) {
+    if (profile_.blinkOut && soon < 0.02f && ready(skills, 2) && blink > 0) {
         int bestDir = -1;
         float bestGap = soon + 0.15f;
         for (int i = 0; i < kDirections; ++i) {
@@ -507,8 +519,7 @@ void Bot::beforeFrame(eng::World& w) {
             }
         }
         if (bestDir >= 0) {
-            steer(w, unitAt(bestDir));
-            press(w, eng::Key::E);
+            act(w, {0, true, unitAt(bestDir), eng::Key::E, true});
             lastDir_ = unitAt(bestDir);
             return;
         }
@@ -520,12 +531,12 @@ void Bot::beforeFrame(eng::World& w) {
         eng::Vec2 face = aim;
         if (db->SkillFiring.size() > 3 && db->SkillFiring[3] && rt && rt->activeInScene())
             face = (rt->transform.position() - me).normalized();
-        if (face.lengthSq() > 0) steer(w, face);
+        if (face.lengthSq() > 0) act(w, {0, true, face, eng::Key::A, false});
         return;
     }
 
     // Cast when standing still for the lock is safe.
-    if (target && skills) {
+    if (target && skills && !pressPending_) {
         // Safe to stand for the lock and a little after, to walk off again.
         // Without a cast for a while (a crowd that follows every step), the
         // margin shrinks to the lock itself: fleeing forever kills nothing.
@@ -537,7 +548,9 @@ void Bot::beforeFrame(eng::World& w) {
             pad = 0;
             gap = -0.05f;
         }
-        auto safeFor = [&](float t) { return clearance(me, {}, speed, t + pad, nullptr) > gap; };
+        auto safeFor = [&](float t) {
+            return !profile_.judgeCasts || clearance(me, {}, speed, t + pad, nullptr) > gap;
+        };
         int corridor = 0;
         for (const Body& b : bodies_)
             if (b.weight >= 1 && b.until > 1e8f) {
@@ -547,11 +560,13 @@ void Bot::beforeFrame(eng::World& w) {
             }
         eng::Key key = eng::Key::A;
         bool cast = false;
-        if (ready(skills, 3) && (target->IamBoss || corridor >= 3) && safeFor(1.4f)) {
+        bool judged = profile_.judgeCasts;
+        if (ready(skills, 3) && (!judged || target->IamBoss || corridor >= 3) && safeFor(1.4f)) {
             key = eng::Key::R;
             cast = true;
             rTarget_ = &target->object();
-        } else if (ready(skills, 1) && !target->hitW && !target->ShieldBool && (target->IamBoss || target->hp >= 250) &&
+        } else if (ready(skills, 1) &&
+                   (!judged || (!target->hitW && !target->ShieldBool && (target->IamBoss || target->hp >= 250))) &&
                    safeFor(0.35f)) {
             key = eng::Key::W;
             cast = true;
@@ -563,8 +578,7 @@ void Bot::beforeFrame(eng::World& w) {
             cast = true;
         }
         if (cast) {
-            steer(w, aim);
-            press(w, key);
+            act(w, {0, true, aim, key, true});
             lastCast_ = w.now();
             return;
         }
@@ -572,41 +586,12 @@ void Bot::beforeFrame(eng::World& w) {
 
     (void)still;
     if (pick->dir.lengthSq() < 1e-6f) {
-        release(w);
+        act(w, {0, false, {}, eng::Key::A, false});
         lastDir_ = {};
         return;
     }
     lastDir_ = pick->dir;
-    steer(w, pick->dir);
-}
-
-void Bot::steer(eng::World& w, eng::Vec2 dir) {
-    eng::Object* stick = stick_.get();
-    if (!stick || !stick->activeInScene()) {
-        held_ = false;
-        stick = w.findObject("Canvas/joyStickR(Clone)");
-        if (!stick) stick = w.findObject("Canvas/joyStickL(Clone)");
-        stick_ = stick;
-        if (!stick) return;
-    }
-    auto* rt = stick->get<eng::RectTransform>();
-    if (!rt) return;
-    eng::Rect r = rt->screenRect();
-    float reach = std::min(r.w, r.h) * 0.45f;
-    if (!held_) {
-        stickCentre_ = r.center();
-        pointer_ = stickCentre_;
-        w.input().pointerDown(kStickPointer, pointer_);
-        held_ = true;
-    }
-    pointer_ = stickCentre_ + dir * reach;
-    w.input().pointerMove(kStickPointer, pointer_);
-}
-
-void Bot::release(eng::World& w) {
-    if (!held_) return;
-    w.input().pointerUp(kStickPointer, pointer_);
-    held_ = false;
+    act(w, {0, true, thumb(pick->dir), eng::Key::A, false});
 }
 
 std::string Bot::summary(const eng::World& w, bool withWall) const {

@@ -13,7 +13,11 @@
 // It casts only when standing still for the cast's lock is safe, turning to
 // the enemy it aims at for that frame, and blinks (E) out when every walk
 // would be hit. It draws no random numbers: the same seed gives the same run.
+//
+// A profile can handicap it to play like a person still learning the stick
+// (see `Bot::Profile::novice`).
 #include <chrono>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +32,25 @@ class StageManager;
 
 class Bot {
 public:
+    // How well it plays. The default is the bot at its best.
+    struct Profile {
+        float notice = 0;           // seconds before something new on screen is seen
+        float thumbLag = 0;         // seconds from a decision to the thumb acting on it
+        float horizon = 2.0f;       // seconds ahead that walks are judged
+        bool leadShots = true;      // aims where the target will be, not where it is
+        float aimError = 0;         // largest aim error, radians
+        float overSteer = 0;        // share of a turn the thumb overshoots by
+        float stickWobble = 0;      // radians the held heading wanders
+        bool judgeCasts = true;     // casts only when standing for the lock is safe
+        bool blinkOut = true;       // blinks (E) out when cornered
+        // A player in their first runs of a touch arena shooter.
+        static Profile novice();
+    };
+    // "novice" or empty (the default); false for any other name.
+    static bool profileNamed(const std::string& name, Profile& out);
+
     Bot();
+    explicit Bot(Profile profile);
 
     // Before each frame: observe, then queue this frame's input.
     void beforeFrame(eng::World& w);
@@ -83,10 +105,32 @@ private:
                     float costCap = 1e30f) const;
     float placeCost(eng::Vec2 q) const;
     eng::Vec2 clampToArena(eng::Vec2 q) const;
+    // What the thumbs do this frame, done at once or after the thumb's lag.
+    struct Act {
+        double at;
+        bool hold;           // false: let go of the stick
+        eng::Vec2 dir;
+        eng::Key key;
+        bool press;
+    };
+    void act(eng::World& w, Act a);
+    void perform(eng::World& w, const Act& a);
+    // The thumb's heading for a wanted one: over-steered on a turn, wobbling.
+    eng::Vec2 thumb(eng::Vec2 dir);
+    float noise();  // -1..1, from the bot's own sequence (not the game's)
     void steer(eng::World& w, eng::Vec2 dir);
     void release(eng::World& w);
     void press(eng::World& w, eng::Key k);
 
+    Profile profile_;
+    std::deque<Act> pending_;
+    // When each enemy or attack on screen first showed; and whether it has
+    // been there long enough to be noticed.
+    std::unordered_map<const eng::Object*, double> firstSeen_, firstSeenNow_;
+    bool noticed(const eng::Object* o, double now);
+    bool pressPending_ = false;  // a key is on its way: no second press
+    eng::Vec2 thumbDir_;
+    uint32_t noiseState_ = 0x9e3779b9u;
     eng::Ref<PlayerDatabase> db_;
     eng::Ref<StageManager> sm_;
     eng::Ref<SkillManager> skills_;

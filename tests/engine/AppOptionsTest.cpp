@@ -79,6 +79,7 @@ TEST(AppFlags, ParsesEveryFlag) {
     EXPECT_TRUE(o.seedSet);
     EXPECT_EQ(o.seed, 42u);
     EXPECT_TRUE(o.bot);
+    EXPECT_EQ(o.botProfile, "");
     EXPECT_EQ(o.windowW, 800);
     EXPECT_EQ(o.windowH, 600);
     EXPECT_TRUE(o.fullscreen);
@@ -86,6 +87,12 @@ TEST(AppFlags, ParsesEveryFlag) {
     EXPECT_EQ(o.fpsCap, 30);
     EXPECT_TRUE(o.offline);
     EXPECT_TRUE(o.timing);
+    // A word after --bot names how it plays; the next flag is still a flag.
+    AppOptions b;
+    ASSERT_EQ(parse({"--bot", "novice", "--headless"}, b), 0);
+    EXPECT_TRUE(b.bot);
+    EXPECT_EQ(b.botProfile, "novice");
+    EXPECT_TRUE(b.headless);
     AppOptions s;
     ASSERT_EQ(parse({"--headless", "--seconds", "2.5"}, s), 0);
     EXPECT_DOUBLE_EQ(s.seconds, 2.5);

@@ -27,6 +27,7 @@ TEST(InputScriptText, ReadsEveryEventAndWritesWhatItReads) {
         "11 pause\n"
         "12 resume\n"
         "13 dt 0.0171\n"
+        "39 quit\n"
         "40 end\n";
     InputScript s;
     std::string error;
@@ -35,13 +36,14 @@ TEST(InputScriptText, ReadsEveryEventAndWritesWhatItReads) {
     EXPECT_EQ(s.get("state"), "{\"a\": 1}") << "a header keeps the rest of its line";
     EXPECT_DOUBLE_EQ(s.step, 0.02);
     EXPECT_EQ(s.frames, 40);
-    ASSERT_EQ(s.events.size(), 13u);
+    ASSERT_EQ(s.events.size(), 14u);
     // The tap is a down on its frame and an up on the next.
     EXPECT_EQ(s.events[3].kind, ScriptEvent::Down);
     EXPECT_EQ(s.events[4].kind, ScriptEvent::Up);
     EXPECT_EQ(s.events[4].frame, 6);
     EXPECT_EQ(s.events[6].key, Key::Left);
     EXPECT_EQ(s.events[12].step, 0.0171);
+    EXPECT_EQ(s.events[13].kind, ScriptEvent::Quit);
 
     InputScript again;
     ASSERT_TRUE(InputScript::parse(s.text(), again, error)) << error;

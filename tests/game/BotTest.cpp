@@ -3,6 +3,8 @@
 #include "game/AppRun.h"
 #include "game/StageFixture.h"
 #include "game/bot/Bot.h"
+#include "game/skills/SkillManager.h"
+#include "game/stage/EnemyCtrl.h"
 
 namespace {
 
@@ -39,6 +41,61 @@ TEST(BotRun, SummaryCarriesTheWallTimeLast) {
     f.h.step();
     EXPECT_TRUE(std::regex_match(bot.summary(f.h.world),
                                  std::regex(R"(summary: stage=0 score=0 gold=0 kills=0 sim_s=0\.0 wall_s=\d+\.\d\d)")));
+}
+
+namespace {
+
+// Plays the real "Stage" scene with `profile`; the first enemy is put in
+// reach of a shot (three units right of the hero) the frame it shows up.
+// Returns how long after that the hero's first skill went on cooldown (-1:
+// not within 30 s).
+double firstCastAfterAnEnemyShowsInReach(const talvo::Bot::Profile& profile) {
+    talvo::testing::StageFixture f({}, 5);
+    talvo::Bot bot(profile);
+    auto* skills = f.h.world.find<talvo::SkillManager>();
+    eng::Object* hero = f.h.world.objectWithTag("PLAYER");
+    double shown = -1;
+    while (f.now() < 30) {
+        if (shown < 0)
+            for (talvo::EnemyCtrl* ec : f.ordinary()) {
+                auto* body = ec->object().get<eng::CircleCollider>();
+                if (ec->DieBool || ec->Live != 0 || !body || !body->enabled()) continue;
+                ec->transform().setPosition(hero->transform.position() + eng::Vec2{3, 0});
+                shown = f.now();
+                break;
+            }
+        bot.beforeFrame(f.h.world);
+        f.h.step();
+        if (shown >= 0 && skills)
+            for (float t : skills->ViewTime)
+                if (t > 0) return f.now() - shown;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Something new on screen takes the novice a few hundred milliseconds to
+// notice and answer; the bot at its best shoots it at once.
+TEST(BotNovice, ShootsANewEnemyAFewHundredMillisecondsAfterTheBotAtItsBest) {
+    talvo::Bot::Profile novice;
+    ASSERT_TRUE(talvo::Bot::profileNamed("novice", novice));
+    double best = firstCastAfterAnEnemyShowsInReach({});
+    double late = firstCastAfterAnEnemyShowsInReach(novice);
+    ASSERT_GE(best, 0);
+    ASSERT_GE(late, 0);
+    EXPECT_GE(late - best, 0.25) << "best " << best << " s, novice " << late << " s";
+}
+
+TEST(BotNovice, TheAppTakesOnlyAKnownProfileName) {
+    talvo::testing::TempDir d("bot-profile");
+    auto bad = talvo::testing::runApp({"--headless", "--bot", "expert", "--seconds", "1", "--data-dir", d.str()});
+    EXPECT_EQ(bad.rc, 2);
+    EXPECT_NE(bad.err.find("expert"), std::string::npos) << bad.err;
+    auto ok = talvo::testing::runApp(
+        {"--headless", "--scene", "Stage", "--bot", "novice", "--seconds", "3", "--seed", "5", "--data-dir", d.str()});
+    EXPECT_EQ(ok.rc, 0) << ok.err;
+    EXPECT_NE(ok.out.find("summary: stage=1 "), std::string::npos) << ok.out;
 }
 
 namespace {
