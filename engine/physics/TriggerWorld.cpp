@@ -233,14 +233,30 @@ bool TriggerWorld::sweptOverlap(const Shape& a, const Shape& b, Vec2 m) {
     return sweptBoxBox(a, b, m);
 }
 
+TriggerWorld::Shape TriggerWorld::Narrow::shape() const {
+    Shape s;
+    s.circle = circle;
+    s.center = center;
+    s.radius = radius;
+    s.half = half;
+    s.axisX = axisX;
+    s.axisY = axisY;
+    s.minX = minX;
+    s.minY = minY;
+    s.maxX = maxX;
+    s.maxY = maxY;
+    return s;
+}
+
 // Exact test of a candidate pair (entry indices, i < j).
 void TriggerWorld::testPair(uint32_t i, uint32_t j) {
-    const Entry& ea = entries_[i];
-    const Entry& eb = entries_[j];
-    if (!ea.trigger && !eb.trigger) return;
-    if (ea.body && ea.body == eb.body) return;
-    Vec2 m = ea.sweep - eb.sweep;
-    if (m.x != 0 || m.y != 0 ? !sweptOverlap(ea.s, eb.s, m) : !overlap(ea.s, eb.s)) return;
+    const Narrow& na = narrow_[i];
+    const Narrow& nb = narrow_[j];
+    if (!na.trigger && !nb.trigger) return;
+    if (na.body && na.body == nb.body) return;
+    Vec2 m = (na.moved ? sweeps_[i] : Vec2{}) - (nb.moved ? sweeps_[j] : Vec2{});
+    const Shape a = na.shape(), b = nb.shape();
+    if (m.x != 0 || m.y != 0 ? !sweptOverlap(a, b, m) : !overlap(a, b)) return;
     found_.push_back(uint64_t(i) << 32 | j);
 }
 
@@ -387,17 +403,10 @@ Vec2 travelOf(const Transform& t) {
 
 void TriggerWorld::step() {
     entries_.clear();
+    narrow_.clear();
+    sweeps_.clear();
     bounds_.clear();
     ++steps_;
-    // A swept shape's box covers its whole path.
-    auto boundsOf = [](const Entry& e) {
-        const Shape& s = e.s;
-        Bounds b{s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0};
-        // The path runs back from where the shape is by the sweep.
-        (e.sweep.x < 0 ? b.maxX : b.minX) -= e.sweep.x;
-        (e.sweep.y < 0 ? b.maxY : b.minY) -= e.sweep.y;
-        return b;
-    };
     bool ordered = true;
     uint64_t last = 0;
     for (Collider* c : colliders_) {
@@ -410,16 +419,34 @@ void TriggerWorld::step() {
         c->steppedAt_ = steps_;
         Object* body = c->bodyObject();
         uint8_t hooks = uint8_t(o.triggerHooks() | (body ? body->triggerHooks() : 0));
-        entries_.push_back({c, body, worldShape(*c), c->isTrigger, sweep, hooks, c->serial()});
-        bounds_.push_back(boundsOf(entries_.back()));
+        const Shape s = worldShape(*c);
+        entries_.push_back({c, c->serial(), hooks});
+        narrow_.push_back({s.center, s.half, s.axisX, s.axisY, s.radius, s.minX, s.minY, s.maxX, s.maxY,
+                           s.circle, c->isTrigger, sweep.x != 0 || sweep.y != 0, body});
+        sweeps_.push_back(sweep);
+        // A swept shape's box covers its whole path, which runs back from
+        // where the shape is by the sweep.
+        Bounds b{s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0};
+        (sweep.x < 0 ? b.maxX : b.minX) -= sweep.x;
+        (sweep.y < 0 ? b.maxY : b.minY) -= sweep.y;
+        bounds_.push_back(b);
     }
     // Moves from here on belong to the next step's paths.
     Transform::beginMotionStep();
     // Entry order is serial order, so index order below is pair order.
     if (!ordered) {
-        std::sort(entries_.begin(), entries_.end(),
-                  [](const Entry& a, const Entry& b) { return a.serial < b.serial; });
-        for (size_t k = 0; k < entries_.size(); ++k) bounds_[k] = boundsOf(entries_[k]);
+        perm_.resize(entries_.size());
+        for (uint32_t k = 0; k < perm_.size(); ++k) perm_[k] = k;
+        std::sort(perm_.begin(), perm_.end(),
+                  [&](uint32_t a, uint32_t b) { return entries_[a].serial < entries_[b].serial; });
+        auto apply = [&](auto& v) {
+            auto copy = v;
+            for (size_t k = 0; k < perm_.size(); ++k) v[k] = copy[perm_[k]];
+        };
+        apply(entries_);
+        apply(narrow_);
+        apply(sweeps_);
+        apply(bounds_);
     }
     findPairs();
     sortFound();

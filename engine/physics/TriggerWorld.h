@@ -73,14 +73,21 @@ private:
         bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
         bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
     };
+    // Per participating collider, in serial order, split by use: what the
+    // exact test reads (one cache line each) apart from what only events
+    // need, so that a large field's candidate tests stay in cache.
     struct Entry {
         Collider* c;
-        Object* body;
-        Shape s;
-        bool trigger;
-        Vec2 sweep;  // world motion since the last step (swept colliders)
-        uint8_t hooks;  // the trigger hooks of its object and body
         uint64_t serial;
+        uint8_t hooks;  // the trigger hooks of its object and body
+    };
+    struct Narrow {
+        Vec2 center, half, axisX, axisY;
+        float radius;
+        float minX, minY, maxX, maxY;
+        bool circle, trigger, moved;  // moved: a non-zero sweep in sweeps_
+        Object* body;
+        Shape shape() const;
     };
     // A shape in one cell, with its box inline so a cell's pairs read
     // one run of memory.
@@ -106,6 +113,9 @@ private:
 
     std::vector<Collider*> colliders_;
     std::vector<Entry> entries_;
+    std::vector<Narrow> narrow_;
+    std::vector<Vec2> sweeps_;    // world motion since the last step (swept colliders)
+    std::vector<uint32_t> perm_;  // scratch: serial order
     std::vector<Pair> pairs_;     // touching at the last step, sorted
     std::vector<Pair> current_;   // scratch
     std::vector<uint64_t> found_; // candidate pairs as (index a << 32 | index b)
