@@ -190,11 +190,12 @@ bool sweptBoxBox(const TriggerWorld::Shape& a, const TriggerWorld::Shape& b, Vec
 
 // Grid coordinates stay well inside int range whatever the positions. (A
 // plain truncation with a fix-up: floor() is a library call on the base
-// instruction set, and this runs a few times per shape.)
+// instruction set, and this runs a few times per shape. Without branches:
+// the signs of a large field's coordinates are past predicting.)
 int32_t cellOf(float v, float inv) {
-    float f = std::clamp(v * inv, -1.0e9f, 1.0e9f);
+    float f = std::min(std::max(v * inv, -1.0e9f), 1.0e9f);
     int32_t c = int32_t(f);
-    return float(c) > f ? c - 1 : c;
+    return c - int32_t(float(c) > f);
 }
 
 uint32_t cellHash(int32_t cx, int32_t cy) {
@@ -324,11 +325,16 @@ void TriggerWorld::findPairs() {
     }
     for (uint32_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
     sorted_.resize(itemCount);
+    auto cellKey = [](int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); };
+    if (!dense) cells_.resize(itemCount);
     for (uint32_t i = 0; i < n; ++i) {
         const Bounds& b = bounds_[i];
         for (int32_t y = b.y0; y <= b.y1; ++y)
-            for (int32_t x = b.x0; x <= b.x1; ++x)
-                sorted_[bucketStart_[bucketOf(x, y)]++] = {x, y, i, b.x0, b.y0, b.minX, b.minY, b.maxX, b.maxY};
+            for (int32_t x = b.x0; x <= b.x1; ++x) {
+                uint32_t at = bucketStart_[bucketOf(x, y)]++;
+                sorted_[at] = {i, b.x0, b.y0, b.minX, b.minY, b.maxX, b.maxY};
+                if (!dense) cells_[at] = cellKey(x, y);
+            }
     }
     // Each start was advanced to the bucket's end, the next one's start.
     for (uint32_t b = buckets; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
@@ -336,15 +342,25 @@ void TriggerWorld::findPairs() {
 
     for (uint32_t b = 0; b < buckets; ++b) {
         const uint32_t from = bucketStart_[b], to = bucketStart_[b + 1];
+        if (to - from < 2) continue;
+        int32_t cx = 0, cy = 0;
+        if (dense) {
+            cx = gx0 + int32_t(b % uint32_t(gw));
+            cy = gy0 + int32_t(b / uint32_t(gw));
+        }
         for (uint32_t p = from; p + 1 < to; ++p) {
             const CellItem& u = sorted_[p];
+            if (!dense) {
+                cx = int32_t(uint32_t(cells_[p] >> 32));
+                cy = int32_t(uint32_t(cells_[p]));
+            }
             for (uint32_t q = p + 1; q < to; ++q) {
+                if (!dense && cells_[q] != cells_[p]) continue;  // another cell in the same bucket
                 const CellItem& v = sorted_[q];
-                if (u.cx != v.cx || u.cy != v.cy) continue;  // another cell in the same bucket
                 if (u.maxX < v.minX || v.maxX < u.minX || u.maxY < v.minY || v.maxY < u.minY) continue;
                 // Only in the cell of the corner where the boxes start to
                 // overlap (floor is monotonic, so that is the larger first cell).
-                if (std::max(u.x0, v.x0) != u.cx || std::max(u.y0, v.y0) != u.cy) continue;
+                if (std::max(u.x0, v.x0) != cx || std::max(u.y0, v.y0) != cy) continue;
                 testPair(std::min(u.entry, v.entry), std::max(u.entry, v.entry));
             }
         }

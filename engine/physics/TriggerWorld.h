@@ -90,9 +90,9 @@ private:
         Shape shape() const;
     };
     // A shape in one cell, with its box inline so a cell's pairs read
-    // one run of memory.
+    // one run of memory. The cell itself follows from the bucket on a dense
+    // grid; hash buckets keep it apart, in cells_.
     struct CellItem {
-        int32_t cx, cy;  // the cell
         uint32_t entry;
         int32_t x0, y0;  // the shape's first cell
         float minX, minY, maxX, maxY;
@@ -121,6 +121,7 @@ private:
     std::vector<uint64_t> found_; // candidate pairs as (index a << 32 | index b)
     std::vector<Bounds> bounds_;
     std::vector<CellItem> sorted_;
+    std::vector<uint64_t> cells_;  // hash buckets only: each item's cell
     std::vector<uint32_t> bucketStart_;
     std::vector<uint32_t> large_;
     std::vector<float> extents_;    // scratch: for the median
