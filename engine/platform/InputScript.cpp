@@ -202,7 +202,7 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
 
 InputRecorder::InputRecorder(World& w) {
     for (int k = 0; k < int(Key::Count); ++k)
-        if (w.input().getKey(Key(k))) held_.push_back(Key(k));
+        held_[size_t(k)] = w.input().getKey(Key(k));
     axis_ = w.input().axis;
 }
 
@@ -242,27 +242,24 @@ void InputRecorder::capture(World& w, double step) {
     }
     // Keys: what went down this frame, then what is up now that was held
     // (or went down and up again within the frame).
-    std::vector<Key> now;
-    for (int k = 0; k < int(Key::Count); ++k)
-        if (in.getKey(Key(k))) now.push_back(Key(k));
-    auto has = [](const std::vector<Key>& v, Key k) { return std::find(v.begin(), v.end(), k) != v.end(); };
     for (int k = 0; k < int(Key::Count); ++k) {
         Key key = Key(k);
         bool down = in.getKeyDown(key);
+        bool now = in.getKey(key);
         ScriptEvent e;
         e.key = key;
-        if (down && !has(now, key)) {
+        if (down && !now) {
             e.kind = ScriptEvent::Press;
             add(e);
         } else if (down) {
             e.kind = ScriptEvent::KeyDown;
             add(e);
-        } else if (has(held_, key) && !has(now, key)) {
+        } else if (held_[size_t(k)] && !now) {
             e.kind = ScriptEvent::KeyUp;
             add(e);
         }
+        held_[size_t(k)] = now;
     }
-    held_ = std::move(now);
     if (in.back()) {
         ScriptEvent e;
         e.kind = ScriptEvent::Back;

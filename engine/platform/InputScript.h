@@ -21,6 +21,7 @@
 // Frames count from the run's first frame (0). Pointer positions are in
 // canvas coordinates: 1080 high, origin bottom-left, whatever the window
 // size. Keys: Q W E R A Up Down Left Right Escape Space Enter F1.
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,7 +81,7 @@ public:
 
 private:
     long long frame_ = 0;
-    std::vector<Key> held_;
+    std::array<bool, size_t(Key::Count)> held_{};  // a fixed set: no allocation a frame
     Vec2 axis_;
     bool stepSet_ = false;
     double lastStep_ = 0;
