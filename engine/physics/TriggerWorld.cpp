@@ -263,6 +263,7 @@ void TriggerWorld::testPair(uint32_t i, uint32_t j) {
 
 void TriggerWorld::findPairs() {
     found_.clear();
+    candidates_.clear();
     const uint32_t n = uint32_t(entries_.size());
     if (n < 2) return;
     // Cell size from the shapes: about one and a half times their median
@@ -361,9 +362,20 @@ void TriggerWorld::findPairs() {
                 // Only in the cell of the corner where the boxes start to
                 // overlap (floor is monotonic, so that is the larger first cell).
                 if (std::max(u.x0, v.x0) != cx || std::max(u.y0, v.y0) != cy) continue;
-                testPair(std::min(u.entry, v.entry), std::max(u.entry, v.entry));
+                candidates_.push_back(uint64_t(std::min(u.entry, v.entry)) << 32 | std::max(u.entry, v.entry));
             }
         }
+    }
+    // The exact tests read two shapes from anywhere in the field: fetched a
+    // few candidates ahead, their misses overlap.
+    constexpr size_t kAhead = 16;
+    for (size_t k = 0; k < candidates_.size(); ++k) {
+        if (k + kAhead < candidates_.size()) {
+            uint64_t ahead = candidates_[k + kAhead];
+            __builtin_prefetch(&narrow_[size_t(ahead >> 32)]);
+            __builtin_prefetch(&narrow_[size_t(ahead & 0xffffffffu)]);
+        }
+        testPair(uint32_t(candidates_[k] >> 32), uint32_t(candidates_[k]));
     }
 
     // Large shapes meet every other shape, and each other once.

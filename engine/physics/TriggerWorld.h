@@ -118,7 +118,8 @@ private:
     std::vector<uint32_t> perm_;  // scratch: serial order
     std::vector<Pair> pairs_;     // touching at the last step, sorted
     std::vector<Pair> current_;   // scratch
-    std::vector<uint64_t> found_; // candidate pairs as (index a << 32 | index b)
+    std::vector<uint64_t> found_; // touching pairs as (index a << 32 | index b)
+    std::vector<uint64_t> candidates_;  // scratch: pairs whose boxes meet, alike
     std::vector<Bounds> bounds_;
     std::vector<CellItem> sorted_;
     std::vector<uint64_t> cells_;  // hash buckets only: each item's cell
