@@ -50,21 +50,7 @@ std::string readFile(const std::string& p) {
 SaveData record(eng::World& w) {
     auto* db = w.find<PlayerDatabase>();
     if (!db) fail("no PlayerDatabase");
-    SaveData d;
-    d.firstPlayer = db->FirstPlayer;
-    d.itemSelect = db->ItemSelect;
-    d.skillSelect = db->SkillSelect;
-    d.bGMvalue = db->BGMvalue;
-    d.sfxValue = db->SfxValue;
-    d.arrow = db->Arrow;
-    d.symmetry = db->Symmetry;
-    d.skillLv = db->SkillLv;
-    d.itemBuy = db->ItemBuy;
-    d.bestScore = db->BestScore;
-    d.emblemLv = db->EmblemLv;
-    d.gold = db->Gold;
-    d.goldPlusAd = db->GoldPlusAd;
-    return d;
+    return fromDatabase(*db);
 }
 
 // One object, the thirteen members in order with the right kinds, in the

@@ -11,7 +11,6 @@
 #include <vector>
 
 namespace talvo {
-namespace {
 
 SaveData fromDatabase(const PlayerDatabase& db) {
     SaveData d;
@@ -30,6 +29,8 @@ SaveData fromDatabase(const PlayerDatabase& db) {
     d.itemBuy.assign(db.ItemBuy.begin(), db.ItemBuy.end());
     return d;
 }
+
+namespace {
 
 void toDatabase(const SaveData& d, PlayerDatabase& db) {
     db.FirstPlayer = d.firstPlayer;

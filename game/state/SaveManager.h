@@ -11,6 +11,9 @@ namespace talvo {
 
 class PlayerDatabase;
 
+// The persisted fields of the shared record, as the file holds them.
+SaveData fromDatabase(const PlayerDatabase& db);
+
 class SaveManager : public eng::Behaviour<SaveManager> {
 public:
     static inline eng::Ref<SaveManager> instance;
