@@ -11,6 +11,7 @@ namespace talvo::art {
 constexpr int kFloorOrder = -100;
 constexpr int kGridOrder = -99;
 constexpr int kWallOrder = -90;
+constexpr int kFlashOrder = 7;   // the hero's cast flash, under every enemy and warning
 constexpr int kArrowOrder = 11;  // the facing pointer, under the hero
 constexpr int kHeroOrder = 14;   // over the enemies, under the projectiles
 

@@ -110,7 +110,7 @@ void priceLine(World& w, Object& parent, const char* name, Vec2 pos) {
 // shop shows and hides it); the press still reaches the shop, which ignores it.
 void shortOfGold(Object& button) {
     auto size = button.get<eng::RectTransform>()->size;
-    auto& cover = shape(button.world(), "Short", &button, {0, 0}, size, Shape::RoundRect, Color::hex(0x2A3145, 0.9f),
+    auto& cover = shape(button.world(), "Short", &button, {0, 0}, size, Shape::RoundRect, Color::hex(0x2A3145),
                         std::min(size.x, size.y) * 0.28f);
     label(button.world(), "Text", &cover, {0, 0}, size, "골드 부족", 40, color::kTextDim, Align::Center, true);
     cover.setActive(false);
@@ -125,7 +125,7 @@ void itemScreen(World& w, Object& canvas, const Binder& on) {
     auto& captions = box(w, "Names", &s, {-345, -20}, {760, 560});
     for (int i = 0; i < 8; ++i) {
         Vec2 at{-291.f + 194.f * float(i % 4), 170.f - 280.f * float(i / 4)};
-        label(w, std::to_string(i), &captions, at + Vec2{0, -130}, {190, 84}, names[i], 32, color::kTextDim);
+        label(w, std::to_string(i), &captions, at + Vec2{0, -130}, {172, 84}, names[i], 32, color::kTextDim);
         auto& cell = button(w, std::to_string(i), &grid, at, {170, 170}, color::kCell, "", 0,
                             on(&ShopManager::ItemGridSelect));
         auto& pic = box(w, "Picture", &cell, {0, 0}, {146, 146});
@@ -183,7 +183,7 @@ void skillScreen(World& w, Object& canvas, const Binder& on) {
         shape(w, "Box", &cell, {0, 0}, {346, 230}, Shape::RoundRect, Color(0.04f, 0.06f, 0.12f, 0.62f), 64);
     }
 
-    auto& d = panel(w, "DescribePanel", &s, {395, -30}, {640, 820}, color::kCardDeep, 30);
+    auto& d = panel(w, "DescribePanel", &s, {395, -20}, {640, 820}, color::kCardDeep, 30);
     auto& pics = box(w, "SkillImage", &d, {0, 312}, {140, 140});
     for (int k = 0; k < 4; ++k) {
         auto& p = box(w, std::to_string(k), &pics, {0, 0}, {140, 140});
@@ -195,9 +195,9 @@ void skillScreen(World& w, Object& canvas, const Binder& on) {
     up.get<eng::Image>()->raycastTarget = false;
     label(w, "UpgradeTitle", &d, {0, -118}, {560, 44}, "", 32, color::kTextDim);
     label(w, "UpgradeDescription", &d, {0, -172}, {560, 56}, "", 42, color::kText, Align::Center, true);
-    priceLine(w, d, "SkillPrice", {0, -250});
-    label(w, "MaxLevel", &d, {0, -350}, {380, 100}, "최대 레벨", 40, color::kGold, Align::Center, true);
-    shortOfGold(button(w, "Purchase", &d, {0, -350}, {380, 126}, color::kOrange, "강화", 46,
+    priceLine(w, d, "SkillPrice", {0, -244});
+    label(w, "MaxLevel", &d, {0, -338}, {380, 100}, "최대 레벨", 40, color::kGold, Align::Center, true);
+    shortOfGold(button(w, "Purchase", &d, {0, -338}, {380, 126}, color::kOrange, "강화", 46,
                        on(&ShopManager::SkillUpgrade)));
 }
 
@@ -222,10 +222,10 @@ void emblemScreen(World& w, Object& canvas) {
     auto& ladder = panel(w, "Ladder", &s, {390, -140}, {560, 520}, color::kCardDeep, 30);
     label(w, "Caption", &ladder, {0, 222}, {500, 44}, "등급", 32, color::kTextDim);
     for (int i = 0; i < 10; ++i) {
-        Vec2 p{-232.f + 272.f * float(i / 5), 150.f - 88.f * float(i % 5)};
+        Vec2 p{-236.f + 266.f * float(i / 5), 150.f - 88.f * float(i % 5)};
         auto& e = box(w, "Tier" + std::to_string(i), &ladder, p, {72, 72});
         emblemPicture(w, e, i, 70);
-        label(w, "Name", &ladder, p + Vec2{124, 0}, {196, 50}, tiers[i], 32, tierColor(i), Align::Left);
+        label(w, "Name", &ladder, p + Vec2{152, 0}, {200, 50}, tiers[i], 32, tierColor(i), Align::Left);
     }
 }
 

@@ -246,8 +246,11 @@ void buildPlayer(eng::World& w) {
     for (const char* b : {"q", "e", "r", "run", "death", "rebirth", "default"}) ani.declare(b, false);
     addHeroPoses(ani);
     const int o = art::kHeroOrder;
-    // The cast flash: tinted and faded by the pose every frame.
-    auto& flash = art::spriteObject(w, "Flash", &figure, {}, Shape::Circle, {1.7f, 1.7f}, Color(1, 1, 1), o - 2, true);
+    // The cast flash: a ring tinted and faded by the pose every frame, drawn
+    // under the enemies so it never hides one.
+    auto& flash = art::spriteObject(w, "Flash", &figure, {}, Shape::Ring, {1.7f, 1.7f}, Color(1, 1, 1),
+                                    art::kFlashOrder, true);
+    flash.get<eng::SpriteRenderer>()->sprite.thickness = 0.16f;
     flash.get<eng::SpriteRenderer>()->setAlpha(0);
     for (const art::HeroPart& p : art::kHeroParts) {
         if (&p == &outline) continue;
