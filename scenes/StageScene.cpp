@@ -145,9 +145,11 @@ void buildStageEmblems(eng::World& w, Object& canvas) {
         // picture and its name follow it.
         auto& e = art::imageObject(w, "Stage" + std::to_string(s), now, kCentre, {}, {320, 360}, Shape::None,
                                    Color(1, 1, 1, 0));
-        auto& picture = art::uiObject(w, "Picture", e, kCentre, {0, 30}, {280, 280});
-        lobby::emblemPicture(w, picture, s + 1, 280);
-        auto& name = art::textObject(w, "Name", e, kCentre, {0, -150}, {420, 64}, kTierNames[s + 1], 48,
+        // The name above the picture, clear of the middle where the hero
+        // usually stands.
+        auto& picture = art::uiObject(w, "Picture", e, kCentre, {0, -20}, {250, 250});
+        lobby::emblemPicture(w, picture, s + 1, 250);
+        auto& name = art::textObject(w, "Name", e, kCentre, {0, 150}, {420, 64}, kTierNames[s + 1], 48,
                                      lobby::tierColor(s + 1));
         name.get<eng::Text>()->bold = true;
         name.get<eng::Text>()->outline = true;

@@ -146,6 +146,13 @@ bool looks(const std::string& dir, int width, int height) {
         h.step();
     }
     snap("run");
+    // A new tier's emblem at its full alpha, as the stage manager shows it.
+    if (eng::Object* e = h.world.findObject("Canvas")->child("NowStage/Stage3")) {
+        e->setActive(true);
+        e->get<eng::Image>()->color.a = 1;
+        snap("run-emblem");
+        e->setActive(false);
+    }
     h.world.find<UIManager>()->Pause();
     snap("run-pause");
     // Over and won, each in a run of its own (the angel would revive him).
