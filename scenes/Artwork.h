@@ -75,8 +75,4 @@ eng::Object& textObject(eng::World& w, const std::string& name, eng::Object& par
 eng::Object& button(eng::World& w, const std::string& name, eng::Object& parent, eng::Vec2 anchor, eng::Vec2 at,
                     eng::Vec2 size, const std::string& label, eng::Color color);
 
-// The emblem of a tier (0 Unranked .. 9 Challenger): its colour and shape.
-eng::Color tierColor(int tier);
-eng::Shape tierShape(int tier);
-
 }  // namespace talvo::art
