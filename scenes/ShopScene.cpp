@@ -222,7 +222,7 @@ void emblemScreen(World& w, Object& canvas) {
     auto& ladder = panel(w, "Ladder", &s, {390, -140}, {560, 520}, color::kCardDeep, 30);
     label(w, "Caption", &ladder, {0, 222}, {500, 44}, "등급", 32, color::kTextDim);
     for (int i = 0; i < 10; ++i) {
-        Vec2 p{-236.f + 266.f * float(i / 5), 150.f - 88.f * float(i % 5)};
+        Vec2 p{-246.f + 250.f * float(i / 5), 150.f - 88.f * float(i % 5)};
         auto& e = box(w, "Tier" + std::to_string(i), &ladder, p, {72, 72});
         emblemPicture(w, e, i, 70);
         label(w, "Name", &ladder, p + Vec2{152, 0}, {200, 50}, tiers[i], 32, tierColor(i), Align::Left);
