@@ -202,8 +202,6 @@ void skillScreen(World& w, Object& canvas, const Binder& on) {
 }
 
 void emblemScreen(World& w, Object& canvas) {
-    static const char* const tiers[10] = {"Unranked", "Iron",    "Bronze", "Silver",      "Gold",
-                                          "Platinum", "Diamond", "Master", "Grandmaster", "Challenger"};
     auto& s = screen(w, canvas, "EmblemPanel", "엠블럼", "가장 멀리 도달한 스테이지가 나의 등급이 됩니다.");
     auto& stand = shape(w, "Stand", &s, {-330, -10}, {560, 560}, Shape::Circle, Color::hex(0x24335C, 0.8f));
     shape(w, "Inner", &stand, {0, 0}, {440, 440}, Shape::Circle, Color::hex(0x2D3F70, 0.7f));
@@ -225,7 +223,7 @@ void emblemScreen(World& w, Object& canvas) {
         Vec2 p{-246.f + 250.f * float(i / 5), 150.f - 88.f * float(i % 5)};
         auto& e = box(w, "Tier" + std::to_string(i), &ladder, p, {72, 72});
         emblemPicture(w, e, i, 70);
-        label(w, "Name", &ladder, p + Vec2{152, 0}, {200, 50}, tiers[i], 32, tierColor(i), Align::Left);
+        label(w, "Name", &ladder, p + Vec2{152, 0}, {200, 50}, kTierNames[i], 32, tierColor(i), Align::Left);
     }
 }
 
@@ -304,8 +302,6 @@ void adPopup(World& w, Object& canvas, const Binder& on) {
 }
 
 void helpPopup(World& w, Object& canvas, const Binder& on) {
-    static const char* const tiers[10] = {"Unranked", "Iron",    "Bronze", "Silver",      "Gold",
-                                          "Platinum", "Diamond", "Master", "Grandmaster", "Challenger"};
     auto& p = popup(w, canvas, "HelpPanel");
     auto& help = panel(w, "Help", &p, {0, -10}, {1560, 940}, color::kCard, 40);
     label(w, "Title", &help, {-560, 400}, {400, 80}, "도움말", 50, color::kText, Align::Left, true);
@@ -365,7 +361,7 @@ void helpPopup(World& w, Object& canvas, const Binder& on) {
                           i % 2 ? color::kCardDeep : Color::hex(0x22304F), 22);
         auto& e = box(w, "Emblem", &row, {-630, 0}, {84, 84});
         emblemPicture(w, e, i + 1, 82);
-        label(w, "Tier", &row, {-400, 0}, {320, 80}, tiers[i + 1], 38, tierColor(i + 1), Align::Left, true);
+        label(w, "Tier", &row, {-400, 0}, {320, 80}, kTierNames[i + 1], 38, tierColor(i + 1), Align::Left, true);
         label(w, "Stage", &row, {-40, 0}, {260, 80}, "스테이지 " + std::to_string(i + 1), 32, color::kTextDim,
               Align::Left);
         label(w, "NeedScore", &row, {400, 0}, {560, 80}, "", 36, color::kText, Align::Right, true);

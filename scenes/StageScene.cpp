@@ -133,9 +133,6 @@ void buildPauseButton(eng::World& w, Object& canvas) {
         art::imageObject(w, "Bar", b, kCentre, {x, 0}, {20, 58}, Shape::RoundRect, art::kTextLight);
 }
 
-const char* const kTierNames[10] = {"Unranked", "Iron",    "Bronze", "Silver",      "Gold",
-                                    "Platinum", "Diamond", "Master", "Grandmaster", "Challenger"};
-
 // The tier a new stage earns: the lobby's emblem of that tier with its name.
 void buildStageEmblems(eng::World& w, Object& canvas) {
     auto& now = art::uiObject(w, "NowStage", canvas, kCentre, {0, 200}, {320, 360});
@@ -149,7 +146,7 @@ void buildStageEmblems(eng::World& w, Object& canvas) {
         // usually stands.
         auto& picture = art::uiObject(w, "Picture", e, kCentre, {0, -20}, {250, 250});
         lobby::emblemPicture(w, picture, s + 1, 250);
-        auto& name = art::textObject(w, "Name", e, kCentre, {0, 150}, {420, 64}, kTierNames[s + 1], 48,
+        auto& name = art::textObject(w, "Name", e, kCentre, {0, 150}, {420, 64}, lobby::kTierNames[s + 1], 48,
                                      lobby::tierColor(s + 1));
         name.get<eng::Text>()->bold = true;
         name.get<eng::Text>()->outline = true;
