@@ -96,3 +96,72 @@ TEST(BehaviourStage, BossTalvoQShotLeavesItsOwnBody) {
     EXPECT_FALSE(a.Explosion->activeSelf());
     EXPECT_NEAR(eng::distance(shot->transform.position(), from), 15 * 6 / 60.0, 0.05);
 }
+
+// A boss's attacks end with it: the fan of lasers the stage-7 boss had
+// announced when it fell stops hurting at once, its warnings fade out, and
+// the next stage opens without a beam from the empty place, while the hero
+// stands where one of them pointed. The copies come back whole.
+TEST(BehaviourStage, ADeadBossTakesItsAnnouncedLasersWithIt) {
+    struct FirstStageReset {
+        ~FirstStageReset() { StageManager::FirstStage = 0; }
+    } reset;
+    StageManager::FirstStage = 6;
+    StageFixture s([](PlayerDatabase& db) { db.WantEnemyCount[6] = 1; });
+    auto* sk = s.h.world.find<SkillManager>();
+    eng::Object* hero = s.h.world.objectWithTag("PLAYER");
+    ASSERT_TRUE(s.stepWhile([&] { return !s.ordinary().empty() && s.ordinary()[0]->started(); }, 15));
+    s.killAll();
+    ASSERT_TRUE(s.stepWhile([&] { return !s.bosses().empty(); }, 5));
+    EnemyCtrl* boss = s.bosses()[0];
+
+    // Wait for a warning with most of its second still to run.
+    auto warned = [&] {
+        std::vector<eng::Object*> out;
+        for (auto& r : sk->BossQuorinAttackArray)
+            if (auto* o = r.get(); o && o->activeSelf() && !o->get<QuorinAttackCtrl>()->HitLaser->activeSelf())
+                out.push_back(o);
+        return out;
+    };
+    eng::Object* aimed = nullptr;
+    Taken taken;
+    taken.poll(sk->BossQuorinAttackArray);
+    ASSERT_TRUE(s.stepWhile(
+        [&] {
+            if (taken.poll(sk->BossQuorinAttackArray) == 0) return false;
+            aimed = warned().back();
+            return true;
+        },
+        10));
+    s.h.step(12);  // 0.2 s into its warning
+    ASSERT_TRUE(aimed->activeSelf());
+    auto* warn = aimed->get<eng::SpriteRenderer>();
+    const float shown = warn->drawnColor().a;
+    ASSERT_GT(shown, 0);
+    // The hero steps onto its line, four units out, and the boss falls.
+    hero->transform.setPosition(aimed->transform.position() + aimed->transform.right() * 4);
+    boss->Ahit(false, 1000000);
+    const double death = s.now();
+    ASSERT_FALSE(warned().empty());
+
+    bool fired = false, halfway = false;
+    while (s.now() < death + 1.5) {
+        s.h.step();
+        for (auto& r : sk->BossQuorinAttackArray)
+            if (auto* o = r.get(); o && o->activeSelf() && o->get<QuorinAttackCtrl>()->HitLaser->activeSelf())
+                fired = true;
+        if (!halfway && s.now() >= death + 0.15) {
+            halfway = true;
+            if (aimed->activeSelf()) EXPECT_LT(warn->drawnColor().a, shown * 0.75f) << "the warning fades";
+        }
+    }
+    EXPECT_FALSE(fired) << "a dead boss's laser fired";
+    EXPECT_EQ(s.db->NowStage, 7);
+    EXPECT_FALSE(s.db->PlayerDeath) << "the hero on the warned line lives";
+    for (auto& r : sk->BossQuorinAttackArray) EXPECT_EQ(r.get(), nullptr) << "every copy given back";
+    // Whole for the next use: enabled, collidable, its warning at rest.
+    auto* c = aimed->get<QuorinAttackCtrl>();
+    EXPECT_TRUE(c->enabled());
+    EXPECT_TRUE(c->hitLaserCo->enabled());
+    EXPECT_FLOAT_EQ(warn->color.a, 0.3f);
+    EXPECT_EQ(c->Live, 0);
+}
