@@ -279,14 +279,17 @@ void registerEnemyTemplates() {
     // it is the longer fight that wears a new player down.
     // Its routine turns root motion on for 3 s, then off for its special
     // move ("Specific"), 3 s. The lunge is the clip of the root-motion phase:
-    // on top of its 1.25 u/s walk, 2 u/s at the peak of each one-second
-    // lunge (3.25 u/s in all, faster than the hero's 2), 1 u/s on average,
-    // so those 3 s average 2.25 u/s. The hero loses about 0.75 units to it
-    // and wins back 2.25 while it braces, walking: it presses him without
-    // cornering him for good. The brace (low and wide, glowing) shows that
-    // the lunges are about to come back. The fight is kept short: at 4,000
-    // hit points it ended two bot runs in five with nothing bought (100
-    // seeds), at 2,500 a few in a hundred.
+    // on top of its 1.25 u/s walk, 1.5 u/s at the peak of each one-second
+    // lunge (2.75 u/s in all, faster than the hero's 2), 0.75 u/s on
+    // average, so those 3 s average the hero's own 2 u/s, and he wins back
+    // 2.25 units while it braces, walking: it presses him without cornering
+    // him for good. The brace (low and wide, glowing) shows that the lunges
+    // are about to come back. The fight is kept short: at 4,000 hit points
+    // it ended two bot runs in five with nothing bought (100 seeds), at
+    // 2,500 a few in a hundred. With the lunges first in each cycle, a 2 u/s
+    // lunge (3.25 in all) tripled the bot's deaths to this boss (600 seeds,
+    // nothing bought: 49 against 15 when the lunges came second); at 1.5 u/s
+    // they are back at 15.
     reg({"BossMorvik", "BossMorvik", 2500, 1.25f, true,
          {Shape::RoundRect, {0.85f, 0.85f}, 0xE07A20, 0.42f, 2, 0xFF4D4D, Shape::Triangle}},
         [](eng::World&, eng::Object& root) {
@@ -298,7 +301,7 @@ void registerEnemyTemplates() {
                 .pose({.part = "Core", .scale = {1.3f, 1.3f}, .hz = 2});
             a.addClip("lunge")
                 .onBool("Specific", false)
-                .root({2, 0}, 1)
+                .root({1.5f, 0}, 1)
                 .pose({.scale = {0.85f, 1.25f}, .tint = Color::hex(0xFFE0C0), .tintAmount = 0.3f, .hz = 1})
                 .pose({.part = "Crown", .offset = {0, -0.08f}, .hz = 1})
                 .pose({.part = "Core", .scale = {1.5f, 1.5f}, .hz = 1});

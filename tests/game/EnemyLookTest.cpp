@@ -208,7 +208,7 @@ TEST(EnemyLook, TheHeavyBossLungesFasterThanItWalks) {
     lunge /= lungeFrames;
     EXPECT_NEAR(walk, ec->orSpeed, 0.02) << "the special move is the chase alone";
     EXPECT_GT(lunge, walk * 1.5);
-    EXPECT_GT(peak, 3.0) << "faster than the hero at the lunge's peak";
+    EXPECT_GT(peak, 2.5) << "faster than the hero (2 u/s) at the lunge's peak";
     EXPECT_LT(lunge, 2.6) << "on average it stays near the hero's own speed";
 }
 
