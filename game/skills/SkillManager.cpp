@@ -473,7 +473,9 @@ void SkillManager::EndingStep() {
         float k = BossAttackFade > 0 ? 1 - eng::clamp01(e.time / BossAttackFade) : 0;
         for (auto& [sr, alpha] : e.sprites)
             if (auto* s = sr.get()) s->color.a = alpha * k;
-        if (attack && k > 0) {
+        eng::Object* copy = e.copy.get();
+        const bool inPlay = attack && copy && copy->activeSelf() && *e.live(*attack) == 0;
+        if (inPlay && k > 0) {
             ++i;
             continue;
         }
@@ -482,10 +484,8 @@ void SkillManager::EndingStep() {
             if (auto* s = sr.get()) s->color.a = alpha;
         for (const auto& c : e.colliders)
             if (auto* col = c.get()) col->setEnabled(true);
-        if (attack) {
-            attack->setEnabled(true);
-            *e.live(*attack) = 1;
-        }
+        if (attack) attack->setEnabled(true);
+        if (inPlay) *e.live(*attack) = 1;
         endings.erase(endings.begin() + std::ptrdiff_t(i));
     }
 }
