@@ -165,3 +165,43 @@ TEST(BehaviourStage, ADeadBossTakesItsAnnouncedLasersWithIt) {
     EXPECT_FLOAT_EQ(warn->color.a, 0.3f);
     EXPECT_EQ(c->Live, 0);
 }
+
+// The same for the attacks that are already on their way: the boss balls
+// and rings stop hurting with their boss, are gone within the fade, and
+// come back whole (their own reset leaves colliders as it finds them).
+TEST(BehaviourStage, ADeadBossTakesItsBallsAndRingsWithIt) {
+    for (Fighter f : {Fighter{"BossBranok", &SkillManager::BossBrannokBallArray, 5},
+                      Fighter{"BossVespar", &SkillManager::BossVesparAttackArray, 1}}) {
+        SCOPED_TRACE(f.enemy);
+        StageFixture s;
+        auto* sk = s.h.world.find<SkillManager>();
+        eng::Object* hero = s.h.world.objectWithTag("PLAYER");
+        if (auto* c = hero->get<eng::CircleCollider>()) c->setEnabled(false);
+        hero->transform.setPosition({0, 0});
+        s.h.step();
+        eng::Object* enemy = s.h.world.instantiate(f.enemy);
+        enemy->transform.setPosition({2.5f, 1});
+        auto inPlay = [&] {
+            std::vector<eng::Object*> out;
+            for (auto& r : sk->*f.attacks)
+                if (auto* o = r.get()) out.push_back(o);
+            return out;
+        };
+        ASSERT_TRUE(s.stepWhile([&] { return !inPlay().empty(); }, f.within));
+        s.h.step(6);
+        std::vector<eng::Object*> out = inPlay();
+        ASSERT_FALSE(out.empty());
+        auto* boss = enemy->get<EnemyCtrl>();
+        boss->ShieldBool = false;  // the ring boss's shield would take the blow
+        boss->Ahit(false, 10000000);
+        s.h.step();
+        ASSERT_TRUE(s.bosses().empty());
+        for (auto* o : out) EXPECT_FALSE(o->get<eng::Collider>()->enabled()) << "harmless at once";
+        s.h.step(int(sk->BossAttackFade * 60) + 2);
+        EXPECT_TRUE(inPlay().empty()) << "gone within the fade";
+        for (auto* o : out) {
+            EXPECT_TRUE(o->get<eng::Collider>()->enabled());
+            EXPECT_FLOAT_EQ(o->get<eng::SpriteRenderer>()->color.a, 1.f);
+        }
+    }
+}
