@@ -36,6 +36,18 @@ struct Taken {
     }
 };
 
+// The enemy placed near the hero at the arena's middle. Only watching: the
+// hero takes no hits.
+eng::Object* watched(StageFixture& s, const char* enemy) {
+    eng::Object* hero = s.h.world.objectWithTag("PLAYER");
+    if (auto* c = hero->get<eng::CircleCollider>()) c->setEnabled(false);
+    hero->transform.setPosition({0, 0});
+    s.h.step();
+    eng::Object* e = s.h.world.instantiate(enemy);
+    if (e) e->transform.setPosition({2.5f, 1});
+    return e;
+}
+
 }  // namespace
 
 TEST(BehaviourStage, EachKindFiresItsOwnAttack) {
@@ -49,14 +61,7 @@ TEST(BehaviourStage, EachKindFiresItsOwnAttack) {
         SCOPED_TRACE(f.enemy);
         StageFixture s;
         auto* sk = s.h.world.find<SkillManager>();
-        eng::Object* hero = s.h.world.objectWithTag("PLAYER");
-        // Only watching: the hero takes no hits here.
-        if (auto* c = hero->get<eng::CircleCollider>()) c->setEnabled(false);
-        hero->transform.setPosition({0, 0});
-        s.h.step();
-        eng::Object* enemy = s.h.world.instantiate(f.enemy);
-        ASSERT_NE(enemy, nullptr);
-        enemy->transform.setPosition({2.5f, 1});
+        ASSERT_NE(watched(s, f.enemy), nullptr);
         Taken taken;
         taken.poll(sk->*f.attacks);
         double start = s.now();
@@ -175,12 +180,8 @@ TEST(BehaviourStage, ADeadBossTakesItsBallsAndRingsWithIt) {
         SCOPED_TRACE(f.enemy);
         StageFixture s;
         auto* sk = s.h.world.find<SkillManager>();
-        eng::Object* hero = s.h.world.objectWithTag("PLAYER");
-        if (auto* c = hero->get<eng::CircleCollider>()) c->setEnabled(false);
-        hero->transform.setPosition({0, 0});
-        s.h.step();
-        eng::Object* enemy = s.h.world.instantiate(f.enemy);
-        enemy->transform.setPosition({2.5f, 1});
+        eng::Object* enemy = watched(s, f.enemy);
+        ASSERT_NE(enemy, nullptr);
         auto inPlay = [&] {
             std::vector<eng::Object*> out;
             for (auto& r : sk->*f.attacks)
