@@ -201,6 +201,7 @@ public:
         std::string text;
         int size;
         uint32_t rgba;
+        uint8_t align = 0;  // an eng::Align; TopLeft
     };
     std::vector<GuiLabel>& guiLabels() { return gui_; }
 

@@ -603,8 +603,8 @@ void Renderer::drawGuiLabels(World& world) {
     for (auto& l : world.guiLabels()) {
         Color c{float((l.rgba >> 24) & 255) / 255.f, float((l.rgba >> 16) & 255) / 255.f,
                 float((l.rgba >> 8) & 255) / 255.f, float(l.rgba & 255) / 255.f};
-        text_.draw(parseRichText(l.text, c.withAlpha(1)), {l.x, l.y, l.w, l.h}, l.size, false, Align::TopLeft, c.a,
-                   false);
+        text_.draw(parseRichText(l.text, c.withAlpha(1)), {l.x, l.y, l.w, l.h}, text_.fitSize(l.size, false, l.h),
+                   false, Align(l.align), c.a, false);
     }
 }
 

@@ -96,6 +96,23 @@ TTF_Font* TextRenderer::font(int px, bool bold) {
     return f;
 }
 
+int TextRenderer::fitSize(int px, bool bold, float height) {
+    px = std::clamp(px, 4, 400);
+    TTF_Font* f = font(px, bold);
+    if (!f || height <= 0) return px;
+    int skip = TTF_FontLineSkip(f);
+    if (float(skip) <= height) return px;
+    // The line grows about in step with the size: start there, then step
+    // down for the rounding of the font's own metrics.
+    int fit = std::clamp(int(float(px) * height / float(skip)), 4, px);
+    while (fit > 4) {
+        TTF_Font* g = font(fit, bold);
+        if (!g || float(TTF_FontLineSkip(g)) <= height) break;
+        --fit;
+    }
+    return fit;
+}
+
 int TextRenderer::measure(TTF_Font* f, const std::string& s) {
     int w = 0, h = 0;
     if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;

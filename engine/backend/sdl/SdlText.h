@@ -37,6 +37,9 @@ public:
     void draw(const std::vector<TextRun>& runs, SDL_FRect box, int px, bool bold, Align align, float alpha,
               bool outline);
 
+    // The largest size up to `px` whose line is at most `height` pixels.
+    int fitSize(int px, bool bold, float height);
+
     // While set, text is composited there instead of drawn by SDL.
     void setCompositor(Compositor* c) { into_ = c; }
 
