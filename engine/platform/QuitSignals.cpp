@@ -1,25 +1,64 @@
 #include "engine/platform/QuitSignals.h"
 
+#include <atomic>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 
 namespace eng {
 namespace {
 
-volatile std::sig_atomic_t gReceived = 0;
+// Read and written in the handler: lock-free atomics only.
+std::atomic<int> gReceived{0};
+std::atomic<int64_t> gFirstAtNs{0};
+std::atomic<int64_t> gSameRequestNs{0};
+std::atomic<bool> gQuitDone{false};
+static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction gPrevious[3];
 
-extern "C" void onQuitSignal(int sig) { gReceived = sig; }
+int64_t nowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);  // async-signal-safe
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+extern "C" void onQuitSignal(int sig) {
+    int64_t now = nowNs();
+    int none = 0;
+    if (gReceived.compare_exchange_strong(none, sig)) {
+        gFirstAtNs.store(now);
+        return;
+    }
+    if (!gQuitDone.load() || now - gFirstAtNs.load() < gSameRequestNs.load()) return;
+    // The quit has run and the process still has not ended: end it the way
+    // the signal would have (the parent sees which one).
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
+}
 
 }  // namespace
 
-QuitSignals::QuitSignals() {
+QuitSignals::QuitSignals(double sameRequestSeconds) {
     gReceived = 0;
+    gFirstAtNs = 0;
+    gQuitDone = false;
+    gSameRequestNs = int64_t(sameRequestSeconds * 1e9);
     for (int i = 0; i < 3; ++i) {
         struct sigaction sa{};
         sa.sa_handler = onQuitSignal;
+        // While one runs the others wait, so the first is noted whole.
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;  // the second one is not caught
+        for (int s : kSignals) sigaddset(&sa.sa_mask, s);
+        sa.sa_flags = SA_RESTART;
         sigaction(kSignals[i], &sa, &gPrevious[i]);
     }
 }
@@ -29,5 +68,7 @@ QuitSignals::~QuitSignals() {
 }
 
 int QuitSignals::received() { return gReceived; }
+
+void QuitSignals::quitDone() { gQuitDone = true; }
 
 }  // namespace eng

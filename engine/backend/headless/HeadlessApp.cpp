@@ -47,6 +47,7 @@ int runHeadless(AppOptions& o, const std::string& firstScene) {
         world.frame(o.frameStep ? o.frameStep(world, step) : step);
     }
     world.sendQuit();
+    QuitSignals::quitDone();
     if (o.afterRun) o.afterRun(world);
     return 0;
 }

@@ -592,6 +592,7 @@ int App::run(const std::string& firstScene) {
             if (o_.timing) printPeakMemory();
         }
         world.sendQuit();
+        QuitSignals::quitDone();
         if (o_.afterRun) o_.afterRun(world);
         world_ = nullptr;
     }
