@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace eng {
@@ -230,8 +231,19 @@ DataDirLock::DataDirLock(const std::string& dir) {
     dir_ = dir;
     Storage::createDirectory(dir);
     path_ = dir + "/talvo.lock";
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link: O_CREAT would make a file wherever it points.
+    do fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
+        error_ = errno;
+        state_ = State::Unavailable;
+        return;
+    }
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd_);
+        fd_ = -1;
         state_ = State::Unavailable;
         return;
     }
@@ -242,6 +254,7 @@ DataDirLock::DataDirLock(const std::string& dir) {
         state_ = State::Held;
         return;
     }
+    error_ = errno;
     state_ = errno == EWOULDBLOCK ? State::Busy : State::Unavailable;
     ::close(fd_);
     fd_ = -1;
@@ -249,6 +262,18 @@ DataDirLock::DataDirLock(const std::string& dir) {
 
 std::string DataDirLock::busyMessage() const {
     return "talvo: another copy of the game is already running on this data folder (" + dir_ + ")";
+}
+
+std::string DataDirLock::unavailableMessage() const {
+    std::string why = path_ + ": " + (error_ == ELOOP ? "a link is in its place" : std::strerror(error_));
+    return "talvo: the data folder cannot be locked (" + why +
+           "); not starting, so that no second copy can write over this one's save";
+}
+
+std::string DataDirLock::refusal() const {
+    if (state_ == State::Busy) return busyMessage();
+    if (state_ == State::Unavailable) return unavailableMessage();
+    return {};
 }
 
 DataDirLock::~DataDirLock() {

@@ -70,25 +70,33 @@ struct Storage {
 };
 
 // One running game per data folder: an advisory lock (flock) on a lock file
-// in the folder, held for as long as this object lives.
+// in the folder, held for as long as this object lives. A game that cannot
+// take it does not start: a second writer on the same save would overwrite
+// the other's progress, and playing on unsaved would lose this one's.
 class DataDirLock {
 public:
     enum class State {
         Held,         // ours
         Busy,         // another process holds it
-        Unavailable,  // no lock file could be made (the game still runs)
+        Unavailable,  // no lock file could be made or locked (`error`)
     };
     explicit DataDirLock(const std::string& dir);
     ~DataDirLock();
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
     State state() const { return state_; }
+    int error() const { return error_; }
     const std::string& path() const { return path_; }
     // The one line a second copy gives before it exits.
     std::string busyMessage() const;
+    // The one line a game that could not take the lock gives before it exits.
+    std::string unavailableMessage() const;
+    // Empty when held; else the line to give before exiting with status 1.
+    std::string refusal() const;
 
 private:
     int fd_ = -1;
+    int error_ = 0;
     State state_ = State::Unavailable;
     std::string path_;
     std::string dir_;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <sys/stat.h>
 #include <atomic>
+#include <functional>
 
 #include "engine/platform/Storage.h"
 #include "engine/StorageFaults.h"
@@ -195,8 +196,51 @@ TEST(StorageLock, OneHolderPerDataFolder) {
     }
     DataDirLock again(dir);
     EXPECT_EQ(again.state(), DataDirLock::State::Held) << "released with its holder";
+}
+
+// What stands where the lock file goes, or in the folder's place: none of it
+// is locked, none of it is written to, and each says why.
+TEST(StorageLock, NoLockFileNoLock) {
+    TempDir d;
     ASSERT_TRUE(Storage::writeText(d.file("plain"), "x"));
-    EXPECT_EQ(DataDirLock(d.file("plain")).state(), DataDirLock::State::Unavailable);
+    ASSERT_TRUE(Storage::writeText(d.file("target"), "the player's own file"));
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;  // returns the data folder
+        int error;
+    };
+    const Case cases[] = {
+        {"a file as the data folder", [&] { return d.file("plain"); }, ENOTDIR},
+        {"a folder in the lock's place",
+         [&] {
+             fs::create_directories(d.file("a") + std::string("/talvo.lock"));
+             return d.file("a");
+         },
+         EISDIR},
+        {"a link to a file",
+         [&] {
+             fs::create_directories(d.file("b"));
+             fs::create_symlink(d.file("target"), d.file("b") + std::string("/talvo.lock"));
+             return d.file("b");
+         },
+         ELOOP},
+        {"a link to nowhere",
+         [&] {
+             fs::create_directories(d.file("c"));
+             fs::create_symlink(d.file("made-by-the-lock"), d.file("c") + std::string("/talvo.lock"));
+             return d.file("c");
+         },
+         ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataDirLock lock(c.make());
+        EXPECT_EQ(lock.state(), DataDirLock::State::Unavailable);
+        EXPECT_EQ(lock.error(), c.error);
+        EXPECT_NE(lock.refusal().find("cannot be locked (" + lock.path() + ": "), std::string::npos) << lock.refusal();
+    }
+    EXPECT_FALSE(fs::exists(d.file("made-by-the-lock"))) << "no file made where a link points";
+    EXPECT_EQ(Storage::readText(d.file("target")), "the player's own file");
 }
 
 TEST(StorageFiles, CreateDirectoryMakesTheWholePath) {

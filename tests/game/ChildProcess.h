@@ -35,10 +35,11 @@ struct Child {
     };
 
     // Runs `argv` (argv[0] is the program) in its own process group, with
-    // `env` set (an empty value unsets) and `cwd` as its folder.
+    // `env` set (no value unsets) and `cwd` as its folder; as user `uid`
+    // when given and this process may change to it.
     static Child spawn(const std::vector<std::string>& argv, const std::string& outDir,
                        const std::map<std::string, std::optional<std::string>>& env = {},
-                       const std::string& cwd = {}) {
+                       const std::string& cwd = {}, int uid = -1) {
         Child c;
         c.outPath = outDir + "/child.out";
         c.errPath = outDir + "/child.err";
@@ -52,6 +53,7 @@ struct Child {
                 else ::unsetenv(k.c_str());
             }
             if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+            if (uid >= 0 && ::getuid() == 0 && (::setgid(gid_t(uid)) != 0 || ::setuid(uid_t(uid)) != 0)) ::_exit(126);
             std::vector<char*> a;
             for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
             a.push_back(nullptr);

@@ -23,8 +23,8 @@ int runHeadless(AppOptions& o, const std::string& firstScene) {
         return 2;
     }
     DataDirLock lock(Storage::dataDir());
-    if (lock.state() == DataDirLock::State::Busy) {
-        Log::line(lock.busyMessage());
+    if (std::string no = lock.refusal(); !no.empty()) {
+        Log::line(no);
         return 1;
     }
     QuitSignals signals;

@@ -482,13 +482,13 @@ int App::run(const std::string& firstScene) {
         }
     }
     DataDirLock lock(Storage::dataDir());
-    if (lock.state() == DataDirLock::State::Busy) {
-        Log::line(lock.busyMessage());
+    if (std::string no = lock.refusal(); !no.empty()) {
+        Log::line(no);
         // Someone who double-clicked has no terminal to read: say it in a box.
         const char* driver = SDL_GetCurrentVideoDriver();
         std::string d = driver ? driver : "";
         if (d != "offscreen" && d != "dummy")
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Talvo", lock.busyMessage().c_str(), window_);
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Talvo", no.c_str(), window_);
         close();
         return 1;
     }

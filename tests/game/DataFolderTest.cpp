@@ -1,0 +1,61 @@
+// The data folder as the game process finds it: locked or not, given on the
+// command line or found from the environment.
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "game/ChildProcess.h"
+
+using namespace talvo;
+using namespace talvo::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFirstVisit = R"({"firstPlayer":true,"gold":1234})";
+
+// A headless lobby visit of a few frames: when it runs, its quit saves the
+// cleared first-visit flag.
+std::vector<std::string> lobbyVisit(const std::string& dataDir) {
+    return {talvoExe(), "--headless", "--scene", "Shop", "--frames", "30", "--data-dir", dataDir};
+}
+
+}  // namespace
+
+// Without the lock a second copy could write over the first one's save, and
+// playing on unsaved would lose this one's progress: the game does not start.
+TEST(DataFolderProcess, WithoutItsLockTheGameDoesNotStart) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& data, int owner);
+    };
+    const Case cases[] = {
+        {"a folder where the lock goes", [](const std::string& data, int) { fs::create_directories(data + "/talvo.lock"); }},
+        {"a read-only data folder with a writable save folder",
+         [](const std::string& data, int owner) {
+             if (owner >= 0) {
+                 for (const std::string& p : {data, data + "/JsonFolder", data + "/JsonFolder/JsonSaveFile.txt"})
+                     ASSERT_EQ(::chown(p.c_str(), uid_t(owner), gid_t(owner)), 0) << p;
+             }
+             fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d("no-lock");
+        const std::string data = d / "data";
+        writeFile(data + "/JsonFolder/JsonSaveFile.txt", kFirstVisit);
+        // As root every folder is writable: play the player's part as nobody.
+        const int player = ::getuid() == 0 ? 65534 : -1;
+        c.make(data, player);
+        Child game = Child::spawn(lobbyVisit(data), d.str(), {}, {}, player);
+        Child::Status s = game.wait();
+        EXPECT_EQ(s.code, 1) << game.err();
+        EXPECT_NE(game.err().find("talvo: the data folder cannot be locked (" + data + "/talvo.lock: "),
+                  std::string::npos)
+            << game.err();
+        EXPECT_EQ(readFile(data + "/JsonFolder/JsonSaveFile.txt"), kFirstVisit) << "nothing played, nothing written";
+        fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
+    }
+}
