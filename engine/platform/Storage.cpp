@@ -174,6 +174,10 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
     // A name of our own: another process writing the same file (or a
     // leftover of a killed one) never shares or truncates it.
     static std::atomic<unsigned> serial{0};
+    // The file being replaced keeps its permissions (a save kept private
+    // stays private).
+    struct stat old{};
+    const bool keepMode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -183,7 +187,8 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = writeAll(sys, fd, text) && syncRetrying(sys, fd) == 0;
+    bool ok = (!keepMode || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(sys, fd, text) &&
+              syncRetrying(sys, fd) == 0;
     // Closed whatever happened; a failed close may be a lost write.
     if (sys.close(fd) != 0 && errno != EINTR) ok = false;
     if (ok && sys.rename(tmp.c_str(), target.c_str()) != 0) ok = false;
@@ -212,6 +217,14 @@ bool Storage::createDirectory(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     return std::filesystem::is_directory(path, ec);
+}
+
+std::string Storage::folderProblem(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? "" : "it is a file, not a folder";
+    if (errno == ENOTDIR) return "a file is in the way";
+    if (errno == ENAMETOOLONG || errno == ELOOP) return std::strerror(errno);
+    return {};
 }
 
 namespace {

@@ -3,7 +3,7 @@
 // Writes replace the whole file atomically (a temporary file of its own name
 // in the same folder, flushed, renamed over the old one), so an interrupted
 // save leaves the previous file whole, and two writers never share a
-// temporary file.
+// temporary file. The new file keeps the old one's permissions.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -52,6 +52,10 @@ struct Storage {
     static bool linkAs(const std::string& path, const std::string& dest);
     static bool exists(const std::string& path);
     static bool createDirectory(const std::string& path);
+    // Why `path` can never be a folder (a file is there, or a file on the
+    // way to it, or the name is too long); empty when it is one or could be
+    // made. Nothing is created.
+    static std::string folderProblem(const std::string& path);
 
     // The system calls behind the file routines. Tests swap them to play out
     // faults the real disk will not produce on demand (I/O errors, a full

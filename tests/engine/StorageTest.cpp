@@ -71,6 +71,29 @@ TEST(StorageFiles, WriteReplacesTheWholeFileAndReadGivesItBack) {
         EXPECT_EQ(e.path().filename(), "save.txt") << "no temporary file is left behind";
 }
 
+TEST(StorageFiles, AReplacedFileKeepsItsPermissions) {
+    TempDir d;
+    std::string f = d.file("save.txt");
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444), mode_t(0666)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(Storage::writeText(f, "old"));
+        ASSERT_EQ(::chmod(f.c_str(), mode), 0);
+        ASSERT_TRUE(Storage::writeText(f, "new"));
+        struct stat st{};
+        ASSERT_EQ(::stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(Storage::readText(f), "new");
+    }
+    // A new file gets the usual mode, less the umask.
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    std::string fresh = d.file("fresh.txt");
+    ASSERT_TRUE(Storage::writeText(fresh, "x"));
+    struct stat st{};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644 & ~mask);
+}
+
 TEST(StorageFiles, AFailedWriteLeavesTheOldFileWholeAndNoDescriptorOpen) {
     TempDir d;
     std::string f = d.file("save.txt");

@@ -59,3 +59,19 @@ TEST(DataFolderProcess, WithoutItsLockTheGameDoesNotStart) {
         fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
     }
 }
+
+TEST(DataFolderProcess, ADataDirThatCannotBeAFolderIsAUsageError) {
+    TempDir d("bad-data-dir");
+    writeFile(d / "file", "the player's notes");
+    const std::string cases[] = {d / "file", d / "file/sub", d / std::string(300, 'x')};
+    for (const std::string& dir : cases) {
+        SCOPED_TRACE(dir);
+        Child game = Child::spawn(lobbyVisit(dir), d.str());
+        Child::Status s = game.wait();
+        EXPECT_EQ(s.code, 2);
+        EXPECT_NE(game.err().find("talvo: --data-dir cannot be used ("), std::string::npos) << game.err();
+        EXPECT_NE(game.err().find("usage: talvo"), std::string::npos);
+        EXPECT_EQ(game.err().find("파일 없음"), std::string::npos) << "the game never started";
+    }
+    EXPECT_EQ(readFile(d / "file"), "the player's notes");
+}
