@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -204,6 +205,37 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
         ::close(dfd);
     }
     return true;
+}
+
+bool Storage::writeOut(const std::string& path, const std::string& text) {
+    Calls& sys = calls();
+    struct stat st{};
+    const bool there = ::stat(path.c_str(), &st) == 0;  // through links
+    for (int stream : {1, 2}) {
+        struct stat s{};
+        if (there && ::fstat(stream, &s) == 0 && s.st_dev == st.st_dev && s.st_ino == st.st_ino) {
+            std::fflush(stream == 1 ? stdout : stderr);
+            return writeAll(sys, stream, text);
+        }
+    }
+    if (there && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) return false;
+        int fd;
+        do fd = sys.open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0) return false;
+        bool ok = writeAll(sys, fd, text);
+        if (sys.close(fd) != 0 && errno != EINTR) ok = false;
+        return ok;
+    }
+    struct stat link{};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (!there) return false;  // a link to nowhere: no file is made for it
+        std::error_code ec;
+        auto target = std::filesystem::canonical(path, ec);
+        return !ec && writeText(target.string(), text);
+    }
+    return writeText(path, text);
 }
 
 bool Storage::linkAs(const std::string& path, const std::string& dest) { return ::link(path.c_str(), dest.c_str()) == 0; }

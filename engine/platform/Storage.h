@@ -47,6 +47,11 @@ struct Storage {
     // False (and nothing replaced) when the write fails. Short writes and
     // interrupted calls are retried.
     static bool writeText(const std::string& path, const std::string& text);
+    // For a file the user names (a dump): a device or a FIFO is written in
+    // place, one of this process's own output streams (/dev/stdout) through
+    // the stream, after what it already holds; a link's target is replaced
+    // and the link kept; anything else as writeText.
+    static bool writeOut(const std::string& path, const std::string& text);
     // Puts a second name on the file at `path` (it is not copied, so its
     // size does not matter); false if `dest` exists or the link fails.
     static bool linkAs(const std::string& path, const std::string& dest);

@@ -29,6 +29,7 @@ int runHeadless(AppOptions& o, const std::string& firstScene) {
     }
     QuitSignals signals;
     World world;
+    world.beforeQuit = o.beforeQuit;
     world.loadSceneNow(scene);
     const double step = 1.0 / 60.0;
     // Without a limit a headless run would never end: default to 10 s.
@@ -49,7 +50,7 @@ int runHeadless(AppOptions& o, const std::string& firstScene) {
     world.sendQuit();
     QuitSignals::quitDone();
     if (o.afterRun) o.afterRun(world);
-    return 0;
+    return o.exitStatus;
 }
 
 }  // namespace eng

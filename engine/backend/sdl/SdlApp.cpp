@@ -496,6 +496,7 @@ int App::run(const std::string& firstScene) {
     int rc = 0;
     {
         World world;
+        world.beforeQuit = o_.beforeQuit;
         world_ = &world;
         std::string scene = o_.scene.empty() ? firstScene : o_.scene;
         if (!World::hasScene(scene)) {
@@ -597,7 +598,7 @@ int App::run(const std::string& firstScene) {
         world_ = nullptr;
     }
     close();
-    return rc;
+    return rc ? rc : o_.exitStatus;
 }
 
 }  // namespace
