@@ -1,6 +1,7 @@
 #include "engine/platform/Storage.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -26,18 +27,67 @@ std::string& assets() {
     static std::string d;
     return d;
 }
+std::string& platformNotice() {
+    static std::string n;
+    return n;
+}
+const char* envValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+std::string absoluteFromHere(const std::string& p) {
+    std::error_code ec;
+    auto a = std::filesystem::absolute(p, ec);
+    return ec ? p : a.lexically_normal().string();
+}
 }  // namespace
 
 std::string Storage::dataDir() {
     if (!overrideDir().empty()) return overrideDir();
-    if (const char* env = std::getenv("TALVO_DATA_DIR"); env && *env) return env;
+    // Relative: from the folder the game started in (said at start).
+    if (const char* env = envValue("TALVO_DATA_DIR")) return env[0] == '/' ? env : absoluteFromHere(env);
     if (!platformDir().empty()) return platformDir();
     return "data";
 }
 void Storage::setDataDir(std::string dir) { overrideDir() = std::move(dir); }
-void Storage::setPlatformDataDir(std::string dir) {
+void Storage::setPlatformDataDir(std::string dir, std::string notice) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     platformDir() = std::move(dir);
+    platformNotice() = std::move(notice);
+}
+
+std::string Storage::dataDirNotice() {
+    if (!overrideDir().empty()) return {};
+    if (const char* env = envValue("TALVO_DATA_DIR"))
+        return env[0] == '/' ? std::string()
+                             : "talvo: TALVO_DATA_DIR is a relative path (" + std::string(env) +
+                                   "), taken from the current folder: the save is in " + dataDir();
+    return platformDir().empty() ? std::string() : platformNotice();
+}
+
+std::string Storage::desktopDataDir(std::string& notice) {
+    notice.clear();
+    const char* xdg = envValue("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/talvo";
+    std::string why = xdg ? "XDG_DATA_HOME is not an absolute path (" + std::string(xdg) + "), so it is ignored" : "";
+    const char* home = envValue("HOME");
+    std::string dir;
+    if (home && home[0] == '/') {
+        dir = std::string(home) + "/.local/share/talvo";
+    } else {
+        why += std::string(why.empty() ? "" : "; ") + (home ? "HOME is not an absolute path" : "HOME is not set");
+        // The account's own home, as the system knows it.
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::string buf(size_t(size > 0 ? size : 16384), '\0');
+        struct passwd pw{}, *found = nullptr;
+        if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+            found->pw_dir[0] == '/')
+            dir = std::string(found->pw_dir) + "/.local/share/talvo";
+        else
+            dir = absoluteFromHere("data");  // nothing else is left
+    }
+    if (!why.empty()) notice = "talvo: " + why + ": the save is in " + dir;
+    return dir;
 }
 
 std::string Storage::assetsDir() {

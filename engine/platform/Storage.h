@@ -14,11 +14,24 @@
 namespace eng {
 
 struct Storage {
-    // The data folder: --data-dir, else TALVO_DATA_DIR, else the platform's
-    // per-app folder (set by the backend), else ./data.
+    // The data folder: --data-dir, else TALVO_DATA_DIR (a relative one from
+    // the current folder), else the platform's per-app folder (set by the
+    // backend), else ./data.
     static std::string dataDir();
     static void setDataDir(std::string dir);
-    static void setPlatformDataDir(std::string dir);
+    // `notice`: the line that says where the save is, when the folder was
+    // only found by a fallback.
+    static void setPlatformDataDir(std::string dir, std::string notice = {});
+    // One line for the log at start when the save is not where a player
+    // would look (a relative TALVO_DATA_DIR, a fallback platform folder);
+    // empty otherwise.
+    static std::string dataDirNotice();
+    // The desktop's per-app folder: <XDG_DATA_HOME>/talvo when that is an
+    // absolute path (empty and relative values are ignored, as the XDG rules
+    // ask), else <HOME>/.local/share/talvo, else the same under the
+    // account's home from the system's user list, else ./data made
+    // absolute. `notice` says where the save is when it had to fall back.
+    static std::string desktopDataDir(std::string& notice);
     // The read-only assets: what setAssetsDir gave, else the folder found
     // from this executable's own path.
     static std::string assetsDir();

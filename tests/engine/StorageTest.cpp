@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <pwd.h>
 
 #include "engine/platform/Storage.h"
 #include "engine/StorageFaults.h"
@@ -290,6 +292,7 @@ TEST(StorageFiles, DataDirOverrideOrder) {
         {"", "", "/platform", "/platform"},
         {"", "", "", "data"},
         {"", "", "/platform/", "/platform"},
+        {"", "rel/saves", "/platform", "@/rel/saves"},  // @: the current folder
     };
     for (const Case& c : cases) {
         Storage::setDataDir(c.flag);
@@ -298,8 +301,55 @@ TEST(StorageFiles, DataDirOverrideOrder) {
         else
             ::unsetenv("TALVO_DATA_DIR");
         Storage::setPlatformDataDir(c.platform);
-        EXPECT_EQ(Storage::dataDir(), c.expected) << c.flag << "|" << c.env << "|" << c.platform;
+        std::string want = c.expected[0] == '@' ? fs::current_path().string() + (c.expected + 1) : c.expected;
+        EXPECT_EQ(Storage::dataDir(), want) << c.flag << "|" << c.env << "|" << c.platform;
+        EXPECT_EQ(Storage::dataDirNotice().empty(), c.expected[0] != '@');
     }
+}
+
+// XDG_DATA_HOME and HOME as a desktop session may set them, or not.
+TEST(StorageFiles, TheDesktopFolderFollowsTheXdgRules) {
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto put = [](const char* name, const std::optional<std::string>& v) {
+        if (v) ::setenv(name, v->c_str(), 1);
+        else ::unsetenv(name);
+    };
+    const auto xdg0 = keep("XDG_DATA_HOME"), home0 = keep("HOME");
+    struct passwd* pw = ::getpwuid(::getuid());
+    ASSERT_TRUE(pw && pw->pw_dir);
+    const std::string account = std::string(pw->pw_dir) + "/.local/share/talvo";
+    struct Case {
+        std::optional<std::string> xdg, home;
+        std::string dir;
+        std::string said;  // in the notice; empty: no notice
+    };
+    const Case cases[] = {
+        {"/x/share", "/h", "/x/share/talvo", ""},
+        {std::nullopt, "/h", "/h/.local/share/talvo", ""},
+        {"", "/h", "/h/.local/share/talvo", ""},
+        {"share", "/h", "/h/.local/share/talvo", "XDG_DATA_HOME is not an absolute path (share)"},
+        {std::nullopt, std::nullopt, account, "HOME is not set"},
+        {std::nullopt, "home", account, "HOME is not an absolute path"},
+        {"", "", account, "HOME is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg.value_or("(unset)") + " | " + c.home.value_or("(unset)"));
+        put("XDG_DATA_HOME", c.xdg);
+        put("HOME", c.home);
+        std::string notice;
+        EXPECT_EQ(Storage::desktopDataDir(notice), c.dir);
+        if (c.said.empty()) {
+            EXPECT_EQ(notice, "");
+        } else {
+            EXPECT_NE(notice.find(c.said), std::string::npos) << notice;
+            EXPECT_NE(notice.find("the save is in " + c.dir), std::string::npos) << notice;
+        }
+    }
+    put("XDG_DATA_HOME", xdg0);
+    put("HOME", home0);
 }
 
 TEST(StorageFiles, AssetsFolderCanBeMoved) {

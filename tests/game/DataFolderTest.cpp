@@ -75,3 +75,40 @@ TEST(DataFolderProcess, ADataDirThatCannotBeAFolderIsAUsageError) {
     }
     EXPECT_EQ(readFile(d / "file"), "the player's notes");
 }
+
+// A window run started from another folder: the save goes where the player
+// will find it again, and a fallback says where that is.
+TEST(DataFolderProcess, TheSaveIsNeverLeftInTheFolderTheGameStartedFrom) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg, dataDir;  // relative values stay so
+        std::string where;                        // under the test folder
+        bool said;
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME set but empty", "", std::nullopt, "home/.local/share/talvo", false},
+        {"XDG_DATA_HOME relative", "share", std::nullopt, "home/.local/share/talvo", true},
+        {"XDG_DATA_HOME absolute", "@xdg", std::nullopt, "xdg/talvo", false},
+        {"TALVO_DATA_DIR relative", std::nullopt, "saves", "start/saves", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d("data-where");
+        fs::create_directories(d / "start");
+        auto fill = [&](const std::optional<std::string>& v) -> std::optional<std::string> {
+            if (v && !v->empty() && (*v)[0] == '@') return d / v->substr(1);
+            return v;
+        };
+        Child game = Child::spawn({talvoExe(), "--frames", "3"}, d.str(),
+                                  {{"HOME", d / "home"},
+                                   {"XDG_DATA_HOME", fill(c.xdg)},
+                                   {"TALVO_DATA_DIR", fill(c.dataDir)},
+                                   {"SDL_VIDEODRIVER", "offscreen"},
+                                   {"SDL_AUDIODRIVER", "dummy"}},
+                                  d / "start");
+        EXPECT_EQ(game.wait().code, 0) << game.err();
+        EXPECT_TRUE(fs::exists(d / (c.where + "/JsonFolder/JsonSaveFile.txt"))) << game.err();
+        if (c.where.rfind("start/", 0) != 0) EXPECT_TRUE(fs::is_empty(d / "start")) << "nothing where it started";
+        EXPECT_EQ(game.err().find("the save is in " + d / c.where) != std::string::npos, c.said) << game.err();
+    }
+}

@@ -22,6 +22,7 @@ int runHeadless(AppOptions& o, const std::string& firstScene) {
         Log::line("unknown scene: " + scene);
         return 2;
     }
+    if (std::string notice = Storage::dataDirNotice(); !notice.empty()) Log::line(notice);
     DataDirLock lock(Storage::dataDir());
     if (std::string no = lock.refusal(); !no.empty()) {
         Log::line(no);

@@ -475,12 +475,21 @@ int App::run(const std::string& firstScene) {
     }
     const char* env = SDL_getenv("TALVO_DATA_DIR");
     if (o_.dataDir.empty() && !(env && *env)) {
+#if defined(__linux__) && !defined(__ANDROID__)
+        // Ours, not SDL's: an empty or relative XDG_DATA_HOME, or no HOME,
+        // must not put the save in whatever folder the game started from.
+        std::string notice;
+        std::string dir = Storage::desktopDataDir(notice);
+        Storage::setPlatformDataDir(dir, notice);
+#else
         // On Android this is the app's internal storage.
         if (char* pref = SDL_GetPrefPath("", "talvo")) {
             Storage::setPlatformDataDir(pref);
             SDL_free(pref);
         }
+#endif
     }
+    if (std::string notice = Storage::dataDirNotice(); !notice.empty()) Log::line(notice);
     DataDirLock lock(Storage::dataDir());
     if (std::string no = lock.refusal(); !no.empty()) {
         Log::line(no);
