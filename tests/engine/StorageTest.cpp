@@ -8,7 +8,6 @@
 #include <thread>
 #include <sys/stat.h>
 #include <atomic>
-#include <functional>
 #include <optional>
 #include <pwd.h>
 
@@ -229,37 +228,25 @@ TEST(StorageLock, NoLockFileNoLock) {
     TempDir d;
     ASSERT_TRUE(Storage::writeText(d.file("plain"), "x"));
     ASSERT_TRUE(Storage::writeText(d.file("target"), "the player's own file"));
+    fs::create_directories(d.file("a/talvo.lock"));
+    fs::create_directories(d.file("b"));
+    fs::create_symlink(d.file("target"), d.file("b/talvo.lock"));
+    fs::create_directories(d.file("c"));
+    fs::create_symlink(d.file("made-by-the-lock"), d.file("c/talvo.lock"));
     struct Case {
         const char* name;
-        std::function<std::string()> make;  // returns the data folder
+        std::string dir;
         int error;
     };
     const Case cases[] = {
-        {"a file as the data folder", [&] { return d.file("plain"); }, ENOTDIR},
-        {"a folder in the lock's place",
-         [&] {
-             fs::create_directories(d.file("a") + std::string("/talvo.lock"));
-             return d.file("a");
-         },
-         EISDIR},
-        {"a link to a file",
-         [&] {
-             fs::create_directories(d.file("b"));
-             fs::create_symlink(d.file("target"), d.file("b") + std::string("/talvo.lock"));
-             return d.file("b");
-         },
-         ELOOP},
-        {"a link to nowhere",
-         [&] {
-             fs::create_directories(d.file("c"));
-             fs::create_symlink(d.file("made-by-the-lock"), d.file("c") + std::string("/talvo.lock"));
-             return d.file("c");
-         },
-         ELOOP},
+        {"a file as the data folder", d.file("plain"), ENOTDIR},
+        {"a folder in the lock's place", d.file("a"), EISDIR},
+        {"a link to a file", d.file("b"), ELOOP},
+        {"a link to nowhere", d.file("c"), ELOOP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DataDirLock lock(c.make());
+        DataDirLock lock(c.dir);
         EXPECT_EQ(lock.state(), DataDirLock::State::Unavailable);
         EXPECT_EQ(lock.error(), c.error);
         EXPECT_NE(lock.refusal().find("cannot be locked (" + lock.path() + ": "), std::string::npos) << lock.refusal();

@@ -40,14 +40,8 @@ struct Child {
     static Child spawn(const std::vector<std::string>& argv, const std::string& outDir,
                        const std::map<std::string, std::optional<std::string>>& env = {},
                        const std::string& cwd = {}, int uid = -1) {
-        Child c;
-        c.outPath = outDir + "/child.out";
-        c.errPath = outDir + "/child.err";
-        std::fflush(nullptr);
-        c.pid = ::fork();
+        Child c = start(outDir);
         if (c.pid == 0) {
-            ::setpgid(0, 0);
-            c.redirect();
             for (auto& [k, v] : env) {
                 if (v) ::setenv(k.c_str(), v->c_str(), 1);
                 else ::unsetenv(k.c_str());
@@ -60,26 +54,18 @@ struct Child {
             ::execvp(a[0], a.data());
             ::_exit(127);
         }
-        if (c.pid > 0) ::setpgid(c.pid, c.pid);  // either side may win the race
         return c;
     }
 
     // Runs `fn` in a forked copy of this process; its return value is the
     // exit code.
     static Child fork(const std::string& outDir, const std::function<int()>& fn) {
-        Child c;
-        c.outPath = outDir + "/child.out";
-        c.errPath = outDir + "/child.err";
-        std::fflush(nullptr);
-        c.pid = ::fork();
+        Child c = start(outDir);
         if (c.pid == 0) {
-            ::setpgid(0, 0);
-            c.redirect();
             int rc = fn();
             std::fflush(nullptr);
             ::_exit(rc);
         }
-        if (c.pid > 0) ::setpgid(c.pid, c.pid);
         return c;
     }
 
@@ -152,6 +138,22 @@ struct Child {
     Child& operator=(Child&&) = delete;
 
 private:
+    // Forks; the child is in a process group of its own with its output
+    // going to the files (pid 0 there).
+    static Child start(const std::string& outDir) {
+        Child c;
+        c.outPath = outDir + "/child.out";
+        c.errPath = outDir + "/child.err";
+        std::fflush(nullptr);
+        c.pid = ::fork();
+        if (c.pid == 0) {
+            ::setpgid(0, 0);
+            c.redirect();
+        } else if (c.pid > 0) {
+            ::setpgid(c.pid, c.pid);  // either side may win the race
+        }
+        return c;
+    }
     void redirect() const {
         int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
