@@ -238,7 +238,7 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = (!keepMode || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(sys, fd, text) &&
+    bool ok = (!keepMode || ::fchmod(fd, old.st_mode & 0777) == 0) && writeAll(sys, fd, text) &&
               syncRetrying(sys, fd) == 0;
     // Closed whatever happened; a failed close may be a lost write.
     if (sys.close(fd) != 0 && errno != EINTR) ok = false;

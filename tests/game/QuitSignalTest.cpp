@@ -26,19 +26,22 @@ TEST(QuitSignalProcess, RepeatedSignalsAreOneQuitThatSaves) {
         std::vector<int> signals;
         bool group;    // sent to the process group, as a terminal does
         bool handled;  // each one reaches the game before the next is sent
+        bool window;   // the window backend (off screen), paced to the display
     };
     const Case cases[] = {
-        {"closed terminal: SIGHUP to the job, then to the group", {SIGHUP, SIGHUP}, true, true},
-        {"SIGHUP twice at once", {SIGHUP, SIGHUP}, true, false},
-        {"SIGTERM three times", {SIGTERM, SIGTERM, SIGTERM}, false, true},
-        {"Ctrl-C, then SIGTERM", {SIGINT, SIGTERM}, true, true},
+        {"closed terminal: SIGHUP to the job, then to the group", {SIGHUP, SIGHUP}, true, true, false},
+        {"the same with a window", {SIGHUP, SIGHUP}, true, true, true},
+        {"SIGHUP twice at once", {SIGHUP, SIGHUP}, true, false, false},
+        {"SIGTERM three times", {SIGTERM, SIGTERM, SIGTERM}, false, true, false},
+        {"Ctrl-C, then SIGTERM", {SIGINT, SIGTERM}, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir d("quit-signals");
-        Child game = Child::spawn({talvoExe(), "--headless", "--scene", "Shop", "--frames", "100000000",
-                                   "--data-dir", d / "data"},
-                                  d.str());
+        std::vector<std::string> argv = {talvoExe(), "--scene", "Shop", "--data-dir", d / "data"};
+        if (c.window) argv.insert(argv.end(), {"--seconds", "600"});
+        else argv.insert(argv.end(), {"--headless", "--frames", "100000000"});
+        Child game = Child::spawn(argv, d.str(), {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
         ASSERT_TRUE(game.waitForErr("파일 없음")) << game.err();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the lobby's frames
         for (int sig : c.signals) {
