@@ -269,7 +269,10 @@ bool Storage::writeOut(const std::string& path, const std::string& text) {
         }
     }
     if (there && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) return false;
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
         int fd;
         do fd = sys.open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
         while (fd < 0 && errno == EINTR);
@@ -280,7 +283,10 @@ bool Storage::writeOut(const std::string& path, const std::string& text) {
     }
     struct stat link{};
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (!there) return false;  // a link to nowhere: no file is made for it
+        if (!there) {
+            errno = ENOENT;  // a link to nowhere: no file is made for it
+            return false;
+        }
         std::error_code ec;
         auto target = std::filesystem::canonical(path, ec);
         return !ec && writeText(target.string(), text);

@@ -108,7 +108,9 @@ TEST(DataFolderProcess, TheSaveIsNeverLeftInTheFolderTheGameStartedFrom) {
                                   d / "start");
         EXPECT_EQ(game.wait().code, 0) << game.err();
         EXPECT_TRUE(fs::exists(d / (c.where + "/JsonFolder/JsonSaveFile.txt"))) << game.err();
-        if (c.where.rfind("start/", 0) != 0) EXPECT_TRUE(fs::is_empty(d / "start")) << "nothing where it started";
+        if (c.where.rfind("start/", 0) != 0) {
+            EXPECT_TRUE(fs::is_empty(d / "start")) << "nothing where it started";
+        }
         EXPECT_EQ(game.err().find("the save is in " + d / c.where) != std::string::npos, c.said) << game.err();
     }
 }

@@ -46,7 +46,9 @@ TEST(QuitSignalProcess, RepeatedSignalsAreOneQuitThatSaves) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the lobby's frames
         for (int sig : c.signals) {
             ::kill(c.group ? -game.pid : game.pid, sig);
-            if (c.handled) EXPECT_TRUE(game.waitDelivered(sig));
+            if (c.handled) {
+                EXPECT_TRUE(game.waitDelivered(sig));
+            }
         }
         Child::Status s = game.wait();
         EXPECT_TRUE(s.exited) << "killed by signal " << s.signal;
