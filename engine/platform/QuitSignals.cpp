@@ -17,6 +17,7 @@ static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<int>::is_
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction gPrevious[3];
+bool gInstalled = false;
 
 int64_t nowNs() {
     timespec t{};
@@ -59,12 +60,17 @@ QuitSignals::QuitSignals(double sameRequestSeconds) {
         sigemptyset(&sa.sa_mask);
         for (int s : kSignals) sigaddset(&sa.sa_mask, s);
         sa.sa_flags = SA_RESTART;
-        sigaction(kSignals[i], &sa, &gPrevious[i]);
+        sigaction(kSignals[i], &sa, gInstalled ? nullptr : &gPrevious[i]);
     }
+    gInstalled = true;
 }
 
 QuitSignals::~QuitSignals() {
+    // A process asked to quit is on its way out: a repeat while it exits is
+    // still the same request, so the handler stays.
+    if (gReceived) return;
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
+    gInstalled = false;
 }
 
 int QuitSignals::received() { return gReceived; }

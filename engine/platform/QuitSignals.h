@@ -15,7 +15,9 @@ class QuitSignals {
 public:
     // Installs the handlers and clears the flag.
     explicit QuitSignals(double sameRequestSeconds = 2.0);
-    ~QuitSignals();  // puts the previous handlers back
+    // Puts the previous handlers back, unless a signal came: then the
+    // handler stays to the end of the process.
+    ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
