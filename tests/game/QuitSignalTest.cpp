@@ -42,8 +42,8 @@ TEST(QuitSignalProcess, RepeatedSignalsAreOneQuitThatSaves) {
         if (c.window) argv.insert(argv.end(), {"--seconds", "600"});
         else argv.insert(argv.end(), {"--headless", "--frames", "100000000"});
         Child game = Child::spawn(argv, d.str(), {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
-        ASSERT_TRUE(game.waitForErr("파일 없음")) << game.err();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the lobby's frames
+        // The ad's callback comes in a frame, after the lobby's creation.
+        ASSERT_TRUE(game.waitForErr("OnAdLoaded")) << game.err();
         for (int sig : c.signals) {
             ::kill(c.group ? -game.pid : game.pid, sig);
             if (c.handled) {
