@@ -16,7 +16,7 @@ std::atomic<bool> gQuitDone{false};
 static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-struct sigaction gPrevious[3];
+struct sigaction gPrevious[3], gPreviousPipe;
 bool gInstalled = false;
 
 int64_t nowNs() {
@@ -62,6 +62,12 @@ QuitSignals::QuitSignals(double sameRequestSeconds) {
         sa.sa_flags = SA_RESTART;
         sigaction(kSignals[i], &sa, gInstalled ? nullptr : &gPrevious[i]);
     }
+    // Output piped to a pager or tee that went with the terminal: a write
+    // there fails instead of ending the game before it saves.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, gInstalled ? nullptr : &gPreviousPipe);
     gInstalled = true;
 }
 
@@ -70,6 +76,7 @@ QuitSignals::~QuitSignals() {
     // still the same request, so the handler stays.
     if (gReceived) return;
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
+    sigaction(SIGPIPE, &gPreviousPipe, nullptr);
     gInstalled = false;
 }
 

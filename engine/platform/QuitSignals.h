@@ -9,6 +9,9 @@
 // `sameRequestSeconds` of the first, or before the quit step has run, is
 // the same request. Only one after both ends the process at once, for a
 // quit that hangs after saving.
+//
+// While it lives SIGPIPE is ignored: output piped into a pager or tee that
+// closed with the terminal makes writes fail, not the game end unsaved.
 namespace eng {
 
 class QuitSignals {

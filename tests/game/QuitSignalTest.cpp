@@ -59,6 +59,30 @@ TEST(QuitSignalProcess, RepeatedSignalsAreOneQuitThatSaves) {
     }
 }
 
+// `talvo | tee log` in a terminal that closes: the reader is gone before the
+// game's next line, which must not end it unsaved.
+TEST(QuitSignalProcess, OutputToAClosedPipeDoesNotEndTheGame) {
+    TempDir d("quit-pipe");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ::close(out[0]);  // no reader, from the first line on
+    Child game = Child::fork(d.str(), [&] {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        const std::string exe = talvoExe(), data = d / "data";
+        ::execl(exe.c_str(), exe.c_str(), "--headless", "--scene", "Shop", "--frames", "30", "--data-dir",
+                data.c_str(), static_cast<char*>(nullptr));
+        return 127;
+    });
+    ::close(out[1]);
+    Child::Status s = game.wait();
+    EXPECT_TRUE(s.exited) << "killed by signal " << s.signal;
+    EXPECT_EQ(s.code, 0);
+    nlohmann::json save = readSave(d);
+    ASSERT_TRUE(save.is_object());
+    EXPECT_EQ(save["firstPlayer"], false);
+}
+
 TEST(QuitSignalProcess, UnderTimeoutTheGameSavesBeforeItEnds) {
     TempDir d("quit-timeout");
     // timeout signals the child, then its whole group again.
