@@ -342,7 +342,7 @@ DataDirLock::DataDirLock(const std::string& dir) {
     }
     struct stat st{};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        error_ = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
         ::close(fd_);
         fd_ = -1;
         state_ = State::Unavailable;
@@ -366,7 +366,9 @@ std::string DataDirLock::busyMessage() const {
 }
 
 std::string DataDirLock::unavailableMessage() const {
-    std::string why = path_ + ": " + (error_ == ELOOP ? "a link is in its place" : std::strerror(error_));
+    std::string why = path_ + ": " + (error_ == ELOOP     ? "a link is in its place"
+                                      : error_ == kNotAFile ? "not a plain file"
+                                                          : std::strerror(error_));
     return "talvo: the data folder cannot be locked (" + why +
            "); not starting, so that no second copy can write over this one's save";
 }

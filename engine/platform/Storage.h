@@ -102,6 +102,7 @@ public:
         Busy,         // another process holds it
         Unavailable,  // no lock file could be made or locked (`error`)
     };
+    static constexpr int kNotAFile = -1;  // `error`: a FIFO or device is there
     explicit DataDirLock(const std::string& dir);
     ~DataDirLock();
     DataDirLock(const DataDirLock&) = delete;

@@ -233,6 +233,8 @@ TEST(StorageLock, NoLockFileNoLock) {
     fs::create_symlink(d.file("target"), d.file("b/talvo.lock"));
     fs::create_directories(d.file("c"));
     fs::create_symlink(d.file("made-by-the-lock"), d.file("c/talvo.lock"));
+    fs::create_directories(d.file("e"));
+    ASSERT_EQ(::mkfifo(d.file("e/talvo.lock").c_str(), 0644), 0);
     struct Case {
         const char* name;
         std::string dir;
@@ -243,6 +245,7 @@ TEST(StorageLock, NoLockFileNoLock) {
         {"a folder in the lock's place", d.file("a"), EISDIR},
         {"a link to a file", d.file("b"), ELOOP},
         {"a link to nowhere", d.file("c"), ELOOP},
+        {"a FIFO", d.file("e"), DataDirLock::kNotAFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
