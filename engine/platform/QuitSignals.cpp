@@ -54,13 +54,20 @@ QuitSignals::QuitSignals(double sameRequestSeconds) {
     gQuitDone = false;
     gSameRequestNs = int64_t(sameRequestSeconds * 1e9);
     for (int i = 0; i < 3; ++i) {
+        struct sigaction now{};
+        sigaction(kSignals[i], nullptr, &now);
+        const bool ours = now.sa_handler == onQuitSignal;  // left by a run a signal reached
+        if (!ours) gPrevious[i] = now;
+        // Started with nohup: the player asked the game to outlive its
+        // terminal, so a hangup stays ignored.
+        if (kSignals[i] == SIGHUP && !ours && now.sa_handler == SIG_IGN) continue;
         struct sigaction sa{};
         sa.sa_handler = onQuitSignal;
         // While one runs the others wait, so the first is noted whole.
         sigemptyset(&sa.sa_mask);
         for (int s : kSignals) sigaddset(&sa.sa_mask, s);
         sa.sa_flags = SA_RESTART;
-        sigaction(kSignals[i], &sa, gInstalled ? nullptr : &gPrevious[i]);
+        sigaction(kSignals[i], &sa, nullptr);
     }
     // Output piped to a pager or tee that went with the terminal: a write
     // there fails instead of ending the game before it saves.

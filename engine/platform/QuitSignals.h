@@ -8,7 +8,8 @@
 // to the child and again to its group: so any further signal within
 // `sameRequestSeconds` of the first, or before the quit step has run, is
 // the same request. Only one after both ends the process at once, for a
-// quit that hangs after saving.
+// quit that hangs after saving. Under nohup (SIGHUP ignored when the app
+// started) a hangup stays ignored.
 //
 // While it lives SIGPIPE is ignored: output piped into a pager or tee that
 // closed with the terminal makes writes fail, not the game end unsaved.

@@ -184,6 +184,7 @@ TEST(HeadlessRun, QuitSignalsQuitLikeClosingTheApp) {
     registerRunScene();
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
+        std::signal(sig, SIG_DFL);  // as a terminal's job has it, even if this test runs under nohup
         gRun = {};
         AppOptions o;
         ASSERT_EQ(parse({"--headless", "--scene", "AppTest.Run", "--frames", "100000"}, o), 0);

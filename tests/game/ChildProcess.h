@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -149,6 +150,8 @@ private:
         if (c.pid == 0) {
             ::setpgid(0, 0);
             c.redirect();
+            // As a terminal's job has them, whatever started this test.
+            for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) std::signal(sig, SIG_DFL);
         } else if (c.pid > 0) {
             ::setpgid(c.pid, c.pid);  // either side may win the race
         }

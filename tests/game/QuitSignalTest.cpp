@@ -7,6 +7,7 @@
 
 using namespace talvo;
 using namespace talvo::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -81,6 +82,25 @@ TEST(QuitSignalProcess, OutputToAClosedPipeDoesNotEndTheGame) {
     nlohmann::json save = readSave(d);
     ASSERT_TRUE(save.is_object());
     EXPECT_EQ(save["firstPlayer"], false);
+}
+
+// Started with nohup, the game outlives its terminal; it still quits on
+// SIGTERM.
+TEST(QuitSignalProcess, UnderNohupAHangupIsIgnored) {
+    TempDir d("quit-nohup");
+    Child game = Child::spawn({"nohup", talvoExe(), "--headless", "--scene", "Shop", "--frames", "100000000",
+                               "--data-dir", d / "data"},
+                              d.str());
+    ASSERT_TRUE(game.waitForErr("OnAdLoaded")) << game.err();
+    ::kill(-game.pid, SIGHUP);
+    ::kill(-game.pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(d / "data/JsonFolder/JsonSaveFile.txt")) << "still playing, no quit";
+    EXPECT_EQ(::waitpid(game.pid, nullptr, WNOHANG), 0) << "still running";
+    ::kill(game.pid, SIGTERM);
+    Child::Status s = game.wait();
+    EXPECT_EQ(s.code, 0);
+    EXPECT_EQ(readSave(d)["firstPlayer"], false);
 }
 
 TEST(QuitSignalProcess, UnderTimeoutTheGameSavesBeforeItEnds) {

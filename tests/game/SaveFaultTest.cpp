@@ -261,6 +261,7 @@ TEST_F(SaveFaults, TemporaryFilesOfAKilledSaveAreClearedAtStart) {
 TEST_F(SaveFaults, AQuitSignalInARunSavesTheGame) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
+        std::signal(sig, SIG_DFL);  // as a terminal's job has it, even if this test runs under nohup
         std::filesystem::remove_all(folder());
         eng::AppOptions o;
         o.headless = true;
