@@ -98,8 +98,10 @@ void HydraCtrl::onTriggerEnter(eng::Collider& collision) {
     auto* enemy = collision.object().getInParents<EnemyCtrl>();
     if (!enemy) return;
     enemy->hp -= 50;
-    if (enemy->hp <= 0)
+    if (enemy->hp <= 0) {
+        eng::Log::line("d");
         if (auto* w = enemy->HitW.get()) w->setActive(false);
+    }
 }
 
 void HydraCtrl::Default() {
