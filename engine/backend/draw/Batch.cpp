@@ -7,19 +7,40 @@ namespace eng::draw {
 
 // ------------------------------------------------------------ atlas
 
+// Bottom-left on a skyline: the place whose top ends lowest, the leftmost
+// of those.
 bool Atlas::fit(Page& p, int w, int h, AtlasSlot& slot) {
     const int gw = w + kGutter, gh = h + kGutter;
-    // The first shelf tall enough that does not waste much of its height.
-    for (auto& s : p.shelves)
-        if (s.h >= gh && s.h <= gh + gh / 4 + 2 && s.x + gw <= p.w) {
-            slot = {0, p.epoch, s.x, s.y};
-            s.x += gw;
-            return true;
+    auto& sky = p.skyline;
+    int best = -1, bestY = 0, bestTop = 0;
+    for (size_t i = 0; i < sky.size(); ++i) {
+        if (sky[i].x + gw > p.w) break;
+        int y = 0;
+        for (size_t k = i; k < sky.size() && sky[k].x < sky[i].x + gw; ++k) y = std::max(y, sky[k].y);
+        if (y + gh > p.h) continue;
+        if (best < 0 || y + gh < bestTop) best = int(i), bestY = y, bestTop = y + gh;
+    }
+    if (best < 0) return false;
+    const int x = sky[size_t(best)].x;
+    slot = {0, p.epoch, x, bestY};
+    // The new segment covers [x, x + gw); what it covers goes or shrinks.
+    size_t k = size_t(best);
+    while (k < sky.size() && sky[k].x + sky[k].w <= x + gw) ++k;
+    if (k < sky.size() && sky[k].x < x + gw) {
+        const int cut = x + gw - sky[k].x;
+        sky[k].x += cut;
+        sky[k].w -= cut;
+    }
+    sky.erase(sky.begin() + best, sky.begin() + long(k));
+    sky.insert(sky.begin() + best, Page::Span{x, bestTop, gw});
+    // Neighbours at one height become one.
+    for (size_t m = 0; m + 1 < sky.size();)
+        if (sky[m].y == sky[m + 1].y) {
+            sky[m].w += sky[m + 1].w;
+            sky.erase(sky.begin() + long(m) + 1);
+        } else {
+            ++m;
         }
-    if (p.bottom + gh > p.h || gw > p.w) return false;
-    p.shelves.push_back({p.bottom, gh, gw});
-    slot = {0, p.epoch, 0, p.bottom};
-    p.bottom += gh;
     return true;
 }
 
@@ -36,11 +57,8 @@ bool Atlas::place(int w, int h, uint64_t frame, AtlasSlot& slot, int& made) {
         p.single = single;
         p.live = true;
         ++p.epoch;
-        p.shelves.clear();
-        // The opaque block's shelf, open to the right for small masks.
-        p.shelves.push_back({0, kSolid + kGutter, kSolid + kGutter});
-        p.bottom = kSolid + kGutter;
         p.used = frame;
+        reset(p);
         made = i;
         return i;
     };
@@ -70,8 +88,7 @@ bool Atlas::place(int w, int h, uint64_t frame, AtlasSlot& slot, int& made) {
         // Every page is full: the one used longest ago starts again.
         Page& p = pages_[size_t(i)];
         ++p.epoch;
-        p.shelves.assign(1, {0, kSolid + kGutter, kSolid + kGutter});
-        p.bottom = kSolid + kGutter;
+        reset(p);
         made = i;
     }
     Page& p = pages_[size_t(i)];
@@ -79,6 +96,13 @@ bool Atlas::place(int w, int h, uint64_t frame, AtlasSlot& slot, int& made) {
     if (!fit(p, w, h, slot)) return false;
     slot.page = i;
     return true;
+}
+
+void Atlas::reset(Page& p) {
+    p.skyline.assign(1, {0, 0, p.w});
+    // The opaque block at the top left.
+    AtlasSlot solid;
+    if (!p.single) fit(p, kSolid, kSolid, solid);
 }
 
 int Atlas::release(uint64_t frame, uint64_t keep) {
@@ -159,11 +183,18 @@ int BatchTarget::pageOf(MaskRef m) {
     return s.page;
 }
 
-void BatchTarget::use(int page, Blend m, int verts) {
+Rgba8 BatchTarget::use(int page, Blend m, int verts, Rgba8 c) {
     if (m == Blend::Glow) m = Blend::Add;
+    if (premultiplied_) {
+        // Over: (rgb a, a); added: (rgb a, 0). One stream serves both.
+        auto mul = [&](uint8_t v) { return uint8_t((unsigned(v) * c.a + 127) / 255); };
+        c = {mul(c.r), mul(c.g), mul(c.b), m == Blend::Add ? uint8_t(0) : c.a};
+        m = Blend::Blend;
+    }
     if (page != page_ || m != mode_ || verts_.size() + size_t(verts) > 65535) flush();
     page_ = page;
     mode_ = m;
+    return c;
 }
 
 void BatchTarget::flush() {
@@ -201,9 +232,10 @@ void BatchTarget::fill(FRect r, Rgba8 c, Blend m) {
     if (x1 <= x0 || y1 <= y0 || c.a == 0) return;
     const Vec2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     if (outside(p, 4, viewW_, viewH_)) return;
-    triangles(nullptr, 0, c, m);  // on a page with the opaque block
-    if (page_ < 0) return;
-    const float s = kSolidMid / float(atlas_.page(page_).w);
+    const int page = solidPage();
+    if (page < 0) return;
+    c = use(page, m, 4, c);
+    const float s = kSolidMid / float(atlas_.page(page).w);
     const float uv[8] = {s, s, s, s, s, s, s, s};
     quadVerts(p, uv, c);
 }
@@ -214,7 +246,7 @@ void BatchTarget::copy(MaskRef mask, IRect src, FRect dst, Rgba8 c, Blend m) {
     if (outside(p, 4, viewW_, viewH_)) return;
     const int page = pageOf(mask);
     if (page < 0) return;
-    use(page, m, 4);
+    c = use(page, m, 4, c);
     const AtlasSlot& s = *mask.slot;
     const float pw = float(atlas_.page(page).w), ph = float(atlas_.page(page).h);
     const float u0 = float(s.x + src.x) / pw, u1 = float(s.x + src.x + src.w) / pw;
@@ -229,7 +261,7 @@ void BatchTarget::quad(MaskRef mask, const Vec2 c[4], float u0, float u1, float 
     if (outside(p, 4, viewW_, viewH_)) return;
     const int page = pageOf(mask);
     if (page < 0) return;
-    use(page, m, 4);
+    col = use(page, m, 4, col);
     const AtlasSlot& s = *mask.slot;
     const float pw = float(atlas_.page(page).w), ph = float(atlas_.page(page).h);
     const float mw = float(mask.mask->w), mh = float(mask.mask->h);
@@ -239,21 +271,22 @@ void BatchTarget::quad(MaskRef mask, const Vec2 c[4], float u0, float u1, float 
     quadVerts(p, uv, col);
 }
 
+// Flat geometry stays on the current page where that has the opaque
+// block, else goes to the first shared page (made if there is none).
+int BatchTarget::solidPage() {
+    int page = page_;
+    if (page >= 0 && atlas_.page(page).live && !atlas_.page(page).single) return page;
+    for (int i = 0; i < atlas_.pages(); ++i)
+        if (atlas_.page(i).live && !atlas_.page(i).single) return i;
+    // No page yet: an empty mask's place makes one.
+    return pageOf({&dot_, &dotSlot_});
+}
+
 void BatchTarget::triangles(const Vec2* p, int count, Rgba8 c, Blend m) {
     if (c.a == 0) return;
-    // Flat geometry stays on the current page where that has the block.
-    int page = page_;
-    if (page < 0 || !atlas_.holds({page, atlas_.page(page).epoch, 0, 0}) || atlas_.page(page).single) {
-        page = -1;
-        for (int i = 0; i < atlas_.pages() && page < 0; ++i)
-            if (atlas_.page(i).live && !atlas_.page(i).single) page = i;
-        if (page < 0) {
-            // No page yet: an empty mask's place makes one.
-            page = pageOf({&dot_, &dotSlot_});
-            if (page < 0) return;
-        }
-    }
-    use(page, m, count);
+    const int page = solidPage();
+    if (page < 0) return;
+    c = use(page, m, count, c);
     const float s = kSolidMid / float(atlas_.page(page).w);
     for (int i = 0; i + 2 < count; i += 3) {
         if (outside(p + i, 3, viewW_, viewH_)) continue;

@@ -15,7 +15,7 @@
 
 namespace eng::draw {
 
-// Shelves of rectangles on square pages. Masks are never freed one by one:
+// Rectangles packed bottom-left on square pages. Masks are never freed one by one:
 // when every page is full, the page used longest ago is cleared (its epoch
 // moves on, so the slots in it read as gone) and filled again. A mask larger
 // than a page gets a page of its own, dropped when it goes unused.
@@ -29,11 +29,10 @@ public:
         uint64_t used = 0;
         bool single = false;  // one large mask's own
         bool live = false;
-        struct Shelf {
-            int y, h, x;
+        struct Span {
+            int x, y, w;  // the used height over x .. x + w
         };
-        std::vector<Shelf> shelves;
-        int bottom = 0;
+        std::vector<Span> skyline;
     };
     // Reserved at every shared page's top left: opaque texels for flat geometry.
     static constexpr int kSolid = 4;
@@ -59,6 +58,7 @@ public:
 
 private:
     bool fit(Page& p, int w, int h, AtlasSlot& slot);
+    void reset(Page& p);
     int size_, maxPages_;
     std::vector<Page> pages_;
 };
@@ -96,12 +96,19 @@ protected:
     virtual void setClip(const IRect* r) = 0;
     virtual void clearView(Rgba8 c) = 0;
     int viewW_ = 0, viewH_ = 0;
+    // Set by a backend that blends (one, one minus source alpha) with
+    // premultiplied texels: added light is then colour with no alpha, so
+    // it joins the same stream, and drawTriangles only sees Blend.
+    bool premultiplied_ = false;
 
 private:
     // The page the mask is on, placed and uploaded first if it is not; -1
     // when it cannot be.
     int pageOf(MaskRef m);
-    void use(int page, Blend m, int verts);
+    // Makes the page and mode current for `verts` more vertices; the
+    // colour as the vertices carry it.
+    Rgba8 use(int page, Blend m, int verts, Rgba8 c);
+    int solidPage();
     void flush();
     void quadVerts(const Vec2 p[4], const float uv[8], Rgba8 c);
 

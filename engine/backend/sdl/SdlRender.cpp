@@ -49,8 +49,21 @@ void CompositorTarget::clip(const draw::IRect* r) {
 
 // ------------------------------------------------------------ SDL_Renderer
 
-// Pages of 1024 texels: four of them are 16 MB of textures.
-GeometryTarget::GeometryTarget(SDL_Renderer* r) : BatchTarget(1024, 4), r_(r) {}
+namespace {
+const SDL_BlendMode kPremultiplied =
+    SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                               SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+// Pages of 2048 texels, 16 MB each: the peak's masks and texts fit in one.
+GeometryTarget::GeometryTarget(SDL_Renderer* r) : BatchTarget(2048, 2), r_(r) {
+    // Where the renderer blends premultiplied texels, glowing and plain
+    // shapes share a stream; else each change of mode is a draw call.
+    if (SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+        premultiplied_ = SDL_SetTextureBlendMode(t, kPremultiplied) == 0;
+        SDL_DestroyTexture(t);
+    }
+}
 
 GeometryTarget::~GeometryTarget() {
     for (SDL_Texture* t : pages_)
@@ -63,8 +76,8 @@ bool GeometryTarget::makeTexture(int page, int w, int h) {
     if (t) SDL_DestroyTexture(t);
     t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return false;
-    // Cleared: white, no coverage.
-    texels_.assign(size_t(w) * size_t(h), 0x00FFFFFFu);
+    // Cleared: no coverage.
+    texels_.assign(size_t(w) * size_t(h), premultiplied_ ? 0u : 0x00FFFFFFu);
     SDL_UpdateTexture(t, nullptr, texels_.data(), w * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return true;
@@ -81,9 +94,13 @@ void GeometryTarget::upload(int page, int x, int y, int w, int h, const uint8_t*
     SDL_Texture* t = size_t(page) < pages_.size() ? pages_[size_t(page)] : nullptr;
     if (!t) return;
     texels_.resize(size_t(w) * size_t(h));
+    // White with the coverage as alpha, premultiplied where blended so.
+    const uint32_t white = premultiplied_ ? 0x010101u : 0;
     for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i)
-            texels_[size_t(j) * size_t(w) + size_t(i)] = uint32_t(a[size_t(j) * size_t(stride) + size_t(i)]) << 24 | 0xFFFFFF;
+        for (int i = 0; i < w; ++i) {
+            const uint32_t t = a[size_t(j) * size_t(stride) + size_t(i)];
+            texels_[size_t(j) * size_t(w) + size_t(i)] = t << 24 | (premultiplied_ ? t * white : 0xFFFFFFu);
+        }
     SDL_Rect r{x, y, w, h};
     SDL_UpdateTexture(t, &r, texels_.data(), w * 4);
 }
@@ -91,7 +108,9 @@ void GeometryTarget::upload(int page, int x, int y, int w, int h, const uint8_t*
 void GeometryTarget::drawTriangles(int page, draw::Blend m, const Vertex* v, int nv, const uint16_t* idx, int ni) {
     SDL_Texture* t = size_t(page) < pages_.size() ? pages_[size_t(page)] : nullptr;
     if (!t) return;
-    SDL_SetTextureBlendMode(t, m == draw::Blend::Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
+    SDL_SetTextureBlendMode(t, premultiplied_                ? kPremultiplied
+                               : m == draw::Blend::Blend ? SDL_BLENDMODE_BLEND
+                                                         : SDL_BLENDMODE_ADD);
     static_assert(sizeof(draw::Rgba8) == sizeof(SDL_Color));
     const int stride = int(sizeof(Vertex));
     SDL_RenderGeometryRaw(r_, t, &v->x, stride, reinterpret_cast<const SDL_Color*>(&v->c), stride, &v->u, stride, nv,
