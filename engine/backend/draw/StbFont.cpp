@@ -72,7 +72,7 @@ public:
         stbtt_GetFontVMetrics(&f_, &asc, &desc, &gap);
         // Whole pixels, rounded outwards as the window backend's faces are.
         ascent_ = int(std::ceil(float(asc) * scale_));
-        descent_ = int(std::floor(float(desc) * scale_));
+        height_ = int(std::ceil(float(asc - desc) * scale_));
         lineSkip_ = int(std::ceil(float(asc - desc + gap) * scale_));
     }
     int ascent() const override { return ascent_; }
@@ -82,14 +82,20 @@ public:
     bool render(std::string_view s, Mask& out) override {
         const int w = layout(s);
         if (w <= 0) return false;
+        // A glyph reaching below the line makes the mask taller, as SDL_ttf's.
+        int bottom = height_;
+        for (Glyph& g : glyphs_) {
+            g.shift = g.pen - std::floor(g.pen);
+            stbtt_GetGlyphBitmapBoxSubpixel(&f_, g.index, scale_, scale_, g.shift, 0, &g.x0, &g.y0, &g.x1, &g.y1);
+            if (g.x1 > g.x0) bottom = std::max(bottom, ascent_ + g.y1);
+        }
         out.w = w;
-        out.h = ascent_ - descent_;
+        out.h = bottom;
         out.a.assign(size_t(out.w) * size_t(out.h), 0);
         for (const Glyph& g : glyphs_) {
-            int x0, y0, x1, y1;
-            const float shift = g.pen - std::floor(g.pen);
-            stbtt_GetGlyphBitmapBoxSubpixel(&f_, g.index, scale_, scale_, shift, 0, &x0, &y0, &x1, &y1);
-            const int gw = x1 - x0, gh = y1 - y0;
+            const int x0 = g.x0, y0 = g.y0;
+            const float shift = g.shift;
+            const int gw = g.x1 - g.x0, gh = g.y1 - g.y0;
             if (gw <= 0 || gh <= 0) continue;
             scratch_.assign(size_t(gw) * size_t(gh), 0);
             stbtt_MakeGlyphBitmapSubpixel(&f_, scratch_.data(), gw, gh, gw, scale_, scale_, shift, 0, g.index);
@@ -108,6 +114,8 @@ private:
     struct Glyph {
         int index;
         float pen;
+        float shift = 0;  // the pen's fraction of a pixel
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // its bitmap's box about the pen
     };
     // Pens of the string's glyphs; its width in whole pixels.
     int layout(std::string_view s) {
@@ -129,7 +137,7 @@ private:
 
     const stbtt_fontinfo& f_;
     float scale_ = 1;
-    int ascent_ = 0, descent_ = 0, lineSkip_ = 0;
+    int ascent_ = 0, height_ = 0, lineSkip_ = 0;
     std::vector<Glyph> glyphs_;
     std::vector<uint8_t> scratch_;
 };

@@ -127,6 +127,10 @@ std::unique_ptr<draw::FontFace> TtfFonts::open(int px, bool bold) {
         SDL_Log("text: %s", TTF_GetError());
         return nullptr;
     }
+    // Outlines hinted only vertically, pens on sub-pixel places: the
+    // widths and shapes of the web build's stb_truetype faces, so a line
+    // wraps at the same word in both.
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT_SUBPIXEL);
     return std::make_unique<TtfFace>(f);
 }
 
