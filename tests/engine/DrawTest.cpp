@@ -435,10 +435,11 @@ TEST(DrawTargets, TheSameFrameOnEveryTargetDiffersOnlyOnEdges) {
 }
 
 // The web build's stb_truetype faces against the window backend's SDL_ttf
-// faces of the same files: the same ascent, line skip and height, widths
-// (kerning and sub-pixel pens) within a pixel, and masks that differ only
-// on glyph edges (the measure above, on coverage); a different string is
-// far off by the same measure. Malformed UTF-8 draws, it does not crash.
+// faces of the same files: the same ascent, line skip, layout widths
+// (kerning and sub-pixel pens), masks as tall and as wide within a pixel
+// that differ only on glyph edges (the measure above, on coverage); a
+// different string is far off by the same measure. Malformed UTF-8 draws,
+// it does not crash.
 TEST(DrawFonts, StbTruetypeGivesTheMetricsAndShapesOfSdlTtf) {
     sdl::TtfFonts ttf;
     draw::StbFonts stb;
@@ -469,6 +470,7 @@ TEST(DrawFonts, StbTruetypeGivesTheMetricsAndShapesOfSdlTtf) {
                 EXPECT_NEAR(ma.h, mb.h, 1);  // a small hinted glyph may reach a row further
                 EXPECT_NEAR(ma.w, mb.w, 1);
                 EXPECT_EQ(b->measure(text), mb.w);
+                EXPECT_EQ(a->measure(text), b->measure(text));  // the layout's widths: the same breaks
                 const Difference d = maskDiff(ma, mb);
                 EXPECT_LT(d.offEdge, kOffEdge) << d.over;
                 long inkA = 0, inkB = 0;
