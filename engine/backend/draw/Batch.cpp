@@ -265,18 +265,10 @@ void BatchTarget::fill(FRect r, Rgba8 c, Blend m) {
 }
 
 void BatchTarget::copy(MaskRef mask, IRect src, FRect dst, Rgba8 c, Blend m) {
-    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || c.a == 0) return;
+    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || !mask.mask || mask.mask->a.empty()) return;
     const Vec2 p[4] = {{dst.x, dst.y}, {dst.x + dst.w, dst.y}, {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
-    if (outside(p, 4, viewW_, viewH_)) return;
-    const int page = pageOf(mask);
-    if (page < 0) return;
-    c = use(page, m, 4, c);
-    const AtlasSlot& s = *mask.slot;
-    const float pw = float(atlas_.page(page).w), ph = float(atlas_.page(page).h);
-    const float u0 = float(s.x + src.x) / pw, u1 = float(s.x + src.x + src.w) / pw;
-    const float v0 = float(s.y + src.y) / ph, v1 = float(s.y + src.y + src.h) / ph;
-    const float uv[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
-    quadVerts(p, uv, c);
+    const float mw = float(mask.mask->w), mh = float(mask.mask->h);
+    quad(mask, p, float(src.x) / mw, float(src.x + src.w) / mw, float(src.y) / mh, float(src.y + src.h) / mh, c, m);
 }
 
 void BatchTarget::quad(MaskRef mask, const Vec2 c[4], float u0, float u1, float v0, float v1, Rgba8 col, Blend m) {
