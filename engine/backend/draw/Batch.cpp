@@ -302,10 +302,11 @@ void BatchTarget::triangles(const Vec2* p, int count, Rgba8 c, Blend m) {
     if (c.a == 0) return;
     const int page = solidPage();
     if (page < 0) return;
-    c = use(page, m, count, c);
     const float s = kSolidMid / float(atlas_.page(page).w);
+    const Rgba8 c0 = c;
     for (int i = 0; i + 2 < count; i += 3) {
         if (outside(p + i, 3, viewW_, viewH_)) continue;
+        c = use(page, m, 3, c0);  // a long list goes out in batches of 16-bit indices
         const auto k = uint16_t(verts_.size());
         for (int j = 0; j < 3; ++j) verts_.push_back({p[i + j].x, p[i + j].y, c, s, s});
         idx_.insert(idx_.end(), {k, uint16_t(k + 1), uint16_t(k + 2)});
