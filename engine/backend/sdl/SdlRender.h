@@ -42,7 +42,8 @@ public:
 };
 
 // An SDL_Renderer as a batching target: atlas pages are white textures
-// with the masks as alpha.
+// with the masks as alpha (premultiplied where the renderer takes a custom
+// blend mode, so glowing and plain shapes share a stream).
 class GeometryTarget final : public draw::BatchTarget {
 public:
     explicit GeometryTarget(SDL_Renderer* r);
