@@ -229,13 +229,11 @@ TEST(DrawBatches, ASteadyFrameAllocatesNothing) {
             comp.frame(frame.data(), 1280, 720, 1280 * 4);
             painter.draw(world, comp);
         }
-        alloc::allocations = 0;
-        alloc::counting = true;
+        testing_alloc::Counted c;
         painter.draw(world, gpu);
         comp.frame(frame.data(), 1280, 720, 1280 * 4);
         painter.draw(world, comp);
-        alloc::counting = false;
-        return alloc::allocations.load();
+        return c.count();
     };
     {
         Lobby lobby;

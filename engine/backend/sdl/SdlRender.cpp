@@ -41,6 +41,12 @@ void CompositorTarget::triangles(const Vec2* p, int count, draw::Rgba8 c, draw::
     for (int i = 0; i + 2 < count; i += 3) comp.triangle(p[i], p[i + 1], p[i + 2], sdl(c), mode(m));
 }
 
+// A compositor that records a frame's calls draws them here (the masks
+// live in the painter's caches until the frame has ended).
+void CompositorTarget::end() {
+    if constexpr (requires { comp.finish(); }) comp.finish();
+}
+
 void CompositorTarget::clip(const draw::IRect* r) {
     if (!r) return comp.clip(nullptr);
     SDL_Rect s{r->x, r->y, r->w, r->h};

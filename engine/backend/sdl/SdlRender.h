@@ -38,6 +38,7 @@ public:
               draw::Blend m) override;
     void triangles(const Vec2* p, int count, draw::Rgba8 c, draw::Blend m) override;
     void clip(const draw::IRect* r) override;
+    void end() override;
     bool glowInOnePass() const override { return true; }
 };
 
@@ -74,6 +75,8 @@ public:
     void draw(World& world);
     draw::TextPainter& text() { return painter_.text(); }
     draw::Painter& painter() { return painter_; }
+    // The software path's compositor.
+    Compositor& compositor() { return comp_.comp; }
     // The last frame's draw calls, texture uploads and atlas pages (zero
     // where the compositor draws: it has no textures but the frame's).
     draw::DrawStats stats() const { return software_ ? draw::DrawStats{} : gpu_->stats(); }
