@@ -43,9 +43,12 @@ void CompositorTarget::triangles(const Vec2* p, int count, draw::Rgba8 c, draw::
 
 // A compositor that records a frame's calls draws them here (the masks
 // live in the painter's caches until the frame has ended).
-void CompositorTarget::end() {
-    if constexpr (requires { comp.finish(); }) comp.finish();
+template <class C>
+void finishFrame(C& c) {
+    if constexpr (requires { c.finish(); }) c.finish();
 }
+
+void CompositorTarget::end() { finishFrame(comp); }
 
 void CompositorTarget::clip(const draw::IRect* r) {
     if (!r) return comp.clip(nullptr);
