@@ -330,18 +330,32 @@ double SteadyStep::next(double d, bool still, double maxStep) {
         return step_;
     }
     debt_ += d;
-    sum_ += d;
-    ++count_;
     const double slack = std::max(step_ * 0.25, 0.001);
     if (std::abs(debt_ - step_) <= slack) {
         debt_ -= step_;
+        sum_ += d;
+        ++count_;
+        missSum_ = 0;
+        misses_ = 0;
         return step_;
     }
+    // Off by more than the slack: this frame catches the clock up.
     const double give = std::clamp(debt_, 0.0, maxStep);
     debt_ -= give;
-    step_ = sum_ / double(count_);
-    sum_ = 0;
-    count_ = 0;
+    missSum_ += d;
+    if (++misses_ >= 4) {
+        // Frame after frame off: the rate changed (another display, a
+        // minimised window); start again from these frames.
+        step_ = missSum_ / double(misses_);
+        sum_ = 0;
+        count_ = 0;
+        missSum_ = 0;
+        misses_ = 0;
+    } else if (count_ > 0) {
+        // A dropped frame stays out of the mean, which grows more exact
+        // with every steady frame.
+        step_ = sum_ / double(count_);
+    }
     return give;
 }
 

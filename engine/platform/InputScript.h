@@ -114,8 +114,8 @@ private:
 // The steps a window run's frames take while it is recorded, from the frame
 // times the backend measures. A frame takes the step in force as long as the
 // game's clock stays within a quarter of a step of the real one; past that,
-// that frame catches the clock up and the mean frame time since the last
-// change becomes the step. A steady display rate so costs a recording next
+// that frame catches the clock up and the mean of the steady frames becomes
+// the step. A steady display rate so costs a recording next
 // to no `dt` lines, and a replay is still exact: it takes the same steps.
 // While the world stands still (time scale 0) the step in force serves and
 // there is nothing to keep up with.
@@ -126,8 +126,10 @@ public:
 private:
     double step_ = -1;  // none yet
     double debt_ = 0;   // real time not yet given to the game
-    double sum_ = 0;    // frame times since the step last changed
+    double sum_ = 0;    // steady frames' times since the rate last changed
     long long count_ = 0;
+    double missSum_ = 0;  // frames off the step, one after the other
+    int misses_ = 0;
 };
 
 // Feeds a script to the world before each frame. An exclusive player (a
