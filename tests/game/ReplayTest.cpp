@@ -69,17 +69,17 @@ TEST(Replay, ARecordedRunReplaysToTheSameEnd) {
 #ifdef TALVO_HAVE_SDL
 // A window run keeps its own frame times and 1280x720 pointer positions; its
 // recording replays headless (1920x1080, its steps) to the same end. It is
-// paused for three seconds on the way, during which nothing is recorded.
+// paused for 80 frames on the way, during which no step is recorded.
 TEST(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     TempDir d("replay-window");
     writeEverythingBought(d);
-    writeFile(d / "pause.txt", "120 back\n300 press Escape\n");
+    writeFile(d / "pause.txt", "420 back\n500 press Escape\n");
 #ifdef __SANITIZE_ADDRESS__
     // The sound and font libraries load codecs they never free; not ours.
     __lsan_disable();
 #endif
-    AppResult rec = runApp({"--bot", "--scene", "Stage", "--seed", "3", "--seconds", "10", "--window", "1280x720",
+    AppResult rec = runApp({"--bot", "--scene", "Stage", "--seed", "3", "--frames", "600", "--window", "1280x720",
                             "--data-dir", d.str(), "--dump-state", d / "window.json", "--input", d / "pause.txt"},
                            true);
 #ifdef __SANITIZE_ADDRESS__
@@ -101,10 +101,10 @@ TEST(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
     for (const eng::ScriptEvent& e : script.events)
         if (e.kind == eng::ScriptEvent::Step) {
             ++dts;
-            EXPECT_FALSE(e.frame >= 122 && e.frame <= 300) << "a dt line while paused, at frame " << e.frame;
+            EXPECT_FALSE(e.frame >= 422 && e.frame <= 500) << "a dt line while paused, at frame " << e.frame;
         }
     EXPECT_LT(dts, size_t(script.frames / 3)) << "one a frame was the old way";
-    EXPECT_NE(text.find("120 back\n"), std::string::npos);
+    EXPECT_NE(text.find("420 back\n"), std::string::npos);
 
     AppResult rep = runApp({"--headless", "--replay", file, "--dump-state", d / "headless.json"});
     ASSERT_EQ(rep.rc, 0) << rep.err;
