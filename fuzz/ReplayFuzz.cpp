@@ -4,8 +4,6 @@
 // run after a version bump. Checks: no crash (the sanitizers watch memory and
 // undefined behaviour), status 0 or 2, the player's own save and replays
 // folder untouched, and no scratch folder left behind.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "fuzz/FuzzFolder.h"
 #include "engine/backend/headless/HeadlessApp.h"
 #include "engine/platform/AppOptions.h"
 #include "game/bot/RunRecord.h"
@@ -51,16 +50,8 @@ size_t entries(const std::string& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // In memory where possible: the run saves into its scratch folder.
-    std::error_code ec;
-    std::string base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string tmpl = base + "/talvo-fuzz-replay-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) fail("no temporary folder");
-    gDir = tmpl;
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(gDir, ec);
-    });
+    gDir = talvo::fuzz::makeFolder("replay");
+    if (gDir.empty()) fail("no temporary folder");
     // The player's folder, which no replay may touch, and the scratch
     // folders' home.
     fs::create_directories(gDir + "/player/JsonFolder");

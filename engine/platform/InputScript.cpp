@@ -330,7 +330,7 @@ double SteadyStep::next(double d, bool still, double maxStep) {
         return step_;
     }
     debt_ += d;
-    const double slack = std::max(step_, 0.001);
+    const double slack = std::max(step_ * 3, 0.001);
     if (std::abs(debt_ - step_) <= slack) {
         debt_ -= step_;
         sum_ += d;

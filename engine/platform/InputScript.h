@@ -113,12 +113,13 @@ private:
 
 // The steps a window run's frames take while it is recorded, from the frame
 // times the backend measures. A frame takes the step in force as long as the
-// game's clock stays within a step of the real one (a frame's lag, unseen);
-// past that, that frame catches the clock up and the mean of the steady
-// frames becomes the step. A steady display rate so costs a recording next
-// to no `dt` lines, and a replay is still exact: it takes the same steps.
-// While the world stands still (time scale 0) the step in force serves and
-// there is nothing to keep up with.
+// game's clock stays within three steps of the real one (a lag no one sees,
+// wide enough for the jitter of a busy machine); past that, that frame
+// catches the clock up and the mean of the steady frames becomes the step.
+// A steady display rate so costs a recording next to no `dt` lines, and a
+// replay is still exact: it takes the same steps. While the world stands
+// still (time scale 0) the step in force serves and there is nothing to keep
+// up with.
 class SteadyStep {
 public:
     double next(double measured, bool still, double maxStep);

@@ -221,7 +221,7 @@ TEST(InputRecording, PlaysBackFrameForFrameAtAnotherScreenSize) {
 // A window run's frame times: 60 Hz with jitter, a dropped frame, a long
 // stretch paused (minimised, at another rate) and play again. The frames
 // take steady steps, so the recording holds a handful of `dt` lines and none
-// while paused, the game clock keeps within about a step of the real one
+// while paused, the game clock keeps within about three steps of the real one
 // while the world moves, and a replay takes the very same steps.
 TEST(InputRecording, AWindowRunRecordsFewStepsAndReplaysThemExactly) {
     registerProbe();
@@ -269,7 +269,7 @@ TEST(InputRecording, AWindowRunRecordsFewStepsAndReplaysThemExactly) {
             }
             real += measured[f];
             game += step;
-            ASSERT_NEAR(game, real, period * 1.01) << "frame " << f;
+            ASSERT_NEAR(game, real, period * 3.03) << "frame " << f;
         }
         script = rec.script;
     }

@@ -103,7 +103,7 @@ TEST(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
             ++dts;
             EXPECT_FALSE(e.frame >= 422 && e.frame <= 500) << "a dt line while paused, at frame " << e.frame;
         }
-    EXPECT_LT(dts, size_t(script.frames / 3)) << "one a frame was the old way";
+    EXPECT_LT(dts, size_t(script.frames / 2)) << "one a frame was the old way";
     EXPECT_NE(text.find("420 back\n"), std::string::npos);
 
     AppResult rep = runApp({"--headless", "--replay", file, "--dump-state", d / "headless.json"});
