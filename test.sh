@@ -1,8 +1,10 @@
 #!/bin/sh
 # Installs what is missing, builds the tests (Debug, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and the benchmarks, and runs every test; then
-# fuzzes the save loader for a minute and soaks twenty bot seeds.
-# TALVO_FUZZ_SECONDS and TALVO_SOAK_SEEDS change those (0 skips).
+# fuzzes the save loader for a minute, the script reader and the replay path
+# for a few seconds each, and soaks twenty bot seeds. TALVO_FUZZ_SECONDS (the
+# save's; 0 skips all three), TALVO_FUZZ_READERS_SECONDS and
+# TALVO_SOAK_SEEDS change those.
 set -eu
 cd "$(dirname "$0")"
 tools/install-deps
@@ -12,6 +14,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 FUZZ_SECONDS="${TALVO_FUZZ_SECONDS:-60}"
+READERS_SECONDS="${TALVO_FUZZ_READERS_SECONDS:-5}"
 SOAK_SEEDS="${TALVO_SOAK_SEEDS:-20}"
-if [ "$FUZZ_SECONDS" -gt 0 ]; then tools/fuzz-save "$FUZZ_SECONDS"; fi
+if [ "$FUZZ_SECONDS" -gt 0 ]; then
+  tools/fuzz-save "$FUZZ_SECONDS"
+  tools/fuzz script "$READERS_SECONDS"
+  tools/fuzz replay "$READERS_SECONDS"
+fi
 if [ "$SOAK_SEEDS" -gt 0 ]; then SOAK_ARGS="--seconds 300" tools/soak "$SOAK_SEEDS" "$(nproc)" 120; fi
