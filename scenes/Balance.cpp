@@ -39,7 +39,7 @@ void applyBalance(PlayerDatabase& db) {
     // long. The third stage (the stalker boss's) is the shortest after the
     // first: it is where an unequipped run meets the specialists and their
     // boss at once.
-    db.WantEnemyCount = {20, 25, 22, 30, 30, 30, 30, 30, 30};
+    db.WantEnemyCount = {16, 20, 22, 30, 30, 30, 30, 30, 30};
     // Seconds between waves. Three seconds in the first stage leaves room to
     // learn the stick. The second stage (minions and blocks only) comes
     // faster: it is the wall a first run meets, and the damage and speed of
@@ -48,7 +48,7 @@ void applyBalance(PlayerDatabase& db) {
     // every 5.2-5.4 s): with waves every 2.6-3 s and quotas up to seventy,
     // the late stages held ten and more enemies at once and a fully upgraded
     // bot run died in stage 3 to 5.
-    db.ReaspawnDelay = {3.0f, 2.4f, 3.2f, 3.6f, 4.2f, 4.6f, 5.0f, 5.2f, 5.4f};
+    db.ReaspawnDelay = {3.4f, 4.0f, 3.2f, 3.6f, 4.2f, 4.6f, 5.0f, 5.2f, 5.4f};
     // A boss is worth about ten ordinary kills of its stage in score...
     db.BossScoreValue = {100, 500, 1000, 1500, 2500, 3000, 4500, 5000, 5500};
     // ...and a fifth to a third of the stage's gold: clearing a stage is
@@ -60,11 +60,11 @@ void applyBalance(PlayerDatabase& db) {
     // forgive a hit (shield, angel) come last because they carry a run
     // furthest. A run that clears the later stages pays 15,000 gold or more:
     // at a third of these prices the whole shop went in five to seven runs.
-    db.ItemPrice = {2000, 3500, 6000, 4500, 7500, 9000, 11000, 15000};
+    db.ItemPrice = {2000, 4000, 6500, 5000, 8500, 10000, 12500, 17000};
     // Next skill level, by current level (16,300 per skill, 65,200 for all
     // four). The first level is cheap so every skill gets tried; entry 4 is
     // only shown, for a skill already at its top level.
-    db.SkillPrice = {800, 2000, 4500, 9000, 0};
+    db.SkillPrice = {800, 2200, 5000, 10500, 0};
 
     // First-run values of the persisted fields.
     db.SkillLv = {0, 0, 0, 0};

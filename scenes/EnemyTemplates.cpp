@@ -215,7 +215,7 @@ void registerEnemyTemplates() {
     reg({"Minion", "Minion", 100, 1.2f, false, {Shape::Circle, {0.7f, 0.7f}, 0x8FBF6F, 0.35f}},
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 2.4f); });
     // Orange block: slow and heavy, soaks a few hits.
-    reg({"Morvik", "Morvik", 250, 0.9f, false, {Shape::RoundRect, {0.85f, 0.85f}, 0xF08A24, 0.42f}},
+    reg({"Morvik", "Morvik", 150, 0.9f, false, {Shape::RoundRect, {0.85f, 0.85f}, 0xF08A24, 0.42f}},
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 1.4f); });
     // Violet diamond that fades in and out; a short proximity sensor
     // reveals it when the hero is close.
@@ -271,7 +271,7 @@ void registerEnemyTemplates() {
     // size.
 
     // Stage 0: a big minion that only chases.
-    reg({"BossMinion", "BossMinion", 1500, 1.0f, true,
+    reg({"BossMinion", "BossMinion", 900, 0.85f, true,
          {Shape::Circle, {0.7f, 0.7f}, 0x6FAF4F, 0.35f, 2, 0xE8F070, Shape::Circle}},
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 1.6f); });
     // Stage 1: the heavy block, lunging with its special move. The first
@@ -284,7 +284,7 @@ void registerEnemyTemplates() {
     // of walking: it presses him without cornering him for good. The fight
     // is kept short: at 4,000 hit points it ended two bot runs in five with
     // nothing bought (100 seeds), at 2,500 a few in a hundred.
-    reg({"BossMorvik", "BossMorvik", 2500, 1.25f, true,
+    reg({"BossMorvik", "BossMorvik", 1200, 1.25f, true,
          {Shape::RoundRect, {0.85f, 0.85f}, 0xE07A20, 0.42f, 2, 0xFF4D4D, Shape::Triangle}},
         [](eng::World&, eng::Object& root) {
             auto& a = animatorOf(root);
