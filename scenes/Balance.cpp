@@ -14,8 +14,8 @@ namespace talvo::scenes {
 // Measured with tools/balance (docs/balance.md, 100 runs a row): a run that
 // clears all nine stages takes about ten minutes and pays about 16,000 gold;
 // a bot run with nothing bought ends in stage 3 to 5 with about 3,000; the
-// shop (about 139,500 gold) is bought out after 16 to 22 runs when each
-// run's gold buys the cheapest thing left; from about the tenth run on a run
+// shop (about 139,500 gold) is bought out after 14 to 24 runs (median 19)
+// when each run's gold buys the cheapest thing left; from about the tenth run on a run
 // can win, and after twenty nearly every one does. The bot's novice profile
 // (a new player: late to notice, loose aim, no escape blink) clears the first
 // stage nearly always and reaches the third in about two runs in three,
@@ -70,9 +70,9 @@ void applyBalance(PlayerDatabase& db) {
     // furthest. A run that clears the later stages pays 15,000 gold or more:
     // at a third of these prices the whole shop went in five to seven runs.
     // With the easier first stages a line's early runs pay more, and at
-    // 58,500 (skills 65,200) a few lines in a hundred bought everything in
-    // 11 to 14 runs; about an eighth more on everything after the first buys
-    // keeps them at 16 to 22.
+    // 58,500 (skills 65,200) some lines bought everything in 11 to 14 runs;
+    // about an eighth more on everything after the first buys keeps 98
+    // lines in a hundred at 15 to 24 runs.
     db.ItemPrice = {2000, 4000, 6500, 5000, 8500, 10000, 12500, 17000};
     // Next skill level, by current level (18,500 per skill, 74,000 for all
     // four). The first level is cheap so every skill gets tried: 800 is what
