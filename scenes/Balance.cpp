@@ -14,13 +14,13 @@ namespace talvo::scenes {
 // Measured with tools/balance (docs/balance.md, 100 runs a row): a run that
 // clears all nine stages takes about ten minutes and pays about 16,000 gold;
 // a bot run with nothing bought ends in stage 3 to 5 with about 3,000; the
-// shop (about 139,500 gold) is bought out after 14 to 24 runs (median 19)
+// shop (about 139,500 gold) is bought out after 15 to 24 runs (median 19)
 // when each run's gold buys the cheapest thing left; from about the tenth run on a run
 // can win, and after twenty nearly every one does. The bot's novice profile
 // (a new player: late to notice, loose aim, no escape blink) clears the first
-// stage nearly always and reaches the third in about two runs in three,
-// some two and a half minutes into the run; its first run pays for the first
-// skill level.
+// stage nearly always and reaches the third in about three runs in four,
+// dying some two and a half minutes into the run; its first run nearly
+// always pays for the first skill level.
 // The first two stages are where a new player learns the game, so they are
 // tuned to the novice profile, not to the bot at its best: with the old
 // quotas (20, 25), the faster second stage (2.4 s) and the tougher first two
@@ -71,8 +71,8 @@ void applyBalance(PlayerDatabase& db) {
     // at a third of these prices the whole shop went in five to seven runs.
     // With the easier first stages a line's early runs pay more, and at
     // 58,500 (skills 65,200) some lines bought everything in 11 to 14 runs;
-    // about an eighth more on everything after the first buys keeps 98
-    // lines in a hundred at 15 to 24 runs.
+    // about an eighth more on everything after the first buys keeps a
+    // hundred lines in a hundred at 15 to 24 runs.
     db.ItemPrice = {2000, 4000, 6500, 5000, 8500, 10000, 12500, 17000};
     // Next skill level, by current level (18,500 per skill, 74,000 for all
     // four). The first level is cheap so every skill gets tried: 800 is what
