@@ -15,8 +15,8 @@ namespace talvo::scenes {
 // clears all nine stages takes about ten minutes and pays about 16,000 gold;
 // a bot run with nothing bought ends in stage 3 to 5 with about 3,000; the
 // shop (about 139,500 gold) is bought out after 15 to 24 runs (median 19)
-// when each run's gold buys the cheapest thing left; from about the tenth run on a run
-// can win, and after twenty nearly every one does. The bot's novice profile
+// when each run's gold buys the cheapest thing left; from about the tenth
+// run on a run can win, and after twenty nearly every one does. The bot's novice profile
 // (a new player: late to notice, loose aim, no escape blink) clears the first
 // stage nearly always and reaches the third in about three runs in four,
 // dying some two and a half minutes into the run; its first run nearly
@@ -25,8 +25,9 @@ namespace talvo::scenes {
 // tuned to the novice profile, not to the bot at its best: with the old
 // quotas (20, 25), the faster second stage (2.4 s) and the tougher first two
 // bosses, that profile never reached the third stage (median run 60 s: a
-// third of the runs died to the first boss, the rest to the second stage's
-// crowd). The later stages are tuned to the bot at its best and its shop.
+// third of the runs died to the first boss, nearly all the rest in the
+// second stage's crowd). The later stages are tuned to the bot at its best
+// and its shop.
 void applyBalance(PlayerDatabase& db) {
     if (!db.CoolTime.empty()) return;
     db.Default();
