@@ -636,6 +636,7 @@ void Renderer::draw(World& world) {
         into_ = &comp_;
         text_.setCompositor(into_);
         drawFrame(world);
+        comp_.finish();  // the masks it read stay until endFrame()
         into_ = nullptr;
         text_.setCompositor(nullptr);
         SDL_UnlockTexture(frame_tex_);

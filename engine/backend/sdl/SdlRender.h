@@ -39,6 +39,8 @@ public:
     // Clears the view with the camera's background and draws the frame.
     void draw(World& world);
     TextRenderer& text() { return text_; }
+    // The software path's compositor (its workers, what a frame drew).
+    Compositor& compositor() { return comp_; }
 
     // A 2D affine map from a shape's local units to SDL pixels.
     struct Affine {
