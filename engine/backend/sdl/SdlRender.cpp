@@ -572,10 +572,8 @@ void Renderer::drawCanvasTree(Object& o, SDL_Rect clip, bool clipped) {
         }
         if (auto* t = o.get<Text>(); t && t->enabled() && !t->text.empty()) {
             flush();
-            auto runs = t->richText ? parseRichText(t->text, t->color.withAlpha(1))
-                                    : std::vector<TextRun>{{t->text, t->color.withAlpha(1), false}};
             SDL_FRect box{r.x, H - (r.y + r.h), r.w, r.h};
-            text_.draw(runs, box, int(std::lround(float(t->size) * ls.y)), t->bold, t->align, t->color.a, t->outline);
+            text_.draw(t->runs(), box, int(std::lround(float(t->size) * ls.y)), t->bold, t->align, t->color.a, t->outline);
         }
         if (auto* sv = o.get<ScrollView>(); sv && sv->enabled()) {
             // Scroll content shows only inside the view.
