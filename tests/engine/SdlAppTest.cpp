@@ -13,6 +13,7 @@
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlAudio.h"
+#include "AllocCount.h"
 
 using namespace eng;
 
@@ -142,6 +143,37 @@ TEST(SdlApp, LetterboxKeepsSixteenByNine) {
         EXPECT_EQ(v.w, c.v.w);
         EXPECT_EQ(v.h, c.v.h);
     }
+}
+
+// The window backend's own loop (events, view, pacing, the frame's
+// present) allocates nothing a frame once it runs: a scene that draws only
+// its background, so what is counted is the loop's.
+TEST(SdlApp, TheFrameLoopAllocatesNothingAFrame) {
+    SdlEnv env;
+    World::registerScene("SdlAppEmpty", [](World& w) {
+        w.create("Main Camera").add<Camera>().background = Color::hex(0x102030);
+        w.create("Probe").add<Probe>();
+    });
+    env.o.scene = "SdlAppEmpty";
+    env.o.frames = 200;
+    env.o.fpsCap = 1000;
+    env.o.fpsCapSet = true;
+    env.o.offline = true;
+    long frames = 0, counted = -1;
+    env.o.beforeFrame = [&](World&) {
+        ++frames;
+        if (frames == 60) {
+            testing_alloc::allocations = 0;
+            testing_alloc::counting = true;
+        } else if (frames == 180) {
+            testing_alloc::counting = false;
+            counted = testing_alloc::allocations.load();
+        }
+    };
+    ASSERT_EQ(runSdl(env.o, "SdlAppEmpty"), 0);
+    testing_alloc::counting = false;
+    ASSERT_GE(frames, 180);
+    EXPECT_EQ(counted, 0);
 }
 
 TEST(SdlApp, ScreenshotAfterNFramesThenQuitsWithOnQuit) {
