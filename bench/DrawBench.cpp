@@ -84,9 +84,7 @@ struct Window {
         eng::Screen::width = view.w;
         eng::Screen::height = view.h;
         auto t0 = Clock::now();
-        SDL_RenderSetViewport(sdl, nullptr);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
+        eng::sdl::clearAroundView(sdl, view);
         SDL_Rect v{view.x, view.y, view.w, view.h};
         SDL_RenderSetViewport(sdl, &v);
         renderer->draw(world);

@@ -241,6 +241,7 @@ struct Target {
     int stride;
     int cx0, cy0, cx1, cy1;
     uint8_t* cover;
+    uint32_t* cols;  // a row of texel columns
     Compositor::Counts* counts;
     uint32_t* row(int y) const { return px + size_t(y) * size_t(stride); }
 };
@@ -277,17 +278,23 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, SD
     const int64_t sx = (int64_t(src.w) << 16) / (x1 - x0), sy = (int64_t(src.h) << 16) / (y1 - y0);
     const int cx0 = std::max(t.cx0, x0), cx1 = std::min(t.cx1, x1), cy0 = std::max(t.cy0, y0), cy1 = std::min(t.cy1, y1);
     if (cx1 <= cx0 || cy1 <= cy0) return;
+    // The texel column of each pixel is the same on every row.
+    const bool direct = sx == 1 << 16 && src.x + (cx0 - x0) >= 0 && src.x + (cx1 - x0) <= mask.w;
+    if (!direct) {
+        int64_t fx = int64_t(cx0 - x0) * sx + sx / 2;
+        for (int x = cx0; x < cx1; ++x, fx += sx)
+            t.cols[x - cx0] = uint32_t(std::clamp(src.x + std::min(src.w - 1, int(fx >> 16)), 0, mask.w - 1));
+    }
     for (int y = cy0; y < cy1; ++y) {
         int ty = std::min(src.h - 1, int((int64_t(y - y0) * sy + sy / 2) >> 16)) + src.y;
         const uint8_t* texRow = mask.a.data() + size_t(std::clamp(ty, 0, mask.h - 1)) * size_t(mask.w);
-        if (sx == 1 << 16 && src.x + (cx0 - x0) >= 0 && src.x + (cx1 - x0) <= mask.w) {
+        if (direct) {
             span(t, t.row(y), cx0, cx1, texRow + src.x + (cx0 - x0), c, m);
             continue;
         }
         uint8_t* cov = t.cover;
-        int64_t fx = int64_t(cx0 - x0) * sx + sx / 2;
-        for (int x = cx0; x < cx1; ++x, fx += sx)
-            cov[x - cx0] = texRow[std::clamp(src.x + std::min(src.w - 1, int(fx >> 16)), 0, mask.w - 1)];
+        const int n = cx1 - cx0;
+        for (int i = 0; i < n; ++i) cov[i] = texRow[t.cols[i]];
         span(t, t.row(y), cx0, cx1, cov, c, m);
     }
 }
@@ -384,9 +391,10 @@ void drawTriangle(const Target& t, Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m
     }
 }
 
-void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, int y1, uint8_t* cover,
-          Compositor::Counts& counts) {
-    const Target t{px, stride, k.cx0, std::max(k.cy0, y0), k.cx1, std::min(k.cy1, y1), cover, &counts};
+void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, int y1, Compositor::Scratch& s) {
+    Compositor::Counts& counts = s.counts;
+    const Target t{px, stride, k.cx0, std::max(k.cy0, y0), k.cx1, std::min(k.cy1, y1), s.cover.data(), s.cols.data(),
+                   &counts};
     switch (k.kind) {
         case Compositor::Call::Clear: {
             const uint32_t v = 0xFF000000u | uint32_t(k.col.r) << 16 | uint32_t(k.col.g) << 8 | k.col.b;
@@ -465,9 +473,14 @@ void Compositor::setWorkers(int n) {
         workers_ = n;
         if (n > 1) pool_ = std::make_unique<Pool>(n - 1);
     }
-    cover_.resize(size_t(n));
-    for (auto& c : cover_) c.resize(size_t(std::max(w_, 1)));
-    counts_.assign(size_t(n), Counts{});
+    scratch_.resize(size_t(n));
+    for (Scratch& s : scratch_) s.fit(w_);
+}
+
+void Compositor::Scratch::fit(int w) {
+    const size_t n = size_t(std::max(w, 1));
+    if (cover.size() < n) cover.resize(n);
+    if (cols.size() < n) cols.resize(n);
 }
 
 void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
@@ -475,11 +488,12 @@ void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
     w_ = w;
     h_ = h;
     stride_ = pitch / 4;
-    cover_.resize(size_t(workers_));
-    for (auto& c : cover_)
-        if (c.size() < size_t(std::max(w, 1))) c.resize(size_t(std::max(w, 1)));
+    scratch_.resize(size_t(workers_));
+    for (Scratch& s : scratch_) {
+        s.fit(w);
+        s.counts = {};
+    }
     calls_.clear();
-    counts_.assign(size_t(workers_), Counts{});
     clip(nullptr);
 }
 
@@ -525,14 +539,14 @@ void Compositor::record(const Call& k) {
         calls_.push_back(k);
         return;
     }
-    draw(k, px_, stride_, w_, k.y0, k.y1, cover_[0].data(), counts_[0]);
+    draw(k, px_, stride_, w_, k.y0, k.y1, scratch_[0]);
 }
 
 Compositor::Counts Compositor::counts() const {
     Counts sum;
-    for (const Counts& c : counts_) {
-        sum.blended += c.blended;
-        sum.filled += c.filled;
+    for (const Scratch& s : scratch_) {
+        sum.blended += s.counts.blended;
+        sum.filled += s.counts.filled;
     }
     return sum;
 }
@@ -563,14 +577,13 @@ void Compositor::finish() {
 
 void Compositor::runBands(int worker) {
     Pool& p = *pool_;
-    uint8_t* cover = cover_[size_t(worker)].data();
-    Counts& counts = counts_[size_t(worker)];
+    Scratch& scratch = scratch_[size_t(worker)];
     for (;;) {
         const int b = p.next.fetch_add(1, std::memory_order_relaxed);
         if (b >= p.bands) return;
         const int y0 = b * p.bandRows, y1 = std::min(h_, y0 + p.bandRows);
         for (const Call& k : calls_)
-            if (k.y0 < y1 && k.y1 > y0) draw(k, px_, stride_, w_, y0, y1, cover, counts);
+            if (k.y0 < y1 && k.y1 > y0) draw(k, px_, stride_, w_, y0, y1, scratch);
     }
 }
 

@@ -100,6 +100,15 @@ public:
         float u0, u1, v0, v1;
     };
 
+    // What each worker draws with: a row of coverage, a row of texel
+    // columns, and its share of the counts.
+    struct Scratch {
+        std::vector<uint8_t> cover;
+        std::vector<uint32_t> cols;
+        Counts counts;
+        void fit(int w);
+    };
+
 private:
     struct Pool;
     void record(const Call& call);
@@ -109,9 +118,8 @@ private:
     int w_ = 0, h_ = 0, stride_ = 0;  // stride in pixels
     int cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;  // the clip
     int workers_ = 1;
-    std::vector<std::vector<uint8_t>> cover_;  // one row of coverage per worker
-    std::vector<Call> calls_;                  // this frame's, kept for the next
-    std::vector<Counts> counts_;               // per worker
+    std::vector<Scratch> scratch_;  // one per worker
+    std::vector<Call> calls_;       // this frame's, kept for the next
     std::unique_ptr<Pool> pool_;
 };
 

@@ -606,29 +606,60 @@ void Renderer::drawGuiLabels(World& world) {
     }
 }
 
+// The software renderer's window surface, where the view may be drawn in
+// place: a 32-bit layout whose top byte is free (0x??RRGGBB), the view
+// inside it. Null where the frame goes through a texture instead.
+uint32_t* Renderer::windowView(int& pitch, SDL_Surface*& surface) {
+    SDL_Window* win = SDL_RenderGetWindow(r_);
+    SDL_Surface* s = win ? SDL_GetWindowSurface(win) : nullptr;
+    if (!s || !s->format) return nullptr;
+    const Uint32 f = s->format->format;
+    if (f != SDL_PIXELFORMAT_RGB888 && f != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    SDL_Rect vp{};
+    SDL_RenderGetViewport(r_, &vp);
+    if (vp.w != viewW_ || vp.h != viewH_ || vp.x < 0 || vp.y < 0 || vp.x + vp.w > s->w || vp.y + vp.h > s->h)
+        return nullptr;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return nullptr;
+    surface = s;
+    pitch = s->pitch;
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(vp.y) * size_t(s->pitch)) + vp.x;
+}
+
 void Renderer::draw(World& world) {
     viewW_ = Screen::width;
     viewH_ = Screen::height;
     Camera* cam = Camera::main();
     SDL_Color bg = to8(cam ? cam->background : Color{0, 0, 0, 1});
     mode_ = SDL_BLENDMODE_BLEND;
-    if (software_ && viewW_ > 0 && viewH_ > 0) {
-        if (!frame_tex_ || frameW_ != viewW_ || frameH_ != viewH_) {
-            if (frame_tex_) SDL_DestroyTexture(frame_tex_);
-            // In the window's own layout where it is 0x??RRGGBB, so the copy
-            // to it converts nothing.
-            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-            if (SDL_Window* win = SDL_RenderGetWindow(r_))
-                if (SDL_GetWindowPixelFormat(win) == SDL_PIXELFORMAT_RGB888) format = SDL_PIXELFORMAT_RGB888;
-            frame_tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, viewW_, viewH_);
-            frameW_ = viewW_;
-            frameH_ = viewH_;
-            if (frame_tex_) SDL_SetTextureBlendMode(frame_tex_, SDL_BLENDMODE_NONE);
-        }
-    }
     void* pixels = nullptr;
     int pitch = 0;
-    if (software_ && frame_tex_ && SDL_LockTexture(frame_tex_, nullptr, &pixels, &pitch) == 0) {
+    SDL_Surface* surface = nullptr;
+    if (software_ && viewW_ > 0 && viewH_ > 0) {
+        // In a window the view is drawn straight into its surface: no frame
+        // of our own beside it, and no copy of it to show. What SDL has
+        // queued (the bars around the view) goes first.
+        SDL_RenderFlush(r_);
+        pixels = windowView(pitch, surface);
+        if (!pixels) {
+            if (!frame_tex_ || frameW_ != viewW_ || frameH_ != viewH_) {
+                if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+                // In the window's own layout where it is 0x??RRGGBB, so the copy
+                // to it converts nothing.
+                Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+                if (SDL_Window* win = SDL_RenderGetWindow(r_))
+                    if (SDL_GetWindowPixelFormat(win) == SDL_PIXELFORMAT_RGB888) format = SDL_PIXELFORMAT_RGB888;
+                frame_tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, viewW_, viewH_);
+                frameW_ = viewW_;
+                frameH_ = viewH_;
+                if (frame_tex_) SDL_SetTextureBlendMode(frame_tex_, SDL_BLENDMODE_NONE);
+            }
+            if (!frame_tex_ || SDL_LockTexture(frame_tex_, nullptr, &pixels, &pitch) != 0) pixels = nullptr;
+        } else if (frame_tex_) {
+            SDL_DestroyTexture(frame_tex_);
+            frame_tex_ = nullptr;
+        }
+    }
+    if (pixels) {
         comp_.begin(static_cast<uint32_t*>(pixels), viewW_, viewH_, pitch);
         comp_.clear(bg);
         into_ = &comp_;
@@ -637,8 +668,12 @@ void Renderer::draw(World& world) {
         comp_.finish();  // the masks it read stay until endFrame()
         into_ = nullptr;
         text_.setCompositor(nullptr);
-        SDL_UnlockTexture(frame_tex_);
-        SDL_RenderCopy(r_, frame_tex_, nullptr, nullptr);
+        if (surface) {
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        } else {
+            SDL_UnlockTexture(frame_tex_);
+            SDL_RenderCopy(r_, frame_tex_, nullptr, nullptr);
+        }
     } else {
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);

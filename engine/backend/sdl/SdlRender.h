@@ -91,8 +91,9 @@ private:
     // the compositor into one streaming frame (null: straight to SDL).
     Compositor comp_;
     Compositor* into_ = nullptr;
-    SDL_Texture* frame_tex_ = nullptr;
+    SDL_Texture* frame_tex_ = nullptr;  // where the view is not drawn in the window's surface
     int frameW_ = 0, frameH_ = 0;
+    uint32_t* windowView(int& pitch, SDL_Surface*& surface);
     ShapeTex& shapeTexture(const ShapeKey& k);
     SDL_Texture* textureOf(ShapeTex& st);
     void endFrame();
