@@ -468,11 +468,8 @@ int Compositor::defaultWorkers() {
 void Compositor::setWorkers(int n) {
     n = std::clamp(n, 1, 64);
     calls_.clear();
-    if (n != workers_ || (n > 1) != bool(pool_)) {
-        pool_.reset();
-        workers_ = n;
-        if (n > 1) pool_ = std::make_unique<Pool>(n - 1);
-    }
+    if (n != workers_) pool_.reset();  // the threads start with the next frame
+    workers_ = n;
     scratch_.resize(size_t(n));
     for (Scratch& s : scratch_) s.fit(w_);
 }
@@ -484,6 +481,7 @@ void Compositor::Scratch::fit(int w) {
 }
 
 void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
+    if (workers_ > 1 && !pool_) pool_ = std::make_unique<Pool>(workers_ - 1);
     px_ = pixels;
     w_ = w;
     h_ = h;

@@ -47,7 +47,7 @@ public:
     Compositor& operator=(Compositor&&) noexcept;
 
     // Threads drawing a frame, the caller's included (1: drawn at once, no
-    // recording). The pool is kept between frames.
+    // recording). The pool starts with the first frame and is kept.
     void setWorkers(int n);
     int workers() const { return workers_; }
     // What a new compositor takes: TALVO_DRAW_WORKERS if set, else the
