@@ -411,16 +411,19 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
 
 }  // namespace
 
-// Threads 1..n-1 of a frame; the caller is worker 0.
+// Threads 1..n-1 of a frame; the caller is worker 0. The frame is done
+// when its bands are, not when every thread has checked in: a thread the
+// system has not run yet (a busy machine) finds the frame closed and goes
+// back to sleep, and the caller waits only for threads inside a band.
 struct Compositor::Pool {
     std::vector<std::thread> threads;
     std::mutex m;
     std::condition_variable wake, done;
     uint64_t generation = 0;
-    int running = 0;
-    bool stop = false;
+    bool open = false, stop = false;
+    int inside = 0;  // threads drawing this frame
     Compositor* job = nullptr;
-    std::atomic<int> next{0};
+    std::atomic<int> next{0}, finished{0};
     int bands = 0, bandRows = 0;
 
     explicit Pool(int extra) {
@@ -436,18 +439,25 @@ struct Compositor::Pool {
     }
     void loop(int index) {
         uint64_t seen = 0;
+        std::unique_lock<std::mutex> l(m);
         for (;;) {
-            Compositor* c;
-            {
-                std::unique_lock<std::mutex> l(m);
-                wake.wait(l, [&] { return stop || generation != seen; });
-                if (stop) return;
-                seen = generation;
-                c = job;
-            }
+            wake.wait(l, [&] { return stop || generation != seen; });
+            if (stop) return;
+            seen = generation;
+            if (!open) continue;
+            ++inside;
+            Compositor* c = job;
+            l.unlock();
             c->runBands(index);
+            l.lock();
+            if (--inside == 0) done.notify_all();
+        }
+    }
+    // After a band: the last one wakes the caller.
+    void bandDone() {
+        if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
             std::lock_guard<std::mutex> l(m);
-            if (--running == 0) done.notify_one();
+            done.notify_all();
         }
     }
 };
@@ -560,16 +570,19 @@ void Compositor::finish() {
     p.bandRows = std::max(8, (h_ + workers_ * 6 - 1) / (workers_ * 6));
     p.bands = (h_ + p.bandRows - 1) / p.bandRows;
     p.next.store(0);
+    p.finished.store(0);
     {
         std::lock_guard<std::mutex> l(p.m);
         p.job = this;
-        p.running = int(p.threads.size());
+        p.open = true;
         ++p.generation;
     }
     p.wake.notify_all();
     runBands(0);
     std::unique_lock<std::mutex> l(p.m);
-    p.done.wait(l, [&] { return p.running == 0; });
+    p.done.wait(l, [&] { return p.finished.load(std::memory_order_acquire) == p.bands; });
+    p.open = false;
+    p.done.wait(l, [&] { return p.inside == 0; });
     calls_.clear();
 }
 
@@ -582,6 +595,7 @@ void Compositor::runBands(int worker) {
         const int y0 = b * p.bandRows, y1 = std::min(h_, y0 + p.bandRows);
         for (const Call& k : calls_)
             if (k.y0 < y1 && k.y1 > y0) draw(k, px_, stride_, w_, y0, y1, scratch);
+        p.bandDone();
     }
 }
 
