@@ -176,6 +176,31 @@ TEST(SdlApp, TheFrameLoopAllocatesNothingAFrame) {
     EXPECT_EQ(counted, 0);
 }
 
+// In software only the bars around the view are cleared (the view is drawn
+// whole): every pixel outside the view turns black, none inside it changes.
+TEST(SdlApp, TheSoftwareClearTouchesOnlyTheBars) {
+    for (auto [w, h] : {std::pair{400, 150}, std::pair{160, 200}, std::pair{320, 180}}) {
+        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        ASSERT_TRUE(surf);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
+        ASSERT_TRUE(r);
+        SDL_FillRect(surf, nullptr, 0xFFFFFF);
+        const sdl::ViewRect v = sdl::letterbox(w, h);
+        sdl::clearAroundView(r, v);
+        SDL_RenderFlush(r);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = static_cast<uint32_t*>(surf->pixels)[size_t(y) * size_t(surf->pitch / 4) + size_t(x)] & 0xFFFFFF;
+                bool inView = x >= v.x && x < v.x + v.w && y >= v.y && y < v.y + v.h;
+                wrong += p != (inView ? 0xFFFFFFu : 0u);
+            }
+        EXPECT_EQ(wrong, 0) << w << "x" << h;
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(surf);
+    }
+}
+
 TEST(SdlApp, ScreenshotAfterNFramesThenQuitsWithOnQuit) {
     SdlEnv env;
     env.o.screenshot = (env.dir / "shot.png").string();
