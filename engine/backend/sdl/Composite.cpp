@@ -189,6 +189,51 @@ void neonRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
 }
 #endif
 
+// The texels of a turned quad's row: n steps of (du, dv) in 16.16 from
+// (u, v), every one inside the mask.
+void gatherScalar(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
+                  int32_t dv) {
+    for (int i = 0; i < n; ++i, u += du, v += dv) out[i] = texels[size_t(v >> 16) * mw + size_t(u >> 16)];
+}
+
+#ifdef TALVO_X86
+// Eight texels a step. A gather reads four bytes, so each lane reads the
+// four ending at its texel (from the mask's start for the first three) and
+// shifts its byte down: nothing past the mask is read.
+TALVO_AVX2 void gatherAvx2(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
+                           int32_t dv) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(int(mw));
+    const __m256i three = _mm256_set1_epi32(3), zero = _mm256_setzero_si256();
+    const __m256i firstBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                                0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16));
+        const __m256i from = _mm256_max_epi32(_mm256_sub_epi32(at, three), zero);
+        __m256i w = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), from, 1);
+        w = _mm256_srlv_epi32(w, _mm256_slli_epi32(_mm256_sub_epi32(at, from), 3));
+        w = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(w, firstBytes), join);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(w));
+        uu = _mm256_add_epi32(uu, du8);
+        vv = _mm256_add_epi32(vv, dv8);
+    }
+    gatherScalar(out + i, n - i, texels, mw, u + i * du, v + i * dv, du, dv);
+}
+#endif
+
+void gatherRow(uint8_t* out, int n, const uint8_t* texels, size_t size, size_t mw, int32_t u, int32_t v, int32_t du,
+               int32_t dv) {
+#ifdef TALVO_X86
+    if (Compositor::kernel == Kernel::Avx2 && size >= 4) return gatherAvx2(out, n, texels, mw, u, v, du, dv);
+#endif
+    (void)size;
+    gatherScalar(out, n, texels, mw, u, v, du, dv);
+}
+
 template <Mode M>
 void blendRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
     switch (Compositor::kernel) {
@@ -350,7 +395,7 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
         const int n = xe - xs;
         int32_t u = fixed(ua), v = fixed(va);
         const int32_t du = n > 1 ? (fixed(ub) - u) / (n - 1) : 0, dv = n > 1 ? (fixed(vb) - v) / (n - 1) : 0;
-        for (int i = 0; i < n; ++i, u += du, v += dv) cov[i] = texels[size_t(v >> 16) * mw + size_t(u >> 16)];
+        gatherRow(cov, n, texels, mask.a.size(), mw, u, v, du, dv);
         span(t, t.row(y), xs, xe, cov, col, m);
     }
 }
