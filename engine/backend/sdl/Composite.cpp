@@ -512,16 +512,24 @@ Compositor::~Compositor() = default;
 Compositor::Compositor(Compositor&&) noexcept = default;
 Compositor& Compositor::operator=(Compositor&&) noexcept = default;
 
+// A browser build without threads draws on its one thread.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr int kMaxWorkers = 1;
+#else
+constexpr int kMaxWorkers = 64;
+#endif
+
 int Compositor::defaultWorkers() {
+    if (kMaxWorkers == 1) return 1;
     if (const char* e = std::getenv("TALVO_DRAW_WORKERS"); e && *e) {
         int n = std::atoi(e);
-        if (n >= 1) return std::min(n, 64);
+        if (n >= 1) return std::min(n, kMaxWorkers);
     }
     return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
 }
 
 void Compositor::setWorkers(int n) {
-    n = std::clamp(n, 1, 64);
+    n = std::clamp(n, 1, kMaxWorkers);
     calls_.clear();
     if (n != workers_) pool_.reset();  // the threads start with the next frame
     workers_ = n;
