@@ -39,11 +39,15 @@ using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Draw calls and texture uploads of the renderer's last frame on its GPU
-// path, where it counts them; negative where it does not.
+// path; negative on the software path, which has neither.
 struct GpuCounts {
     double drawCalls = -1, uploads = -1;
 };
-GpuCounts gpuCounts(eng::sdl::Renderer&) { return {}; }
+GpuCounts gpuCounts(eng::sdl::Renderer& r) {
+    if (r.software()) return {};
+    const eng::draw::DrawStats s = r.stats();
+    return {double(s.drawCalls), double(s.textureUploads)};
+}
 
 struct Window {
     SDL_Window* window = nullptr;

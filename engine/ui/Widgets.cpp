@@ -48,20 +48,6 @@ std::vector<TextRun> parseRichText(const std::string& text, Color base) {
     return runs;
 }
 
-const std::vector<TextRun>& Text::runs() const {
-    const Color opaque = color.withAlpha(1);
-    if (parsed_ && parsedRich_ == richText && parsedColor_ == opaque && parsedText_ == text) return runs_;
-    if (richText)
-        runs_ = parseRichText(text, opaque);
-    else
-        runs_.assign(1, TextRun{text, opaque, false});
-    parsedText_ = text;
-    parsedColor_ = opaque;
-    parsedRich_ = richText;
-    parsed_ = true;
-    return runs_;
-}
-
 void ScrollView::scrollBy(Vec2 screenDelta) {
     auto* vrt = object().get<RectTransform>();
     if (!vrt) return;

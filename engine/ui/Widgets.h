@@ -34,16 +34,7 @@ public:
     bool raycastTarget = false;
     bool outline = false;  // dark outline for text over the arena
 
-    // The runs of `text` in `color` made opaque (the text's alpha applies to
-    // all of it), parsed again only when the text, colour or rich-text flag
-    // changed: drawing them every frame allocates nothing.
-    const std::vector<TextRun>& runs() const;
-
-private:
-    mutable std::vector<TextRun> runs_;
-    mutable std::string parsedText_;
-    mutable Color parsedColor_;
-    mutable bool parsedRich_ = false, parsed_ = false;
+    std::vector<TextRun> runs() const { return richText ? parseRichText(text, color) : std::vector<TextRun>{{text, color, false}}; }
 };
 
 class Image final : public Behaviour<Image> {

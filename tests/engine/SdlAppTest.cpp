@@ -163,15 +163,15 @@ TEST(SdlApp, TheFrameLoopAllocatesNothingAFrame) {
     env.o.beforeFrame = [&](World&) {
         ++frames;
         if (frames == 60) {
-            testing_alloc::allocations = 0;
-            testing_alloc::counting = true;
+            alloc::allocations = 0;
+            alloc::counting = true;
         } else if (frames == 180) {
-            testing_alloc::counting = false;
-            counted = testing_alloc::allocations.load();
+            alloc::counting = false;
+            counted = alloc::allocations.load();
         }
     };
     ASSERT_EQ(runSdl(env.o, "SdlAppEmpty"), 0);
-    testing_alloc::counting = false;
+    alloc::counting = false;
     ASSERT_GE(frames, 180);
     EXPECT_EQ(counted, 0);
 }

@@ -449,16 +449,6 @@ TEST(RichText, SpansAndBreaksBecomeRuns) {
     t.text = "<color=#FE8B00>7</color>";
     t.richText = false;
     EXPECT_EQ(t.runs().size(), 1u) << "rich text can be turned off";
-    // The runs are kept between calls; each change is seen on the next one.
-    t.richText = true;
-    ASSERT_EQ(t.runs().size(), 1u);
-    EXPECT_EQ(t.runs()[0].text, "7");
-    EXPECT_EQ(t.runs()[0].color, orange);
-    t.text = "a<color=#FE8B00>b</color>";
-    ASSERT_EQ(t.runs().size(), 2u);
-    t.color = Color::hex(0x00FF00, 0.5f);
-    EXPECT_EQ(t.runs()[0].color, Color::hex(0x00FF00)) << "the text's alpha is not the runs'";
-    EXPECT_EQ(t.runs()[1].color, orange);
 }
 
 TEST(GuiLabels, AreGatheredEachFrameFromOnGui) {

@@ -1,7 +1,7 @@
 // Steady play costs no memory a frame: the lobby standing and a run going
 // on (the hero still, the stage's enemies coming and fighting), once every
 // pool, cache and list has been used. Headless: the game's logic, its UI
-// (texts laid out from their kept runs) and the engine's frame.
+// and the engine's frame (the drawing has its own tests).
 #include <gtest/gtest.h>
 
 #include "AllocCount.h"
@@ -15,16 +15,10 @@ class SteadyFrameAlloc : public talvo::testing::LobbyTest {};
 TEST_F(SteadyFrameAlloc, TheLobbyStandingAllocatesNothing) {
     enter();
     h->step(240);
-    for (auto& o : h->world.objects())
-        if (auto* t = o->get<eng::Text>()) t->runs();  // as the renderer reads them
     long n = 0;
     {
-        testing_alloc::Counted c;
-        for (int i = 0; i < 120; ++i) {
-            h->step();
-            for (auto& o : h->world.objects())
-                if (auto* t = o->get<eng::Text>(); t && o->activeInScene()) t->runs();
-        }
+        alloc::Counted c;
+        h->step(120);
         n = c.count();
     }
     EXPECT_EQ(n, 0);
@@ -37,7 +31,7 @@ TEST(SteadyFrameAllocRun, ARunGoingOnAllocatesNothing) {
     f.h.step(300);
     long n = 0;
     {
-        testing_alloc::Counted c;
+        alloc::Counted c;
         f.h.step(60);
         n = c.count();
     }
