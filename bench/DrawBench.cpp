@@ -57,9 +57,11 @@ struct Window {
     int w, h;
     eng::sdl::ViewRect view;
 
-    Window(bool software, int w_, int h_, int workers = 0) : w(w_), h(h_), view(eng::sdl::letterbox(w_, h_)) {
+    // `driver`: a renderer named as SDL_RENDER_DRIVER would (null: the
+    // game's own choice).
+    Window(const char* driver, int w_, int h_, int workers = 0) : w(w_), h(h_), view(eng::sdl::letterbox(w_, h_)) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, software ? "software" : nullptr);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         eng::Storage::setAssetsDir(eng::sdl::findAssetsDir());
@@ -184,11 +186,16 @@ struct FrameCounts {
 constexpr int kFrames = 120;
 constexpr int kShotFrame = 75;  // the beams are out
 
-void drawPeak(benchmark::State& state, bool software, int w, int h, int workers) {
+void drawPeak(benchmark::State& state, const char* driver, int w, int h, int workers) {
     bench::Peak p;
-    Window win(software, w, h, workers);
+    Window win(driver, w, h, workers);
     if (!win.ok()) {
         state.SkipWithError("no renderer");
+        return;
+    }
+    const bool software = win.renderer->software();
+    if (driver && std::string(driver) != "software" && software) {
+        state.SkipWithError("no GPU renderer here");
         return;
     }
     state.SetLabel(win.name);
@@ -202,7 +209,7 @@ void drawPeak(benchmark::State& state, bool software, int w, int h, int workers)
         counts.add(win, a0, n >= 60);
         state.SetIterationTime(t);
         total += t;
-        if (++n == kShotFrame) win.shot(p.h.world, software ? "peak-software" : "peak-default");
+        if (++n == kShotFrame) win.shot(p.h.world, software ? "peak-software" : "peak-gpu");
         p.h.step();
         p.fill();
     }
@@ -215,7 +222,7 @@ void drawLobby(benchmark::State& state, int w, int h, int workers) {
     talvo::registerGame();
     harness.load("Shop");
     harness.step(2);
-    Window win(true, w, h, workers);
+    Window win("software", w, h, workers);
     if (!win.ok()) {
         state.SkipWithError("no renderer");
         return;
@@ -244,7 +251,7 @@ void steadyAllocs(benchmark::State& state, const char* scene) {
     eng::Harness harness;
     talvo::registerGame();
     harness.load(scene);
-    Window win(true, 1280, 720);
+    Window win("software", 1280, 720);
     if (!win.ok()) {
         state.SkipWithError("no renderer");
         return;
@@ -269,9 +276,13 @@ void steadyAllocs(benchmark::State& state, const char* scene) {
 }
 
 void BM_DrawPeakSoftware(benchmark::State& s) {
-    drawPeak(s, true, int(s.range(0)), int(s.range(1)), int(s.range(2)));
+    drawPeak(s, "software", int(s.range(0)), int(s.range(1)), int(s.range(2)));
 }
-void BM_DrawPeakDefault(benchmark::State& s) { drawPeak(s, false, 1280, 720, 0); }
+void BM_DrawPeakDefault(benchmark::State& s) { drawPeak(s, nullptr, 1280, 720, 0); }
+// The batched GPU path, where a GL renderer can be had (on a machine
+// without a GPU, GL rasterised on the CPU: its time says little, its draw
+// calls and uploads are the GPU path's).
+void BM_DrawPeakGpu(benchmark::State& s) { drawPeak(s, "opengl", 1280, 720, 0); }
 void BM_DrawLobbySoftware(benchmark::State& s) { drawLobby(s, int(s.range(0)), int(s.range(1)), int(s.range(2))); }
 void BM_SteadyAllocsLobby(benchmark::State& s) { steadyAllocs(s, "Shop"); }
 void BM_SteadyAllocsRun(benchmark::State& s) { steadyAllocs(s, "Stage"); }
@@ -288,6 +299,7 @@ BENCHMARK(BM_DrawPeakSoftware)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kFrames);
 BENCHMARK(BM_DrawPeakDefault)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_DrawPeakGpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 BENCHMARK(BM_DrawLobbySoftware)
     ->ArgNames({"w", "h", "workers"})
     ->Args({1280, 720, 0})

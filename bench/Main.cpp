@@ -38,11 +38,11 @@ public:
         std::printf("\nGoals (each a ratio of figures taken in this run)\n");
 
         // The GPU path's batching, where the renderer counts its calls.
-        const std::string gpu = "BM_DrawPeakDefault";
+        const std::string gpu = "BM_DrawPeakGpu";
         if (double calls = counter(gpu + ":draw_calls"); calls >= 0)
             std::printf("  draw calls per peak frame, GPU path: %.0f (goal <= 40) %s\n", calls, verdict(calls <= 40));
-        else if (get(gpu) > 0)
-            std::printf("  draw calls per peak frame, GPU path: not counted by this renderer\n");
+        else
+            std::printf("  draw calls per peak frame, GPU path: not measured (no GL renderer here)\n");
         if (double up = counter(gpu + ":uploads"); up >= 0)
             std::printf("  texture uploads per frame after the first second, GPU path: %.2f (goal 0) %s\n", up,
                         verdict(up == 0));
