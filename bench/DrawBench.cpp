@@ -217,6 +217,49 @@ void drawPeak(benchmark::State& state, const char* driver, int w, int h, int wor
     counts.report(state, win, total, software);
 }
 
+// The peak at a 1920x1080 view drawn by one worker and by four, in turns
+// on every frame of the same field (two windows, each its own renderer),
+// so that a busy spell of the machine falls on both; every tenth frame the
+// two views are compared pixel for pixel (untimed).
+void BM_DrawPeakWorkers(benchmark::State& state) {
+    bench::Peak p;
+    Window one("software", 1920, 1080, 1), four("software", 1920, 1080, 4);
+    if (!one.ok() || !four.ok()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    auto pixels = [](Window& w) {
+        std::vector<uint8_t> px(size_t(w.view.w) * size_t(w.view.h) * 4);
+        SDL_Rect r{w.view.x, w.view.y, w.view.w, w.view.h};
+        SDL_RenderSetViewport(w.sdl, nullptr);
+        if (SDL_RenderReadPixels(w.sdl, &r, SDL_PIXELFORMAT_RGBA32, px.data(), w.view.w * 4) != 0) px.clear();
+        return px;
+    };
+    for (int i = 0; i < 3; ++i) one.frame(p.h.world), four.frame(p.h.world);
+    double t1 = 0, t4 = 0;
+    int n = 0, compared = 0, differ = 0;
+    for (auto _ : state) {
+        const double a = one.frame(p.h.world), b = four.frame(p.h.world);
+        t1 += a;
+        t4 += b;
+        state.SetIterationTime(b);
+        if (++n % 10 == 0) {
+            std::vector<uint8_t> pa = pixels(one), pb = pixels(four);
+            ++compared;
+            differ += pa.empty() || pa != pb;
+        }
+        p.h.step();
+        p.fill();
+    }
+    if (!p.heroAlive()) state.SkipWithError("the hero died: not the peak");
+    state.counters["one_ms"] = t1 / double(n) * 1e3;
+    state.counters["four_ms"] = t4 / double(n) * 1e3;
+    state.counters["x_faster"] = t1 / t4;
+    state.counters["frames_differing"] = differ;
+    state.counters["frames_compared"] = compared;
+}
+BENCHMARK(BM_DrawPeakWorkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+
 void drawLobby(benchmark::State& state, int w, int h, int workers) {
     eng::Harness harness;
     talvo::registerGame();
@@ -292,7 +335,6 @@ BENCHMARK(BM_DrawPeakSoftware)
     ->ArgNames({"w", "h", "workers"})
     ->Args({1280, 720, 0})
     ->Args({1920, 1080, 1})
-    ->Args({1920, 1080, 4})
     ->Args({2400, 1080, 0})
     ->Args({3200, 1440, 0})
     ->UseManualTime()

@@ -49,16 +49,19 @@ public:
 
         // The software path against the memory system, and on four workers.
         const std::string one = "BM_DrawPeakSoftware/w:1920/h:1080/workers:1";
-        const std::string four = "BM_DrawPeakSoftware/w:1920/h:1080/workers:4";
         if (double x = counter(one + ":x_floor"); x > 0)
             std::printf("  peak draw, software, one worker, 1920x1080 view: %.2f ms against a bandwidth floor of %.2f ms"
                         " (%.1f Mpx blended, %.1f Mpx filled, the present): %.1fx (goal <= 4x) %s\n",
                         get(one) / 1000, counter(one + ":floor_ms"), counter(one + ":blended_Mpx"),
                         counter(one + ":filled_Mpx"), x, verdict(x <= 4));
-        if (double t1 = get(one), t4 = get(four); t1 > 0 && t4 > 0)
-            std::printf("  peak draw, 1920x1080 view, 4 workers against 1: %.2f ms against %.2f ms, %.2fx faster"
-                        " (goal >= 3x) %s\n",
-                        t4 / 1000, t1 / 1000, t1 / t4, verdict(t1 / t4 >= 3));
+        const std::string turns = "BM_DrawPeakWorkers";
+        if (double x = counter(turns + ":x_faster"); x > 0) {
+            const double differ = counter(turns + ":frames_differing");
+            std::printf("  peak draw, 1920x1080 view, 4 workers against 1 in turns: %.2f ms against %.2f ms, %.2fx faster,"
+                        " %s (goal >= 3x) %s\n",
+                        counter(turns + ":four_ms"), counter(turns + ":one_ms"), x,
+                        differ == 0 ? "the same pixels" : "PIXELS DIFFER", verdict(x >= 3 && differ == 0));
+        }
 
         for (auto [key, size] : {std::pair{"BM_WindowRunSoftware/w:2400/h:1080", "2400x1080"},
                                  std::pair{"BM_WindowRunSoftware/w:3200/h:1440", "3200x1440"}})
