@@ -234,6 +234,43 @@ void gatherRow(uint8_t* out, int n, const uint8_t* texels, size_t size, size_t m
     gatherScalar(out, n, texels, mw, u, v, du, dv);
 }
 
+// A scaled copy's row: the texels of its columns. Eight columns within
+// sixteen bytes of the first (any enlargement, and up to twice smaller) are
+// one load and one byte shuffle on processors that have it; `plan` holds
+// each eight's offsets (0xFF first: not so).
+void planColumns(const uint32_t* cols, int n, uint8_t* plan) {
+    for (int j = 0; j + 8 <= n; j += 8) {
+        const bool near = cols[j + 7] >= cols[j] && cols[j + 7] - cols[j] < 16;
+        for (int k = 0; k < 8; ++k) plan[j + k] = near ? uint8_t(cols[j + k] - cols[j]) : 0xFF;
+    }
+}
+
+#ifdef TALVO_X86
+TALVO_AVX2 void gatherColumnsShuffled(uint8_t* out, int n, const uint8_t* row, size_t left, const uint32_t* cols,
+                                      const uint8_t* plan) {
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        if (plan[j] != 0xFF && cols[j] + 16 <= left) {
+            const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + cols[j]));
+            const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plan + j));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_shuffle_epi8(texels, at));
+        } else {
+            for (int k = 0; k < 8; ++k) out[j + k] = row[cols[j + k]];
+        }
+    }
+    for (; j < n; ++j) out[j] = row[cols[j]];
+}
+#endif
+
+// `left`: the mask's bytes from `row` on.
+void gatherColumns(uint8_t* out, int n, const uint8_t* row, size_t left, const uint32_t* cols, const uint8_t* plan) {
+#ifdef TALVO_X86
+    if (Compositor::kernel == Kernel::Avx2) return gatherColumnsShuffled(out, n, row, left, cols, plan);
+#endif
+    (void)left, (void)plan;
+    for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
+}
+
 template <Mode M>
 void blendRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
     switch (Compositor::kernel) {
@@ -286,7 +323,8 @@ struct Target {
     int stride;
     int cx0, cy0, cx1, cy1;
     uint8_t* cover;
-    uint32_t* cols;  // a row of texel columns
+    uint32_t* cols;     // a row of texel columns
+    uint8_t* shuffle;   // for each eight columns, their offsets from the first
     Compositor::Counts* counts;
     uint32_t* row(int y) const { return px + size_t(y) * size_t(stride); }
 };
@@ -325,10 +363,12 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, SD
     if (cx1 <= cx0 || cy1 <= cy0) return;
     // The texel column of each pixel is the same on every row.
     const bool direct = sx == 1 << 16 && src.x + (cx0 - x0) >= 0 && src.x + (cx1 - x0) <= mask.w;
+    const int n = cx1 - cx0;
     if (!direct) {
         int64_t fx = int64_t(cx0 - x0) * sx + sx / 2;
         for (int x = cx0; x < cx1; ++x, fx += sx)
             t.cols[x - cx0] = uint32_t(std::clamp(src.x + std::min(src.w - 1, int(fx >> 16)), 0, mask.w - 1));
+        planColumns(t.cols, n, t.shuffle);
     }
     for (int y = cy0; y < cy1; ++y) {
         int ty = std::min(src.h - 1, int((int64_t(y - y0) * sy + sy / 2) >> 16)) + src.y;
@@ -337,10 +377,9 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, SD
             span(t, t.row(y), cx0, cx1, texRow + src.x + (cx0 - x0), c, m);
             continue;
         }
-        uint8_t* cov = t.cover;
-        const int n = cx1 - cx0;
-        for (int i = 0; i < n; ++i) cov[i] = texRow[t.cols[i]];
-        span(t, t.row(y), cx0, cx1, cov, c, m);
+        const size_t left = mask.a.size() - size_t(texRow - mask.a.data());
+        gatherColumns(t.cover, n, texRow, left, t.cols, t.shuffle);
+        span(t, t.row(y), cx0, cx1, t.cover, c, m);
     }
 }
 
@@ -438,8 +477,8 @@ void drawTriangle(const Target& t, Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m
 
 void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, int y1, Compositor::Scratch& s) {
     Compositor::Counts& counts = s.counts;
-    const Target t{px, stride, k.cx0, std::max(k.cy0, y0), k.cx1, std::min(k.cy1, y1), s.cover.data(), s.cols.data(),
-                   &counts};
+    const Target t{px,          stride,          k.cx0,            std::max(k.cy0, y0), k.cx1, std::min(k.cy1, y1),
+                   s.cover.data(), s.cols.data(), s.shuffle.data(), &counts};
     switch (k.kind) {
         case Compositor::Call::Clear: {
             const uint32_t v = 0xFF000000u | uint32_t(k.col.r) << 16 | uint32_t(k.col.g) << 8 | k.col.b;
@@ -541,6 +580,7 @@ void Compositor::Scratch::fit(int w) {
     const size_t n = size_t(std::max(w, 1));
     if (cover.size() < n) cover.resize(n);
     if (cols.size() < n) cols.resize(n);
+    if (shuffle.size() < n + 8) shuffle.resize(n + 8);
 }
 
 void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {

@@ -99,9 +99,9 @@ public:
     };
 
     // What each worker draws with: a row of coverage, a row of texel
-    // columns, and its share of the counts.
+    // columns (and each eight's byte shuffle), and its share of the counts.
     struct Scratch {
-        std::vector<uint8_t> cover;
+        std::vector<uint8_t> cover, shuffle;
         std::vector<uint32_t> cols;
         Counts counts;
         void fit(int w);
