@@ -1,17 +1,30 @@
-// Drawing: the game's peak field and the lobby drawn into a 1280x720 window
-// of SDL's offscreen video driver, timed per frame (draw and present; the
-// frame's logic is stepped untimed between frames). "Software" is SDL's
-// software renderer, as the game sets it up; "Default" is whatever the
-// game's own choice gives here (software GL without a GPU).
+// Drawing: the game's peak field and the lobby drawn into a window of SDL's
+// offscreen video driver at any size (the view letterboxed to 16:9 inside
+// it, as the game does), timed per frame (draw and present; the frame's
+// logic is stepped untimed between frames). "Software" is SDL's software
+// renderer with our compositor on the given number of workers (0: as many
+// as the game takes); "Default" is whatever the game's own choice gives
+// here (software GL without a GPU).
+//
+// Each drawing benchmark also counts, per frame, the pixels the compositor
+// blended and filled, the heap allocations of the draw, and the GPU path's
+// draw calls and texture uploads where the renderer counts them; and it
+// measures the bandwidth floor of the same frame: memcpy of the blended
+// bytes (a blend reads and writes each), memset of the filled ones and one
+// copy of the view for the present, in the same run.
+//
 // With TALVO_BENCH_SHOTS=DIR each drawing benchmark writes its last frame
 // there as a PNG, to compare the look before and after a change.
 #ifdef TALVO_HAVE_SDL
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include "Allocs.h"
 #include "Peak.h"
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlApp.h"
@@ -21,19 +34,38 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Draw calls and texture uploads of the renderer's last frame on its GPU
+// path; negative on the software path, which has neither.
+struct GpuCounts {
+    double drawCalls = -1, uploads = -1;
+};
+GpuCounts gpuCounts(eng::sdl::Renderer& r) {
+    if (r.software()) return {};
+    const eng::draw::DrawStats s = r.stats();
+    return {double(s.drawCalls), double(s.textureUploads)};
+}
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<eng::sdl::Renderer> renderer;
     std::string name;
+    int w, h;
+    eng::sdl::ViewRect view;
 
-    explicit Window(bool software) {
+    // `driver`: a renderer named as SDL_RENDER_DRIVER would (null: the
+    // game's own choice).
+    Window(const char* driver, int w_, int h_, int workers = 0) : w(w_), h(h_), view(eng::sdl::letterbox(w_, h_)) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, software ? "software" : nullptr);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         eng::Storage::setAssetsDir(eng::sdl::findAssetsDir());
-        window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+        window = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
         if (!window) return;
         sdl = eng::sdl::createRenderer(window);
         if (!sdl) return;
@@ -41,6 +73,7 @@ struct Window {
         SDL_GetRendererInfo(sdl, &info);
         name = info.name ? info.name : "?";
         renderer = std::make_unique<eng::sdl::Renderer>(sdl);
+        if (workers > 0) renderer->compositor().setWorkers(workers);
     }
     ~Window() {
         renderer.reset();
@@ -54,27 +87,97 @@ struct Window {
 
     // One frame as the window backend shows it; seconds taken.
     double frame(eng::World& world) {
-        eng::Screen::width = 1280;
-        eng::Screen::height = 720;
-        auto t0 = std::chrono::steady_clock::now();
-        SDL_RenderSetViewport(sdl, nullptr);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        SDL_Rect v{0, 0, 1280, 720};
+        eng::Screen::width = view.w;
+        eng::Screen::height = view.h;
+        auto t0 = Clock::now();
+        eng::sdl::clearAroundView(sdl, view);
+        SDL_Rect v{view.x, view.y, view.w, view.h};
         SDL_RenderSetViewport(sdl, &v);
         renderer->draw(world);
         SDL_RenderPresent(sdl);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return since(t0);
     }
 
     void shot(eng::World& world, const std::string& name) {
         const char* dir = std::getenv("TALVO_BENCH_SHOTS");
         if (!dir || !*dir) return;
         frame(world);
-        std::vector<uint8_t> px(1280 * 720 * 4);
+        std::vector<uint8_t> px(size_t(view.w) * size_t(view.h) * 4);
         SDL_RenderSetViewport(sdl, nullptr);
-        if (SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), 1280 * 4) == 0)
-            eng::sdl::writePng(std::string(dir) + "/" + name + ".png", 1280, 720, px.data());
+        SDL_Rect r{view.x, view.y, view.w, view.h};
+        if (SDL_RenderReadPixels(sdl, &r, SDL_PIXELFORMAT_RGBA32, px.data(), view.w * 4) == 0)
+            eng::sdl::writePng(std::string(dir) + "/" + name + "-" + std::to_string(w) + "x" + std::to_string(h) +
+                                   ".png",
+                               view.w, view.h, px.data());
+    }
+};
+
+// The least time the memory system takes for a frame's pixel traffic: the
+// blended pixels copied (read and written), the filled ones set, and the
+// view copied once (the present). Best of several tries, in buffers the
+// size of the view, so the caches see what the frame sees.
+double bandwidthFloor(double blendedPx, double filledPx, int viewW, int viewH) {
+    const size_t frame = size_t(viewW) * size_t(viewH) * 4;
+    std::vector<uint8_t> a(frame, 1), b(frame, 2);
+    auto copyBytes = [&](double bytes) {
+        for (size_t left = size_t(bytes); left > 0;) {
+            size_t n = std::min(left, frame);
+            std::memcpy(b.data(), a.data(), n);
+            benchmark::ClobberMemory();
+            left -= n;
+        }
+    };
+    auto setBytes = [&](double bytes) {
+        for (size_t left = size_t(bytes); left > 0;) {
+            size_t n = std::min(left, frame);
+            std::memset(b.data(), int(left & 255), n);
+            benchmark::ClobberMemory();
+            left -= n;
+        }
+    };
+    double best = 1e9;
+    for (int i = 0; i < 9; ++i) {
+        auto t0 = Clock::now();
+        copyBytes(blendedPx * 4);
+        setBytes(filledPx * 4);
+        copyBytes(double(frame));
+        best = std::min(best, since(t0));
+    }
+    return best;
+}
+
+// What every drawing benchmark reports beside its time.
+struct FrameCounts {
+    double blended = 0, filled = 0, allocs = 0, drawCalls = 0, uploads = 0;
+    long frames = 0, gpuFrames = 0, lateFrames = 0;
+    bool gpuCounted = true;
+
+    void add(Window& win, uint64_t allocsBefore, bool afterFirstSecond) {
+        allocs += double(bench::allocations() - allocsBefore);
+        auto c = win.renderer->compositor().counts();
+        blended += double(c.blended);
+        filled += double(c.filled);
+        GpuCounts g = gpuCounts(*win.renderer);
+        if (g.drawCalls < 0) gpuCounted = false;
+        drawCalls = std::max(drawCalls, g.drawCalls);
+        if (afterFirstSecond) uploads += g.uploads, ++lateFrames;
+        ++frames;
+    }
+
+    void report(benchmark::State& state, Window& win, double seconds, bool software) const {
+        const double n = double(std::max(1L, frames));
+        state.counters["allocs"] = allocs / n;
+        if (gpuCounted) {
+            state.counters["draw_calls"] = drawCalls;
+            state.counters["uploads"] = lateFrames ? uploads / double(lateFrames) : 0;
+        }
+        state.counters["workers"] = win.renderer->compositor().workers();
+        if (!software || blended <= 0) return;
+        state.counters["blended_Mpx"] = blended / n / 1e6;
+        state.counters["filled_Mpx"] = filled / n / 1e6;
+        const double floor = bandwidthFloor(blended / n, filled / n, win.view.w, win.view.h);
+        state.counters["floor_ms"] = floor * 1e3;
+        state.counters["x_floor"] = seconds / n / floor;
     }
 };
 
@@ -83,51 +186,171 @@ struct Window {
 constexpr int kFrames = 120;
 constexpr int kShotFrame = 75;  // the beams are out
 
-void drawPeak(benchmark::State& state, bool software) {
+void drawPeak(benchmark::State& state, const char* driver, int w, int h, int workers) {
     bench::Peak p;
-    Window win(software);
+    Window win(driver, w, h, workers);
     if (!win.ok()) {
         state.SkipWithError("no renderer");
+        return;
+    }
+    const bool software = win.renderer->software();
+    if (driver && std::string(driver) != "software" && software) {
+        state.SkipWithError("no GPU renderer here");
         return;
     }
     state.SetLabel(win.name);
     for (int i = 0; i < 3; ++i) win.frame(p.h.world);  // textures made
     int n = 0;
+    double total = 0;
+    FrameCounts counts;
     for (auto _ : state) {
-        state.SetIterationTime(win.frame(p.h.world));
-        if (++n == kShotFrame) win.shot(p.h.world, software ? "peak-software" : "peak-default");
+        const uint64_t a0 = bench::allocations();
+        const double t = win.frame(p.h.world);
+        counts.add(win, a0, n >= 60);
+        state.SetIterationTime(t);
+        total += t;
+        if (++n == kShotFrame) win.shot(p.h.world, software ? "peak-software" : "peak-gpu");
         p.h.step();
         p.fill();
     }
     if (!p.heroAlive()) state.SkipWithError("the hero died: not the peak");
+    counts.report(state, win, total, software);
 }
 
-void drawLobby(benchmark::State& state, bool software) {
-    eng::Harness h;
+// The peak at a 1920x1080 view drawn by one worker and by four, in turns
+// on every frame of the same field (two windows, each its own renderer),
+// so that a busy spell of the machine falls on both; every tenth frame the
+// two views are compared pixel for pixel (untimed).
+void BM_DrawPeakWorkers(benchmark::State& state) {
+    bench::Peak p;
+    Window one("software", 1920, 1080, 1), four("software", 1920, 1080, 4);
+    if (!one.ok() || !four.ok()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    auto pixels = [](Window& w) {
+        std::vector<uint8_t> px(size_t(w.view.w) * size_t(w.view.h) * 4);
+        SDL_Rect r{w.view.x, w.view.y, w.view.w, w.view.h};
+        SDL_RenderSetViewport(w.sdl, nullptr);
+        if (SDL_RenderReadPixels(w.sdl, &r, SDL_PIXELFORMAT_RGBA32, px.data(), w.view.w * 4) != 0) px.clear();
+        return px;
+    };
+    for (int i = 0; i < 3; ++i) one.frame(p.h.world), four.frame(p.h.world);
+    double t1 = 0, t4 = 0;
+    int n = 0, compared = 0, differ = 0;
+    for (auto _ : state) {
+        const double a = one.frame(p.h.world), b = four.frame(p.h.world);
+        t1 += a;
+        t4 += b;
+        state.SetIterationTime(b);
+        if (++n % 10 == 0) {
+            std::vector<uint8_t> pa = pixels(one), pb = pixels(four);
+            ++compared;
+            differ += pa.empty() || pa != pb;
+        }
+        p.h.step();
+        p.fill();
+    }
+    if (!p.heroAlive()) state.SkipWithError("the hero died: not the peak");
+    state.counters["one_ms"] = t1 / double(n) * 1e3;
+    state.counters["four_ms"] = t4 / double(n) * 1e3;
+    state.counters["x_faster"] = t1 / t4;
+    state.counters["frames_differing"] = differ;
+    state.counters["frames_compared"] = compared;
+}
+BENCHMARK(BM_DrawPeakWorkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+
+void drawLobby(benchmark::State& state, int w, int h, int workers) {
+    eng::Harness harness;
     talvo::registerGame();
-    h.load("Shop");
-    h.step(2);
-    Window win(software);
+    harness.load("Shop");
+    harness.step(2);
+    Window win("software", w, h, workers);
     if (!win.ok()) {
         state.SkipWithError("no renderer");
         return;
     }
     state.SetLabel(win.name);
-    for (int i = 0; i < 3; ++i) win.frame(h.world);
+    for (int i = 0; i < 3; ++i) win.frame(harness.world);
     int n = 0;
+    double total = 0;
+    FrameCounts counts;
     for (auto _ : state) {
-        state.SetIterationTime(win.frame(h.world));
-        if (++n == kShotFrame) win.shot(h.world, "lobby-software");
-        h.step();
+        const uint64_t a0 = bench::allocations();
+        const double t = win.frame(harness.world);
+        counts.add(win, a0, n >= 60);
+        state.SetIterationTime(t);
+        total += t;
+        if (++n == kShotFrame) win.shot(harness.world, "lobby-software");
+        harness.step();
     }
+    counts.report(state, win, total, true);
 }
 
-void BM_DrawPeakSoftware(benchmark::State& s) { drawPeak(s, true); }
-void BM_DrawPeakDefault(benchmark::State& s) { drawPeak(s, false); }
-void BM_DrawLobbySoftware(benchmark::State& s) { drawLobby(s, true); }
-BENCHMARK(BM_DrawPeakSoftware)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+// Heap allocations of whole frames of steady play (the frame's logic and
+// its drawing, software path): the lobby standing, and a run a few seconds
+// in, after a warm-up in which every cache, pool and texture is made.
+void steadyAllocs(benchmark::State& state, const char* scene) {
+    eng::Harness harness;
+    talvo::registerGame();
+    harness.load(scene);
+    Window win("software", 1280, 720);
+    if (!win.ok()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    for (int i = 0; i < 240; ++i) {
+        harness.step();
+        win.frame(harness.world);
+    }
+    double allocs = 0, frames = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const uint64_t a0 = bench::allocations();
+        for (int i = 0; i < 120; ++i) {
+            harness.step();
+            win.frame(harness.world);
+        }
+        allocs += double(bench::allocations() - a0);
+        frames += 120;
+        state.SetIterationTime(since(t0));
+    }
+    state.counters["allocs_per_frame"] = allocs / frames;
+}
+
+void BM_DrawPeakSoftware(benchmark::State& s) {
+    drawPeak(s, "software", int(s.range(0)), int(s.range(1)), int(s.range(2)));
+}
+void BM_DrawPeakDefault(benchmark::State& s) { drawPeak(s, nullptr, 1280, 720, 0); }
+// The batched GPU path, where a GL renderer can be had (on a machine
+// without a GPU, GL rasterised on the CPU: its time says little, its draw
+// calls and uploads are the GPU path's).
+void BM_DrawPeakGpu(benchmark::State& s) { drawPeak(s, "opengl", 1280, 720, 0); }
+void BM_DrawLobbySoftware(benchmark::State& s) { drawLobby(s, int(s.range(0)), int(s.range(1)), int(s.range(2))); }
+void BM_SteadyAllocsLobby(benchmark::State& s) { steadyAllocs(s, "Shop"); }
+void BM_SteadyAllocsRun(benchmark::State& s) { steadyAllocs(s, "Stage"); }
+
+// Window width, height, workers (0: the game's own count).
+BENCHMARK(BM_DrawPeakSoftware)
+    ->ArgNames({"w", "h", "workers"})
+    ->Args({1280, 720, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({2400, 1080, 0})
+    ->Args({3200, 1440, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFrames);
 BENCHMARK(BM_DrawPeakDefault)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
-BENCHMARK(BM_DrawLobbySoftware)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_DrawPeakGpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_DrawLobbySoftware)
+    ->ArgNames({"w", "h", "workers"})
+    ->Args({1280, 720, 0})
+    ->Args({3200, 1440, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFrames);
+BENCHMARK(BM_SteadyAllocsLobby)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SteadyAllocsRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 #endif

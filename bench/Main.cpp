@@ -35,19 +35,71 @@ public:
             return it == counters_.end() ? -1.0 : it->second;
         };
         auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+        std::printf("\nGoals (each a ratio of figures taken in this run)\n");
+
+        // The GPU path's batching, where the renderer counts its calls.
+        const std::string gpu = "BM_DrawPeakGpu";
+        if (double calls = counter(gpu + ":draw_calls"); calls >= 0)
+            std::printf("  draw calls per peak frame, GPU path: %.0f (goal <= 40) %s\n", calls, verdict(calls <= 40));
+        else
+            std::printf("  draw calls per peak frame, GPU path: not measured (no GL renderer here)\n");
+        if (double up = counter(gpu + ":uploads"); up >= 0)
+            std::printf("  texture uploads per frame after the first second, GPU path: %.2f (goal 0) %s\n", up,
+                        verdict(up == 0));
+
+        // The software path against the memory system, and on four workers.
+        const std::string one = "BM_DrawPeakSoftware/w:1920/h:1080/workers:1";
+        if (double x = counter(one + ":x_floor"); x > 0)
+            std::printf("  peak draw, software, one worker, 1920x1080 view: %.2f ms against a bandwidth floor of %.2f ms"
+                        " (%.1f Mpx blended, %.1f Mpx filled, the present): %.1fx (goal <= 4x) %s\n",
+                        get(one) / 1000, counter(one + ":floor_ms"), counter(one + ":blended_Mpx"),
+                        counter(one + ":filled_Mpx"), x, verdict(x <= 4));
+        const std::string turns = "BM_DrawPeakWorkers";
+        if (double x = counter(turns + ":x_faster"); x > 0) {
+            const double differ = counter(turns + ":frames_differing");
+            std::printf("  peak draw, 1920x1080 view, 4 workers against 1 in turns: %.2f ms against %.2f ms, %.2fx faster,"
+                        " %s (goal >= 3x) %s\n",
+                        counter(turns + ":four_ms"), counter(turns + ":one_ms"), x,
+                        differ == 0 ? "the same pixels" : "PIXELS DIFFER", verdict(x >= 3 && differ == 0));
+        }
+
+        for (auto [key, size] : {std::pair{"BM_WindowRunSoftware/w:2400/h:1080", "2400x1080"},
+                                 std::pair{"BM_WindowRunSoftware/w:3200/h:1440", "3200x1440"}})
+            if (double late = counter(std::string(key) + ":late_pct"); late >= 0 && get(key) > 0)
+                std::printf("  windowed bot run, software, %s: %.2f%% of frames later than 25 ms (goal <= 0.5%%) %s\n",
+                            size, late, verdict(late <= 0.5));
+
+        for (auto [key, what] : {std::pair{"BM_SteadyAllocsLobby", "lobby"}, std::pair{"BM_SteadyAllocsRun", "run"}})
+            if (double a = counter(std::string(key) + ":allocs_per_frame"); a >= 0)
+                std::printf("  heap allocations per steady frame, %s (logic and drawing): %.2f (goal 0) %s\n", what, a,
+                            verdict(a == 0));
+
+        const double rssBig = counter("BM_WindowRunSoftware/w:3200/h:1440:max_rss_MB"),
+                     rssSmall = counter("BM_WindowRunSoftware/w:1280/h:720:max_rss_MB");
+        if (rssBig > 0 && rssSmall > 0)
+            std::printf("  peak resident memory, 3200x1440 window run against 1280x720: %.0f MB against %.0f MB, %.2fx"
+                        " (goal <= 1.4x) %s\n",
+                        rssBig, rssSmall, rssBig / rssSmall, verdict(rssBig / rssSmall <= 1.4));
+
+        if (double x = counter("BM_StartSoftware:x_bare_window"); x > 0)
+            std::printf("  first lobby frame against a bare SDL window shown once (medians): %.1f ms against %.1f ms,"
+                        " %.2fx (goal <= 1.5x) %s\n",
+                        counter("BM_StartSoftware:game_ms"), counter("BM_StartSoftware:bare_window_ms"), x,
+                        verdict(x <= 1.5));
+
         double ours400 = get("BM_TriggerStep/400"), ours4000 = get("BM_TriggerStep/4000");
         double box400 = get("BM_TriggerStepBox2D/400"), box4000 = get("BM_TriggerStepBox2D/4000");
-        double frame = get("BM_Frame");
-        std::printf("\nGoals\n");
         if (ours400 > 0 && box400 > 0)
-            std::printf("  trigger step, 400 colliders: ours %.1f us, Box2D %.1f us, ratio %.2f (goal <= 0.20) %s\n",
-                        ours400, box400, ours400 / box400, verdict(ours400 / box400 <= 0.2));
-        if (ours4000 > 0 && box4000 > 0)
-            std::printf("  trigger step, 4000 colliders: ours %.1f us, Box2D %.1f us, ratio %.2f\n", ours4000,
-                        box4000, ours4000 / box4000);
-        if (ours400 > 0 && ours4000 > 0)
-            std::printf("  trigger step, 4000 vs 400: %.1fx (goal <= 12x) %s\n", ours4000 / ours400,
-                        verdict(ours4000 / ours400 <= 12));
+            std::printf("  trigger step, 400 colliders, ours / Box2D: %.1f us / %.1f us = %.3f (goal <= 0.15) %s\n",
+                        ours400, box400, ours400 / box400, verdict(ours400 / box400 <= 0.15));
+        if (ours400 > 0 && ours4000 > 0 && box400 > 0 && box4000 > 0) {
+            const double growth = (ours4000 / ours400) / (box4000 / box400);
+            std::printf("  trigger step growth 400 -> 4000, ours / Box2D's: %.1fx / %.1fx = %.2f (goal <= 0.9) %s\n",
+                        ours4000 / ours400, box4000 / box400, growth, verdict(growth <= 0.9));
+        }
+
+        // The game's own logic against the frame it has.
+        double frame = get("BM_Frame");
         if (frame > 0)
             std::printf("  frame of 1000 updates and 500 routines: %.1f us, %.2f%% of 16.7 ms (goal < 1%%) %s\n",
                         frame, frame / 16667 * 100, verdict(frame / 16667 < 0.01));
@@ -56,25 +108,6 @@ public:
                         peak / 16667 * 100, verdict(peak / 16667 <= 0.01));
         if (double bot = counter("BM_BotHeadlessRun:x_real_time"); bot > 0)
             std::printf("  bot's headless run: %.0fx real time (goal >= 1000x) %s\n", bot, verdict(bot >= 1000));
-        auto ms = [&](const char* key, const char* what, double goal) {
-            double us = get(key);
-            if (us > 0)
-                std::printf("  %s: %.2f ms (goal <= %.0f ms) %s\n", what, us / 1000, goal, verdict(us / 1000 <= goal));
-        };
-        ms("BM_DrawPeakSoftware", "drawing the peak, software renderer, 1280x720", 8);
-        ms("BM_DrawPeakDefault", "drawing the peak, default renderer", 8);
-        ms("BM_DrawLobbySoftware", "drawing the lobby, software renderer", 4);
-        ms("BM_StartSoftware", "process start to the first lobby frame shown, software renderer", 300);
-        ms("BM_StartDefault", "process start to the first lobby frame shown, default renderer", 300);
-        for (const char* r : {"Default", "Software"}) {
-            std::string key = std::string("BM_WindowRun") + r;
-            if (double late = counter(key + ":late_pct"); late >= 0 && get(key) > 0)
-                std::printf("  windowed bot run, %s renderer: %.2f%% of frames later than 25 ms (goal <= 0.5%%) %s\n",
-                            r[0] == 'D' ? "default" : "software", late, verdict(late <= 0.5));
-            if (double mb = counter(key + ":max_rss_MB"); mb > 0 && get(key) > 0)
-                std::printf("  peak resident memory of a window run, %s renderer: %.0f MB (goal <= 80 MB) %s\n",
-                            r[0] == 'D' ? "default" : "software", mb, verdict(mb <= 80));
-        }
     }
 
 private:

@@ -1,9 +1,10 @@
 // The game as a process: start-up (process start to the first lobby frame
-// shown) and a windowed bot run (frames later than 25 ms, peak resident
-// memory). Each spawns the talvo executable built beside this program, in
-// a window of SDL's offscreen video driver (unless SDL_VIDEODRIVER says
-// otherwise) with the dummy sound driver, and reads what its --timing flag
-// prints.
+// shown, beside a minimal SDL program that opens the same window and shows
+// one frame) and windowed bot runs at several window sizes (frames later
+// than 25 ms, peak resident memory). Each spawns an executable built beside
+// this program, in a window of SDL's offscreen video driver (unless
+// SDL_VIDEODRIVER says otherwise) with the dummy sound driver, and reads
+// what its --timing flag prints.
 #ifdef TALVO_HAVE_SDL
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string gameBinary() { return (fs::read_symlink("/proc/self/exe").parent_path() / "talvo").string(); }
+std::string besideUs(const char* name) { return (fs::read_symlink("/proc/self/exe").parent_path() / name).string(); }
 
 struct Child {
     double firstFrameMs = -1;  // from spawn to the line that says the first frame is shown
@@ -35,14 +37,16 @@ struct Child {
     bool ok = false;
 };
 
-// Runs talvo with `args`; `software` names the software renderer.
-Child run(std::vector<std::string> args, bool software, const std::string& save = {}) {
+// Runs talvo (or with `minimal`, the bare window program) with `args`;
+// `software` names the software renderer.
+Child run(std::vector<std::string> args, bool software, const std::string& save = {}, bool minimal = false) {
     Child out;
     fs::path dir = fs::temp_directory_path() / ("talvo-bench-run-" + std::to_string(::getpid()));
     fs::create_directories(dir / "JsonFolder");
     if (!save.empty()) std::ofstream(dir / "JsonFolder" / "JsonSaveFile.txt", std::ios::binary) << save;
-    std::string bin = gameBinary();
-    std::vector<std::string> all = {bin, "--timing", "--offline", "--data-dir", dir.string()};
+    std::string bin = besideUs(minimal ? "talvo_min_window" : "talvo");
+    std::vector<std::string> all = {bin};
+    if (!minimal) all.insert(all.end(), {"--timing", "--offline", "--data-dir", dir.string()});
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -122,10 +126,12 @@ const char* kRichSave =
     R"("itemBuy":[true,true,true,true,true,true,true,true],"bestScore":0,"emblemLv":0,"gold":0,)"
     R"("goldPlusAd":false})";
 
-void windowRun(benchmark::State& state, bool software) {
+void windowRun(benchmark::State& state, bool software, int w, int h) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        Child c = run({"--scene", "Stage", "--bot", "--seed", "3", "--seconds", "30"}, software, kRichSave);
+        Child c = run({"--scene", "Stage", "--bot", "--seed", "3", "--seconds", "30", "--window", size}, software,
+                      kRichSave);
         if (!c.ok || c.lateShare < 0) {
             state.SkipWithError("the run did not finish");
             return;
@@ -136,13 +142,43 @@ void windowRun(benchmark::State& state, bool software) {
     }
 }
 
-void BM_StartSoftware(benchmark::State& s) { startUp(s, true); }
+// The game (software renderer) and the bare window start in turns, so
+// that a busy spell of the machine falls on both; the medians are compared.
+void BM_StartSoftware(benchmark::State& state) {
+    std::vector<double> game, bare;
+    for (auto _ : state) {
+        Child b = run({}, true, {}, true), g = run({"--frames", "1"}, true);
+        if (!b.ok || !g.ok) {
+            state.SkipWithError("a program did not show a frame");
+            return;
+        }
+        game.push_back(g.firstFrameMs);
+        bare.push_back(b.firstFrameMs);
+        state.SetIterationTime(g.firstFrameMs / 1000);
+        state.counters["max_rss_MB"] = g.maxRssMb;
+        state.counters["cpu_ms"] = g.cpuMs;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["game_ms"] = median(game);
+    state.counters["bare_window_ms"] = median(bare);
+    state.counters["x_bare_window"] = median(game) / median(bare);
+}
 void BM_StartDefault(benchmark::State& s) { startUp(s, false); }
-void BM_WindowRunSoftware(benchmark::State& s) { windowRun(s, true); }
-void BM_WindowRunDefault(benchmark::State& s) { windowRun(s, false); }
-BENCHMARK(BM_StartSoftware)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+void BM_WindowRunSoftware(benchmark::State& s) { windowRun(s, true, int(s.range(0)), int(s.range(1))); }
+void BM_WindowRunDefault(benchmark::State& s) { windowRun(s, false, 1280, 720); }
+BENCHMARK(BM_StartSoftware)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_StartDefault)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WindowRunSoftware)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowRunSoftware)
+    ->ArgNames({"w", "h"})
+    ->Args({1280, 720})
+    ->Args({2400, 1080})
+    ->Args({3200, 1440})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 BENCHMARK(BM_WindowRunDefault)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
-// Every heap allocation of the test program is counted while `counting` is
-// on (the program's operator new is replaced once, in AllocCount.cpp).
+// Counts every heap allocation of the test program while `counting` is on
+// (the program's operator new is replaced in AllocCount.cpp).
 #include <atomic>
 
-namespace testing_alloc {
+namespace alloc {
 extern std::atomic<bool> counting;
 extern std::atomic<long> allocations;
 
@@ -16,4 +16,4 @@ struct Counted {
     ~Counted() { counting = false; }
     long count() const { return allocations.load(); }
 };
-}  // namespace testing_alloc
+}  // namespace alloc

@@ -1,5 +1,7 @@
 #include "game/lobby/ShopManager.h"
 
+#include <string_view>
+
 #include "game/sound/SoundManager.h"
 #include "game/state/PlayerDatabase.h"
 #include "game/state/SaveManager.h"
@@ -27,12 +29,12 @@ void setActive(eng::Object* o, bool on) {
 void setText(eng::Text* t, const std::string& s) {
     if (t) t->text = s;
 }
-eng::Text* textAt(eng::Object* root, const std::string& path) {
+eng::Text* textAt(eng::Object* root, std::string_view path) {
     auto* o = root ? root->child(path) : nullptr;
     return o ? o->get<eng::Text>() : nullptr;
 }
 eng::Object* childAt(eng::Object* root, int i) { return root ? root->childAt(i) : nullptr; }
-eng::Object* child(eng::Object* root, const std::string& path) { return root ? root->child(path) : nullptr; }
+eng::Object* child(eng::Object* root, std::string_view path) { return root ? root->child(path) : nullptr; }
 
 const char* const kItemTitles[8] = {"엘다리아 장화", "얼어붙은 건틀릿", "삼위일체",       "셀바네",
                                     "스태틱의 단검", "굶주린 히드라",   "그림턱의 아귀", "수호 천사"};

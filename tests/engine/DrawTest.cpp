@@ -229,7 +229,7 @@ TEST(DrawBatches, ASteadyFrameAllocatesNothing) {
             comp.frame(frame.data(), 1280, 720, 1280 * 4);
             painter.draw(world, comp);
         }
-        testing_alloc::Counted c;
+        alloc::Counted c;
         painter.draw(world, gpu);
         comp.frame(frame.data(), 1280, 720, 1280 * 4);
         painter.draw(world, comp);

@@ -13,6 +13,7 @@
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlAudio.h"
+#include "AllocCount.h"
 
 using namespace eng;
 
@@ -141,6 +142,62 @@ TEST(SdlApp, LetterboxKeepsSixteenByNine) {
         EXPECT_EQ(v.y, c.v.y);
         EXPECT_EQ(v.w, c.v.w);
         EXPECT_EQ(v.h, c.v.h);
+    }
+}
+
+// The window backend's own loop (events, view, pacing, the frame's
+// present) allocates nothing a frame once it runs: a scene that draws only
+// its background, so what is counted is the loop's.
+TEST(SdlApp, TheFrameLoopAllocatesNothingAFrame) {
+    SdlEnv env;
+    World::registerScene("SdlAppEmpty", [](World& w) {
+        w.create("Main Camera").add<Camera>().background = Color::hex(0x102030);
+        w.create("Probe").add<Probe>();
+    });
+    env.o.scene = "SdlAppEmpty";
+    env.o.frames = 200;
+    env.o.fpsCap = 1000;
+    env.o.fpsCapSet = true;
+    env.o.offline = true;
+    long frames = 0, counted = -1;
+    env.o.beforeFrame = [&](World&) {
+        ++frames;
+        if (frames == 60) {
+            alloc::allocations = 0;
+            alloc::counting = true;
+        } else if (frames == 180) {
+            alloc::counting = false;
+            counted = alloc::allocations.load();
+        }
+    };
+    ASSERT_EQ(runSdl(env.o, "SdlAppEmpty"), 0);
+    alloc::counting = false;
+    ASSERT_GE(frames, 180);
+    EXPECT_EQ(counted, 0);
+}
+
+// In software only the bars around the view are cleared (the view is drawn
+// whole): every pixel outside the view turns black, none inside it changes.
+TEST(SdlApp, TheSoftwareClearTouchesOnlyTheBars) {
+    for (auto [w, h] : {std::pair{400, 150}, std::pair{160, 200}, std::pair{320, 180}}) {
+        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        ASSERT_TRUE(surf);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
+        ASSERT_TRUE(r);
+        SDL_FillRect(surf, nullptr, 0xFFFFFF);
+        const sdl::ViewRect v = sdl::letterbox(w, h);
+        sdl::clearAroundView(r, v);
+        SDL_RenderFlush(r);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = static_cast<uint32_t*>(surf->pixels)[size_t(y) * size_t(surf->pitch / 4) + size_t(x)] & 0xFFFFFF;
+                bool inView = x >= v.x && x < v.x + v.w && y >= v.y && y < v.y + v.h;
+                wrong += p != (inView ? 0xFFFFFFu : 0u);
+            }
+        EXPECT_EQ(wrong, 0) << w << "x" << h;
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(surf);
     }
 }
 

@@ -45,6 +45,28 @@ TEST(SdlAudio, EverySoundFileTheGameLoadsDecodes) {
     EXPECT_EQ(m.audio.poolPlay(m.audio.poolLoad("sounds/missing.mp3"), 1, -1, 1, 0, 1), 0);
 }
 
+// Sounds decode on their own thread while the game goes on: loads return at
+// once, a release or the backend's end in the middle of decoding waits for
+// nothing it frees to be in use, and a pool released and filled again
+// plays what it holds now.
+TEST(SdlAudio, SoundsDecodeBehindTheGameAndSurviveAnEarlyEnd) {
+    const char* files[] = {"talvoDeath.mp3", "newQ.mp3", "newW.mp3", "newE.mp3", "Frozen1.mp3", "Static1.mp3"};
+    {
+        Mixer m;
+        ASSERT_TRUE(m.audio.ok());
+        m.audio.poolCreate(16);
+        for (const char* f : files) m.audio.poolLoad(std::string("sounds/") + f);
+        m.audio.poolRelease();
+        int h = m.audio.poolLoad("sounds/newQ.mp3");
+        EXPECT_EQ(h, 1);
+        EXPECT_GT(m.audio.poolPlay(h, 1, -1, 1, 0, 1), 0);
+        for (const char* f : files) m.audio.poolLoad(std::string("sounds/") + f);
+    }  // ends with sounds still queued
+    Mixer again;
+    again.audio.poolCreate(16);
+    EXPECT_GT(again.audio.poolPlay(again.audio.poolLoad("sounds/newW.mp3"), 1, -1, 1, 0, 1), 0);
+}
+
 // A sound is heard the moment it is played: the silence an MP3 encoder puts
 // before it (about 50 ms) is cut at load, and nothing of the sound itself.
 TEST(SdlAudio, LoadedSoundsStartAtOnce) {

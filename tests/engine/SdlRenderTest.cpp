@@ -155,11 +155,11 @@ TEST(SdlRender, ATurnedShapeLooksLikeItsUnturnedSelfTurned) {
     }
 }
 
-// The compositor blends four pixels to a vector where the processor has
-// AVX2 and two elsewhere (phones, older desktops): both give the same frame,
-// odd span ends, soft edges, glow, blending and text included.
-TEST(SdlRender, BothBlendingPathsGiveTheSameFrame) {
-    if (!sdl::Compositor::wideLanes) GTEST_SKIP() << "no four-pixel path on this processor";
+// The compositor blends eight pixels to a vector where the processor has
+// AVX2, four with SSE2, eight on ARM, one elsewhere, and draws on several
+// threads: every way gives the same frame, odd span ends, soft edges, glow,
+// blending and text included.
+TEST(SdlRender, EveryKernelAndWorkerCountGivesTheSameFrame) {
     Harness h;
     camera(h.world, 0x102030);
     const Shape shapes[] = {Shape::Circle, Shape::Ring, Shape::Beam, Shape::Star, Shape::RoundRect, Shape::Triangle};
@@ -173,14 +173,25 @@ TEST(SdlRender, BothBlendingPathsGiveTheSameFrame) {
     auto& c = canvas(h.world);
     widget(h.world, c, {0, 300}, {900, 200}).add<Text>().text = "가나다 <color=#FF8000>라마</color> 123";
     h.step();
-    Pixels wide = render(h.world);
-    sdl::Compositor::wideLanes = false;
-    Pixels narrow = render(h.world);
-    sdl::Compositor::wideLanes = true;
-    int differ = 0;
-    for (size_t i = 0; i < wide.rgba.size(); ++i) differ += wide.rgba[i] != narrow.rgba[i];
-    EXPECT_EQ(differ, 0);
-    EXPECT_GT(wide.count(0, 0, W, H, bright), 200);  // a frame with something in it
+    const sdl::Compositor::Kernel best = sdl::Compositor::kernel;
+    sdl::Compositor::kernel = sdl::Compositor::Kernel::Scalar;
+    setenv("TALVO_DRAW_WORKERS", "1", 1);
+    Pixels reference = render(h.world);
+    EXPECT_GT(reference.count(0, 0, W, H, bright), 200);  // a frame with something in it
+    using K = sdl::Compositor::Kernel;
+    for (K k : {K::Scalar, K::Sse2, K::Avx2, K::Neon}) {
+        if (!sdl::Compositor::available(k)) continue;
+        sdl::Compositor::kernel = k;
+        for (const char* workers : {"1", "3", "8"}) {
+            setenv("TALVO_DRAW_WORKERS", workers, 1);
+            Pixels p = render(h.world);
+            int differ = 0;
+            for (size_t i = 0; i < p.rgba.size(); ++i) differ += p.rgba[i] != reference.rgba[i];
+            EXPECT_EQ(differ, 0) << "kernel " << int(k) << ", " << workers << " workers";
+        }
+    }
+    sdl::Compositor::kernel = best;
+    unsetenv("TALVO_DRAW_WORKERS");
 }
 
 TEST(SdlRender, DrawOrderSortingThenCanvasThenLabels) {

@@ -1,216 +1,390 @@
 #include "engine/backend/sdl/Composite.h"
 
-// The 256-bit helpers are inlined into the AVX2 path only; no call passes
-// them across the ABI that the note is about.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TALVO_X86 1
+#include <immintrin.h>
+#define TALVO_AVX2 __attribute__((target("avx2")))
+#endif
+#if defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
 
 namespace eng::sdl {
 
-void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
-    px_ = pixels;
-    w_ = w;
-    h_ = h;
-    stride_ = pitch / 4;
-    cover_.resize(size_t(std::max(w, 1)));
-    clip(nullptr);
-}
-
-void Compositor::clip(const SDL_Rect* r) {
-    if (!r) {
-        cx0_ = cy0_ = 0;
-        cx1_ = w_;
-        cy1_ = h_;
-        return;
-    }
-    cx0_ = std::clamp(r->x, 0, w_);
-    cy0_ = std::clamp(r->y, 0, h_);
-    cx1_ = std::clamp(r->x + r->w, cx0_, w_);
-    cy1_ = std::clamp(r->y + r->h, cy0_, h_);
-}
-
-void Compositor::clear(SDL_Color c) {
-    uint32_t v = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-    for (int y = 0; y < h_; ++y) std::fill_n(px_ + size_t(y) * size_t(stride_), w_, v);
-}
+using Mode = Compositor::Mode;
+using Kernel = Compositor::Kernel;
 
 namespace {
 
-// Two pixels to a vector of 16-bit lanes (GCC vector extensions: SSE2 on
-// the desktop, NEON on phones). v / 255 rounded is (w + (w >> 8)) >> 8
-// with w = v + 128.
-typedef uint16_t U16 __attribute__((vector_size(16)));
-typedef uint8_t U8x8 __attribute__((vector_size(8)));
-
-inline U16 div255(U16 v) {
-    v += 128;
-    return (v + (v >> 8)) >> 8;
-}
-
+// v / 255 rounded, exact for v up to 65025: (w + (w >> 8)) >> 8 with
+// w = v + 128, which is also the high half of w * 257.
 inline uint32_t div255(uint32_t v) {
     v += 128;
     return (v + (v >> 8)) >> 8;
 }
 
-// Four pixels to a vector, for processors with 256-bit lanes.
-typedef uint16_t W16 __attribute__((vector_size(32)));
-typedef uint8_t W8 __attribute__((vector_size(16)));
-
-template <class V>
-inline __attribute__((always_inline)) V div255v(V v) {
-    v += 128;
-    return (v + (v >> 8)) >> 8;
-}
-
-// N pixels (V: their 16-bit lanes, B: their bytes) blended in place.
-template <Compositor::Mode M, class V, class B>
-inline __attribute__((always_inline)) void pixels(uint32_t* p, V a, V col) {
-    constexpr int N = sizeof(B) / 4;
-    const V full = V{} + 255;
-    V opaque = {};
-    for (int i = 0; i < N; ++i) opaque[4 * i + 3] = 255;
-    B d8;
-    std::memcpy(&d8, p, sizeof d8);
-    V d = __builtin_convertvector(d8, V), r;
-    if constexpr (M == Compositor::Mode::Add) {
-        r = d + div255v(col * a);
-        r = r > full ? full : r;
-    } else if constexpr (M == Compositor::Mode::Glow) {
-        r = d + div255v(col * a) + div255v(col * (a >> 1));
-        r = r > full ? full : r;
-    } else {
-        r = div255v(col * a + d * (full - a));
-    }
-    r |= opaque;
-    B out = __builtin_convertvector(r, B);
-    std::memcpy(p, &out, sizeof out);
-}
-
-template <Compositor::Mode M, class V, class B>
-inline __attribute__((always_inline)) void blendRowN(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
-    constexpr int N = sizeof(B) / 4;
-    const uint16_t ca = c.a;
-    V col;
-    for (int i = 0; i < N; ++i) {
-        col[4 * i] = c.b;
-        col[4 * i + 1] = c.g;
-        col[4 * i + 2] = c.r;
-        col[4 * i + 3] = 0;
-    }
-    int x = 0;
-    if (!cover) {
-        const V a = V{} + ca;
-        for (; x + N <= n; x += N) pixels<M, V, B>(row + x, a, col);
-    } else {
-        for (; x + N <= n; x += N) {
-            uint32_t any = 0;
-            for (int i = 0; i < N; ++i) any |= cover[x + i];
-            if (!any) continue;  // nothing covered: common at soft edges
-            V a;
-            for (int i = 0; i < N; ++i) a[4 * i] = a[4 * i + 1] = a[4 * i + 2] = a[4 * i + 3] = cover[x + i];
-            pixels<M, V, B>(row + x, div255v(a * ca), col);
-        }
-    }
-    for (; x < n; ++x) {
+// One pixel at a time: the reference the vector kernels match, and their
+// tail. Pixels are 0xAARRGGBB, so B, G, R, A in memory.
+template <Mode M>
+void scalarRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
+    const uint32_t ca = c.a, sc[3] = {c.b, c.g, c.r};
+    for (int x = 0; x < n; ++x) {
         uint32_t a = cover ? div255(uint32_t(cover[x]) * ca) : ca;
         if (!a) continue;
-        uint32_t d = row[x], ch[3] = {d & 255, (d >> 8) & 255, (d >> 16) & 255}, sc[3] = {c.b, c.g, c.r};
+        uint32_t d = row[x], ch[3] = {d & 255, (d >> 8) & 255, (d >> 16) & 255};
         for (int k = 0; k < 3; ++k)
-            ch[k] = M == Compositor::Mode::Add    ? std::min(255u, ch[k] + div255(sc[k] * a))
-                    : M == Compositor::Mode::Glow ? std::min(255u, ch[k] + div255(sc[k] * a) + div255(sc[k] * (a >> 1)))
-                                                  : div255(sc[k] * a + ch[k] * (255 - a));
+            ch[k] = M == Mode::Add    ? std::min(255u, ch[k] + div255(sc[k] * a))
+                    : M == Mode::Glow ? std::min(255u, ch[k] + div255(sc[k] * a) + div255(sc[k] * (a >> 1)))
+                                      : div255(sc[k] * a + ch[k] * (255 - a));
         row[x] = 0xFF000000u | ch[2] << 16 | ch[1] << 8 | ch[0];
     }
 }
 
-template <class V, class B>
-inline __attribute__((always_inline)) void blendAny(uint32_t* row, int n, const uint8_t* cover, SDL_Color c,
-                                                    Compositor::Mode m) {
-    if (m == Compositor::Mode::Add)
-        blendRowN<Compositor::Mode::Add, V, B>(row, n, cover, c);
-    else if (m == Compositor::Mode::Glow)
-        blendRowN<Compositor::Mode::Glow, V, B>(row, n, cover, c);
-    else
-        blendRowN<Compositor::Mode::Blend, V, B>(row, n, cover, c);
+#ifdef TALVO_X86
+// Four pixels to a 128-bit vector (every x86-64 has SSE2). Each pixel's
+// channels widen to 16 bits in place (unpack with zero), so the narrowing
+// pack puts them back in order; Add and Glow add saturating bytes, which is
+// the same as the sum's minimum with 255.
+inline __m128i div255x4(__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, _mm_set1_epi16(128)), _mm_set1_epi16(257)); }
+
+template <Mode M>
+inline __m128i sse2Px(__m128i d, __m128i alo, __m128i ahi, __m128i col) {
+    const __m128i z = _mm_setzero_si128();
+    __m128i r;
+    if constexpr (M == Mode::Blend) {
+        const __m128i full = _mm_set1_epi16(255);
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(col, alo), _mm_mullo_epi16(_mm_unpacklo_epi8(d, z), _mm_sub_epi16(full, alo)));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(col, ahi), _mm_mullo_epi16(_mm_unpackhi_epi8(d, z), _mm_sub_epi16(full, ahi)));
+        r = _mm_packus_epi16(div255x4(lo), div255x4(hi));
+    } else {
+        r = _mm_adds_epu8(d, _mm_packus_epi16(div255x4(_mm_mullo_epi16(col, alo)), div255x4(_mm_mullo_epi16(col, ahi))));
+        if constexpr (M == Mode::Glow)
+            r = _mm_adds_epu8(r, _mm_packus_epi16(div255x4(_mm_mullo_epi16(col, _mm_srli_epi16(alo, 1))),
+                                                   div255x4(_mm_mullo_epi16(col, _mm_srli_epi16(ahi, 1)))));
+    }
+    return _mm_or_si128(r, _mm_set1_epi32(int(0xFF000000u)));
 }
 
-void blendBase(uint32_t* row, int n, const uint8_t* cover, SDL_Color c, Compositor::Mode m) {
-    blendAny<U16, U8x8>(row, n, cover, c, m);
+template <Mode M>
+void sse2Row(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
+    const __m128i col = _mm_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0), ca = _mm_set1_epi16(c.a);
+    const __m128i z = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        __m128i alo = ca, ahi = ca;
+        if (cover) {
+            uint32_t cv;
+            std::memcpy(&cv, cover + x, 4);
+            if (!cv) continue;  // nothing covered: common at soft edges
+            __m128i s = _mm_cvtsi32_si128(int(cv));
+            s = _mm_unpacklo_epi8(s, s);
+            s = _mm_unpacklo_epi16(s, s);  // each coverage byte four times
+            alo = div255x4(_mm_mullo_epi16(_mm_unpacklo_epi8(s, z), ca));
+            ahi = div255x4(_mm_mullo_epi16(_mm_unpackhi_epi8(s, z), ca));
+        }
+        __m128i* p = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(p, sse2Px<M>(_mm_loadu_si128(p), alo, ahi, col));
+    }
+    scalarRow<M>(row + x, n - x, cover ? cover + x : nullptr, c);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void blendAvx2(uint32_t* row, int n, const uint8_t* cover, SDL_Color c,
-                                               Compositor::Mode m) {
-    blendAny<W16, W8>(row, n, cover, c, m);
+// Eight pixels to a 256-bit vector. Every step stays inside its 128-bit
+// lane: the low unpack holds pixels 0, 1 and 4, 5, the high one 2, 3 and
+// 6, 7, coverage is spread to match by one byte shuffle each, and the pack
+// restores the order without crossing lanes.
+TALVO_AVX2 inline __m256i div255x8(__m256i v) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+template <Mode M>
+TALVO_AVX2 inline __m256i avx2Px(__m256i d, __m256i alo, __m256i ahi, __m256i col) {
+    const __m256i z = _mm256_setzero_si256();
+    __m256i r;
+    if constexpr (M == Mode::Blend) {
+        const __m256i full = _mm256_set1_epi16(255);
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(col, alo),
+                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, z), _mm256_sub_epi16(full, alo)));
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(col, ahi),
+                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, z), _mm256_sub_epi16(full, ahi)));
+        r = _mm256_packus_epi16(div255x8(lo), div255x8(hi));
+    } else {
+        r = _mm256_adds_epu8(
+            d, _mm256_packus_epi16(div255x8(_mm256_mullo_epi16(col, alo)), div255x8(_mm256_mullo_epi16(col, ahi))));
+        if constexpr (M == Mode::Glow)
+            r = _mm256_adds_epu8(r, _mm256_packus_epi16(div255x8(_mm256_mullo_epi16(col, _mm256_srli_epi16(alo, 1))),
+                                                         div255x8(_mm256_mullo_epi16(col, _mm256_srli_epi16(ahi, 1)))));
+    }
+    return _mm256_or_si256(r, _mm256_set1_epi32(int(0xFF000000u)));
+}
+
+template <Mode M>
+TALVO_AVX2 void avx2Row(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
+    const __m256i col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
+    const __m256i ca = _mm256_set1_epi16(c.a);
+    const char X = char(0x80);  // a zero byte
+    const __m256i spreadLo = _mm256_setr_epi8(0, X, 0, X, 0, X, 0, X, 1, X, 1, X, 1, X, 1, X,  //
+                                              4, X, 4, X, 4, X, 4, X, 5, X, 5, X, 5, X, 5, X);
+    const __m256i spreadHi = _mm256_setr_epi8(2, X, 2, X, 2, X, 2, X, 3, X, 3, X, 3, X, 3, X,  //
+                                              6, X, 6, X, 6, X, 6, X, 7, X, 7, X, 7, X, 7, X);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m256i alo = ca, ahi = ca;
+        if (cover) {
+            long long cv;
+            std::memcpy(&cv, cover + x, 8);
+            if (!cv) continue;
+            const __m256i s = _mm256_set1_epi64x(cv);
+            alo = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadLo), ca));
+            ahi = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadHi), ca));
+        }
+        __m256i* p = reinterpret_cast<__m256i*>(row + x);
+        _mm256_storeu_si256(p, avx2Px<M>(_mm256_loadu_si256(p), alo, ahi, col));
+    }
+    scalarRow<M>(row + x, n - x, cover ? cover + x : nullptr, c);
 }
 #endif
 
-bool hasWideLanes() {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__ARM_NEON)
+// Eight pixels, their channels split into planes by the load and joined
+// again by the store.
+inline uint8x8_t div255n(uint16x8_t v) {
+    v = vaddq_u16(v, vdupq_n_u16(128));
+    return vshrn_n_u16(vsraq_n_u16(v, v, 8), 8);
+}
+
+template <Mode M>
+void neonRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
+    const uint8x8_t col[3] = {vdup_n_u8(c.b), vdup_n_u8(c.g), vdup_n_u8(c.r)}, ca = vdup_n_u8(c.a);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        uint8x8_t a = ca;
+        if (cover) {
+            uint8x8_t cv = vld1_u8(cover + x);
+            if (vget_lane_u64(vreinterpret_u64_u8(cv), 0) == 0) continue;
+            a = div255n(vmull_u8(cv, ca));
+        }
+        uint8_t* p = reinterpret_cast<uint8_t*>(row + x);
+        uint8x8x4_t d = vld4_u8(p);
+        for (int k = 0; k < 3; ++k) {
+            if constexpr (M == Mode::Blend) {
+                d.val[k] = div255n(vmlal_u8(vmull_u8(col[k], a), d.val[k], vsub_u8(vdup_n_u8(255), a)));
+            } else {
+                d.val[k] = vqadd_u8(d.val[k], div255n(vmull_u8(col[k], a)));
+                if constexpr (M == Mode::Glow) d.val[k] = vqadd_u8(d.val[k], div255n(vmull_u8(col[k], vshr_n_u8(a, 1))));
+            }
+        }
+        d.val[3] = vdup_n_u8(255);
+        vst4_u8(p, d);
+    }
+    scalarRow<M>(row + x, n - x, cover ? cover + x : nullptr, c);
+}
+#endif
+
+// The texels of a turned quad's row: n steps of (du, dv) in 16.16 from
+// (u, v), every one inside the mask.
+void gatherScalar(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
+                  int32_t dv) {
+    for (int i = 0; i < n; ++i, u += du, v += dv) out[i] = texels[size_t(v >> 16) * mw + size_t(u >> 16)];
+}
+
+#ifdef TALVO_X86
+// Eight texels a step. A gather reads four bytes, so each lane reads the
+// four ending at its texel (from the mask's start for the first three) and
+// shifts its byte down: nothing past the mask is read.
+TALVO_AVX2 void gatherAvx2(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
+                           int32_t dv) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(int(mw));
+    const __m256i three = _mm256_set1_epi32(3), zero = _mm256_setzero_si256();
+    const __m256i firstBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                                0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16));
+        const __m256i from = _mm256_max_epi32(_mm256_sub_epi32(at, three), zero);
+        __m256i w = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), from, 1);
+        w = _mm256_srlv_epi32(w, _mm256_slli_epi32(_mm256_sub_epi32(at, from), 3));
+        w = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(w, firstBytes), join);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(w));
+        uu = _mm256_add_epi32(uu, du8);
+        vv = _mm256_add_epi32(vv, dv8);
+    }
+    gatherScalar(out + i, n - i, texels, mw, u + i * du, v + i * dv, du, dv);
+}
+#endif
+
+void gatherRow(uint8_t* out, int n, const uint8_t* texels, size_t size, size_t mw, int32_t u, int32_t v, int32_t du,
+               int32_t dv) {
+#ifdef TALVO_X86
+    if (Compositor::kernel == Kernel::Avx2 && size >= 4) return gatherAvx2(out, n, texels, mw, u, v, du, dv);
+#endif
+    (void)size;
+    gatherScalar(out, n, texels, mw, u, v, du, dv);
+}
+
+// A scaled copy's row: the texels of its columns. Eight columns within
+// sixteen bytes of the first (any enlargement, and up to twice smaller) are
+// one load and one byte shuffle on processors that have it; `plan` holds
+// each eight's offsets (0xFF first: not so).
+void planColumns(const uint32_t* cols, int n, uint8_t* plan) {
+    for (int j = 0; j + 8 <= n; j += 8) {
+        const bool near = cols[j + 7] >= cols[j] && cols[j + 7] - cols[j] < 16;
+        for (int k = 0; k < 8; ++k) plan[j + k] = near ? uint8_t(cols[j + k] - cols[j]) : 0xFF;
+    }
+}
+
+#ifdef TALVO_X86
+TALVO_AVX2 void gatherColumnsShuffled(uint8_t* out, int n, const uint8_t* row, size_t left, const uint32_t* cols,
+                                      const uint8_t* plan) {
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        if (plan[j] != 0xFF && cols[j] + 16 <= left) {
+            const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + cols[j]));
+            const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plan + j));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_shuffle_epi8(texels, at));
+        } else {
+            for (int k = 0; k < 8; ++k) out[j + k] = row[cols[j + k]];
+        }
+    }
+    for (; j < n; ++j) out[j] = row[cols[j]];
+}
+#endif
+
+// `left`: the mask's bytes from `row` on.
+void gatherColumns(uint8_t* out, int n, const uint8_t* row, size_t left, const uint32_t* cols, const uint8_t* plan) {
+#ifdef TALVO_X86
+    if (Compositor::kernel == Kernel::Avx2) return gatherColumnsShuffled(out, n, row, left, cols, plan);
+#endif
+    (void)left, (void)plan;
+    for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
+}
+
+template <Mode M>
+void blendRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
+    switch (Compositor::kernel) {
+#ifdef TALVO_X86
+        case Kernel::Avx2: return avx2Row<M>(row, n, cover, c);
+        case Kernel::Sse2: return sse2Row<M>(row, n, cover, c);
+#endif
+#if defined(__ARM_NEON)
+        case Kernel::Neon: return neonRow<M>(row, n, cover, c);
+#endif
+        default: return scalarRow<M>(row, n, cover, c);
+    }
+}
+
+Kernel bestKernel() {
+#ifdef TALVO_X86
     __builtin_cpu_init();  // this may run before the library's own constructors
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") ? Kernel::Avx2 : Kernel::Sse2;
+#elif defined(__ARM_NEON)
+    return Kernel::Neon;
 #else
-    return false;
+    return Kernel::Scalar;
 #endif
 }
 
 }  // namespace
 
-bool Compositor::wideLanes = hasWideLanes();
+Kernel Compositor::kernel = bestKernel();
+
+bool Compositor::available(Kernel k) {
+    switch (k) {
+        case Kernel::Scalar: return true;
+#ifdef TALVO_X86
+        case Kernel::Sse2: return true;
+        case Kernel::Avx2: return bestKernel() == Kernel::Avx2;
+#endif
+#if defined(__ARM_NEON)
+        case Kernel::Neon: return true;
+#endif
+        default: return false;
+    }
+}
+
+namespace {
+
+// Where a call draws: the frame, the rows and columns it may touch (its
+// clip, cut to the worker's band) and the worker's row of coverage.
+struct Target {
+    uint32_t* px;
+    int stride;
+    int cx0, cy0, cx1, cy1;
+    uint8_t* cover;
+    uint32_t* cols;     // a row of texel columns
+    uint8_t* shuffle;   // for each eight columns, their offsets from the first
+    Compositor::Counts* counts;
+    uint32_t* row(int y) const { return px + size_t(y) * size_t(stride); }
+};
 
 // Blends one row: coverage 0..255 per pixel (null: full), scaled by the
-// colour's alpha. Pixels are 0xAARRGGBB, so B, G, R, A in memory. On x86
-// processors with AVX2 four pixels go to a vector instead of two.
-void Compositor::span(uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_Color c, Mode m) {
+// colour's alpha.
+void span(const Target& t, uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_Color c, Mode m) {
     if (x1 <= x0 || c.a == 0) return;
     if (!cover && m == Mode::Blend && c.a == 255) {
         std::fill(row + x0, row + x1, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        t.counts->filled += uint64_t(x1 - x0);
         return;
     }
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (wideLanes) return blendAvx2(row + x0, x1 - x0, cover, c, m);
-#endif
-    blendBase(row + x0, x1 - x0, cover, c, m);
+    t.counts->blended += uint64_t(x1 - x0);
+    if (m == Mode::Add)
+        blendRow<Mode::Add>(row + x0, x1 - x0, cover, c);
+    else if (m == Mode::Glow)
+        blendRow<Mode::Glow>(row + x0, x1 - x0, cover, c);
+    else
+        blendRow<Mode::Blend>(row + x0, x1 - x0, cover, c);
 }
 
-void Compositor::fill(SDL_FRect r, SDL_Color c, Mode m) {
-    int x0 = std::max(cx0_, int(std::lround(r.x))), x1 = std::min(cx1_, int(std::lround(r.x + r.w)));
-    int y0 = std::max(cy0_, int(std::lround(r.y))), y1 = std::min(cy1_, int(std::lround(r.y + r.h)));
-    for (int y = y0; y < y1; ++y) span(px_ + size_t(y) * size_t(stride_), x0, x1, nullptr, c, m);
+void drawFill(const Target& t, SDL_FRect r, SDL_Color c, Mode m) {
+    int x0 = std::max(t.cx0, int(std::lround(r.x))), x1 = std::min(t.cx1, int(std::lround(r.x + r.w)));
+    int y0 = std::max(t.cy0, int(std::lround(r.y))), y1 = std::min(t.cy1, int(std::lround(r.y + r.h)));
+    for (int y = y0; y < y1; ++y) span(t, t.row(y), x0, x1, nullptr, c, m);
 }
 
-void Compositor::copy(const Mask& mask, SDL_Rect src, SDL_FRect dst, SDL_Color c, Mode m) {
-    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || mask.a.empty()) return;
+void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, SDL_Color c, Mode m) {
     int x0 = int(std::lround(dst.x)), x1 = int(std::lround(dst.x + dst.w));
     int y0 = int(std::lround(dst.y)), y1 = int(std::lround(dst.y + dst.h));
     if (x1 <= x0 || y1 <= y0) return;
     // Texel steps in 16.16 over the rounded rectangle.
     const int64_t sx = (int64_t(src.w) << 16) / (x1 - x0), sy = (int64_t(src.h) << 16) / (y1 - y0);
-    const int cx0 = std::max(cx0_, x0), cx1 = std::min(cx1_, x1), cy0 = std::max(cy0_, y0), cy1 = std::min(cy1_, y1);
+    const int cx0 = std::max(t.cx0, x0), cx1 = std::min(t.cx1, x1), cy0 = std::max(t.cy0, y0), cy1 = std::min(t.cy1, y1);
     if (cx1 <= cx0 || cy1 <= cy0) return;
+    // The texel column of each pixel is the same on every row.
+    const bool direct = sx == 1 << 16 && src.x + (cx0 - x0) >= 0 && src.x + (cx1 - x0) <= mask.w;
+    const int n = cx1 - cx0;
+    if (!direct) {
+        int64_t fx = int64_t(cx0 - x0) * sx + sx / 2;
+        for (int x = cx0; x < cx1; ++x, fx += sx)
+            t.cols[x - cx0] = uint32_t(std::clamp(src.x + std::min(src.w - 1, int(fx >> 16)), 0, mask.w - 1));
+        planColumns(t.cols, n, t.shuffle);
+    }
     for (int y = cy0; y < cy1; ++y) {
         int ty = std::min(src.h - 1, int((int64_t(y - y0) * sy + sy / 2) >> 16)) + src.y;
         const uint8_t* texRow = mask.a.data() + size_t(std::clamp(ty, 0, mask.h - 1)) * size_t(mask.w);
-        if (sx == 1 << 16 && src.x + (cx0 - x0) >= 0 && src.x + (cx1 - x0) <= mask.w) {
-            span(px_ + size_t(y) * size_t(stride_), cx0, cx1, texRow + src.x + (cx0 - x0), c, m);
+        if (direct) {
+            span(t, t.row(y), cx0, cx1, texRow + src.x + (cx0 - x0), c, m);
             continue;
         }
-        uint8_t* cov = cover_.data();
-        int64_t fx = int64_t(cx0 - x0) * sx + sx / 2;
-        for (int x = cx0; x < cx1; ++x, fx += sx)
-            cov[x - cx0] = texRow[std::clamp(src.x + std::min(src.w - 1, int(fx >> 16)), 0, mask.w - 1)];
-        span(px_ + size_t(y) * size_t(stride_), cx0, cx1, cov, c, m);
+        const size_t left = mask.a.size() - size_t(texRow - mask.a.data());
+        gatherColumns(t.cover, n, texRow, left, t.cols, t.shuffle);
+        span(t, t.row(y), cx0, cx1, t.cover, c, m);
     }
 }
 
-void Compositor::quad(const Mask& mask, const Vec2 c[4], float u0, float u1, float v0, float v1, SDL_Color col,
-                      Mode m) {
-    if (mask.a.empty()) return;
+void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, float u1, float v0, float v1,
+              SDL_Color col, Mode m) {
     // P = c0 + s * A + t * B, s and t in 0..1.
     const Vec2 A = c[1] - c[0], B = c[3] - c[0];
     const float det = A.x * B.y - A.y * B.x;
@@ -221,12 +395,14 @@ void Compositor::quad(const Mask& mask, const Vec2 c[4], float u0, float u1, flo
     const Vec2 c2 = c[0] + A + B;
     float lo = std::min({c[0].y, c[1].y, c2.y, c[3].y}), hi = std::max({c[0].y, c[1].y, c2.y, c[3].y});
     float le = std::min({c[0].x, c[1].x, c2.x, c[3].x}), ri = std::max({c[0].x, c[1].x, c2.x, c[3].x});
-    int y0 = std::max(cy0_, int(std::floor(lo))), y1 = std::min(cy1_, int(std::ceil(hi)));
-    int xmin = std::max(cx0_, int(std::floor(le))), xmax = std::min(cx1_, int(std::ceil(ri)));
+    int y0 = std::max(t.cy0, int(std::floor(lo))), y1 = std::min(t.cy1, int(std::ceil(hi)));
+    int xmin = std::max(t.cx0, int(std::floor(le))), xmax = std::min(t.cx1, int(std::ceil(ri)));
     if (y1 <= y0 || xmax <= xmin) return;
     const float tw = float(mask.w), th = float(mask.h);
     // Texel per unit of s and t.
     const float us = (u1 - u0) * tw, vt = (v1 - v0) * th;
+    const uint8_t* texels = mask.a.data();
+    const size_t mw = size_t(mask.w);
     for (int y = y0; y < y1; ++y) {
         const float py = float(y) + 0.5f - c[0].y;
         // At pixel centre x + 0.5: s = s0 + sdx * x, t = t0 + tdx * x.
@@ -247,35 +423,33 @@ void Compositor::quad(const Mask& mask, const Vec2 c[4], float u0, float u1, flo
         limit(t0, tdx);
         int xs = std::max(xmin, int(std::ceil(xa - 1e-4f))), xe = std::min(xmax, int(std::floor(xb + 1e-4f)) + 1);
         if (xe <= xs) continue;
-        uint8_t* cov = cover_.data();
-        float s = s0 + sdx * float(xs), t = t0 + tdx * float(xs);
+        uint8_t* cov = t.cover;
+        float s = s0 + sdx * float(xs), tt = t0 + tdx * float(xs);
         // Texel coordinates in 16.16, kept inside the mask.
         const float maxU = tw - 0.001f, maxV = th - 0.001f;
         auto fixed = [](float v) { return int32_t(v * 65536.0f); };
-        float ua = std::clamp(u0 * tw + s * us, 0.0f, maxU), va = std::clamp(v0 * th + t * vt, 0.0f, maxV);
+        float ua = std::clamp(u0 * tw + s * us, 0.0f, maxU), va = std::clamp(v0 * th + tt * vt, 0.0f, maxV);
         float ub = std::clamp(u0 * tw + (s + sdx * float(xe - 1 - xs)) * us, 0.0f, maxU);
-        float vb = std::clamp(v0 * th + (t + tdx * float(xe - 1 - xs)) * vt, 0.0f, maxV);
+        float vb = std::clamp(v0 * th + (tt + tdx * float(xe - 1 - xs)) * vt, 0.0f, maxV);
         const int n = xe - xs;
         int32_t u = fixed(ua), v = fixed(va);
         const int32_t du = n > 1 ? (fixed(ub) - u) / (n - 1) : 0, dv = n > 1 ? (fixed(vb) - v) / (n - 1) : 0;
-        const uint8_t* texels = mask.a.data();
-        const size_t mw = size_t(mask.w);
-        for (int i = 0; i < n; ++i, u += du, v += dv) cov[i] = texels[size_t(v >> 16) * mw + size_t(u >> 16)];
-        span(px_ + size_t(y) * size_t(stride_), xs, xe, cov, col, m);
+        gatherRow(cov, n, texels, mask.a.size(), mw, u, v, du, dv);
+        span(t, t.row(y), xs, xe, cov, col, m);
     }
 }
 
-void Compositor::triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m) {
+void drawTriangle(const Target& t, Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m) {
     // P = a + s * (b - a) + t * (c - a): inside where s, t >= 0, s + t <= 1.
     const Vec2 A = b - a, B = c - a;
     const float det = A.x * B.y - A.y * B.x;
     if (std::abs(det) < 1e-6f) return;
     const float inv = 1 / det;
     const float sdx = B.y * inv, sdy = -B.x * inv, tdx = -A.y * inv, tdy = A.x * inv;
-    int y0 = std::max(cy0_, int(std::floor(std::min({a.y, b.y, c.y}))));
-    int y1 = std::min(cy1_, int(std::ceil(std::max({a.y, b.y, c.y}))));
-    int xmin = std::max(cx0_, int(std::floor(std::min({a.x, b.x, c.x}))));
-    int xmax = std::min(cx1_, int(std::ceil(std::max({a.x, b.x, c.x}))));
+    int y0 = std::max(t.cy0, int(std::floor(std::min({a.y, b.y, c.y}))));
+    int y1 = std::min(t.cy1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+    int xmin = std::max(t.cx0, int(std::floor(std::min({a.x, b.x, c.x}))));
+    int xmax = std::min(t.cx1, int(std::ceil(std::max({a.x, b.x, c.x}))));
     for (int y = y0; y < y1; ++y) {
         const float py = float(y) + 0.5f - a.y;
         const float s0 = sdx * (0.5f - a.x) + sdy * py, t0 = tdx * (0.5f - a.x) + tdy * py;
@@ -297,8 +471,283 @@ void Compositor::triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m) {
         atLeastZero(1 - s0 - t0, -sdx - tdx);
         // Half-open at the far edge, so triangles sharing it do not both cover it.
         int xs = std::max(xmin, int(std::ceil(xa))), xe = std::min(xmax, int(std::ceil(xb)));
-        if (xe > xs) span(px_ + size_t(y) * size_t(stride_), xs, xe, nullptr, col, m);
+        if (xe > xs) span(t, t.row(y), xs, xe, nullptr, col, m);
     }
+}
+
+void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, int y1, Compositor::Scratch& s) {
+    Compositor::Counts& counts = s.counts;
+    const Target t{px,          stride,          k.cx0,            std::max(k.cy0, y0), k.cx1, std::min(k.cy1, y1),
+                   s.cover.data(), s.cols.data(), s.shuffle.data(), &counts};
+    switch (k.kind) {
+        case Compositor::Call::Clear: {
+            const uint32_t v = 0xFF000000u | uint32_t(k.col.r) << 16 | uint32_t(k.col.g) << 8 | k.col.b;
+            for (int y = std::max(0, y0); y < y1; ++y) std::fill_n(t.row(y), w, v);
+            counts.filled += uint64_t(std::max(0, y1 - std::max(0, y0))) * uint64_t(w);
+            break;
+        }
+        case Compositor::Call::Fill: drawFill(t, k.dst, k.col, k.mode); break;
+        case Compositor::Call::Copy: drawCopy(t, *k.mask, k.src, k.dst, k.col, k.mode); break;
+        case Compositor::Call::Quad: drawQuad(t, *k.mask, k.c, k.u0, k.u1, k.v0, k.v1, k.col, k.mode); break;
+        case Compositor::Call::Triangle: drawTriangle(t, k.c[0], k.c[1], k.c[2], k.col, k.mode); break;
+    }
+}
+
+}  // namespace
+
+// Threads 1..n-1 of a frame; the caller is worker 0. The frame is done
+// when its bands are, not when every thread has checked in: a thread the
+// system has not run yet (a busy machine) finds the frame closed and goes
+// back to sleep, and the caller waits only for threads inside a band.
+struct Compositor::Pool {
+    std::vector<std::thread> threads;
+    std::mutex m;
+    std::condition_variable wake, done;
+    uint64_t generation = 0;
+    bool open = false, stop = false;
+    int inside = 0;  // threads drawing this frame
+    Compositor* job = nullptr;
+    std::atomic<int> next{0}, finished{0};
+    int bands = 0, bandRows = 0;
+
+    explicit Pool(int extra) {
+        for (int i = 1; i <= extra; ++i) threads.emplace_back([this, i] { loop(i); });
+    }
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> l(m);
+            stop = true;
+        }
+        wake.notify_all();
+        for (auto& t : threads) t.join();
+    }
+    void loop(int index) {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> l(m);
+        for (;;) {
+            wake.wait(l, [&] { return stop || generation != seen; });
+            if (stop) return;
+            seen = generation;
+            if (!open) continue;
+            ++inside;
+            Compositor* c = job;
+            l.unlock();
+            c->runBands(index);
+            l.lock();
+            if (--inside == 0) done.notify_all();
+        }
+    }
+    // After a band: the last one wakes the caller.
+    void bandDone() {
+        if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
+            std::lock_guard<std::mutex> l(m);
+            done.notify_all();
+        }
+    }
+};
+
+Compositor::Compositor() { setWorkers(defaultWorkers()); }
+Compositor::~Compositor() = default;
+Compositor::Compositor(Compositor&&) noexcept = default;
+Compositor& Compositor::operator=(Compositor&&) noexcept = default;
+
+// A browser build without threads draws on its one thread.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr int kMaxWorkers = 1;
+#else
+constexpr int kMaxWorkers = 64;
+#endif
+
+int Compositor::defaultWorkers() {
+    if (kMaxWorkers == 1) return 1;
+    if (const char* e = std::getenv("TALVO_DRAW_WORKERS"); e && *e) {
+        int n = std::atoi(e);
+        if (n >= 1) return std::min(n, kMaxWorkers);
+    }
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+}
+
+void Compositor::setWorkers(int n) {
+    n = std::clamp(n, 1, kMaxWorkers);
+    calls_.clear();
+    if (n != workers_) pool_.reset();  // the threads start with the next frame
+    workers_ = n;
+    scratch_.resize(size_t(n));
+    for (Scratch& s : scratch_) s.fit(w_);
+}
+
+void Compositor::Scratch::fit(int w) {
+    const size_t n = size_t(std::max(w, 1));
+    if (cover.size() < n) cover.resize(n);
+    if (cols.size() < n) cols.resize(n);
+    if (shuffle.size() < n + 8) shuffle.resize(n + 8);
+}
+
+void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
+    if (workers_ > 1 && !pool_) pool_ = std::make_unique<Pool>(workers_ - 1);
+    px_ = pixels;
+    w_ = w;
+    h_ = h;
+    stride_ = pitch / 4;
+    scratch_.resize(size_t(workers_));
+    for (Scratch& s : scratch_) {
+        s.fit(w);
+        s.counts = {};
+    }
+    calls_.clear();
+    clip(nullptr);
+}
+
+void Compositor::clip(const SDL_Rect* r) {
+    if (!r) {
+        cx0_ = cy0_ = 0;
+        cx1_ = w_;
+        cy1_ = h_;
+        return;
+    }
+    cx0_ = std::clamp(r->x, 0, w_);
+    cy0_ = std::clamp(r->y, 0, h_);
+    cx1_ = std::clamp(r->x + r->w, cx0_, w_);
+    cy1_ = std::clamp(r->y + r->h, cy0_, h_);
+}
+
+namespace {
+
+// The call's box (pixels, before rounding) cut to the clip: the rows it may
+// touch, or false where it touches none. A box that is not finite, or that
+// reaches past a hundred million pixels, draws nothing: its pixel
+// coordinates would overflow.
+bool rowsOf(Compositor::Call& k, float le, float ri, float lo, float hi) {
+    constexpr float kFar = 1e8f;
+    if (!(le <= ri && lo <= hi && le > -kFar && ri < kFar && lo > -kFar && hi < kFar)) return false;
+    if (std::floor(le) >= float(k.cx1) || std::ceil(ri) + 1 <= float(k.cx0)) return false;
+    k.y0 = int(std::clamp(std::floor(lo) - 1, float(k.cy0), float(k.cy1)));
+    k.y1 = int(std::clamp(std::ceil(hi) + 1, float(k.cy0), float(k.cy1)));
+    return k.y1 > k.y0;
+}
+
+// std::min and max pass a NaN over, so the corners are checked themselves.
+bool finite(std::initializer_list<Vec2> ps) {
+    for (Vec2 p : ps)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+}
+
+}  // namespace
+
+void Compositor::record(const Call& k) {
+    if (workers_ > 1) {
+        calls_.push_back(k);
+        return;
+    }
+    draw(k, px_, stride_, w_, k.y0, k.y1, scratch_[0]);
+}
+
+Compositor::Counts Compositor::counts() const {
+    Counts sum;
+    for (const Scratch& s : scratch_) {
+        sum.blended += s.counts.blended;
+        sum.filled += s.counts.filled;
+    }
+    return sum;
+}
+
+void Compositor::finish() {
+    if (calls_.empty() || !pool_) {
+        calls_.clear();
+        return;
+    }
+    // Bands of at least eight rows, several a worker, so that the crowded
+    // ones spread over all of them.
+    Pool& p = *pool_;
+    p.bandRows = std::max(8, (h_ + workers_ * 6 - 1) / (workers_ * 6));
+    p.bands = (h_ + p.bandRows - 1) / p.bandRows;
+    p.next.store(0);
+    p.finished.store(0);
+    {
+        std::lock_guard<std::mutex> l(p.m);
+        p.job = this;
+        p.open = true;
+        ++p.generation;
+    }
+    p.wake.notify_all();
+    runBands(0);
+    std::unique_lock<std::mutex> l(p.m);
+    p.done.wait(l, [&] { return p.finished.load(std::memory_order_acquire) == p.bands; });
+    p.open = false;
+    p.done.wait(l, [&] { return p.inside == 0; });
+    calls_.clear();
+}
+
+void Compositor::runBands(int worker) {
+    Pool& p = *pool_;
+    Scratch& scratch = scratch_[size_t(worker)];
+    for (;;) {
+        const int b = p.next.fetch_add(1, std::memory_order_relaxed);
+        if (b >= p.bands) return;
+        const int y0 = b * p.bandRows, y1 = std::min(h_, y0 + p.bandRows);
+        for (const Call& k : calls_)
+            if (k.y0 < y1 && k.y1 > y0) draw(k, px_, stride_, w_, y0, y1, scratch);
+        p.bandDone();
+    }
+}
+
+namespace {
+Compositor::Call callOf(Compositor::Call::Kind kind, SDL_Color c, Mode m, int cx0, int cy0, int cx1, int cy1) {
+    Compositor::Call k{};
+    k.kind = kind;
+    k.col = c;
+    k.mode = m;
+    k.cx0 = cx0, k.cy0 = cy0, k.cx1 = cx1, k.cy1 = cy1;
+    return k;
+}
+}  // namespace
+
+void Compositor::clear(SDL_Color c) {
+    Call k = callOf(Call::Clear, c, Mode::Blend, 0, 0, w_, h_);
+    k.y0 = 0;
+    k.y1 = h_;
+    if (h_ > 0 && w_ > 0) record(k);
+}
+
+void Compositor::fill(SDL_FRect r, SDL_Color c, Mode m) {
+    if (c.a == 0) return;
+    Call k = callOf(Call::Fill, c, m, cx0_, cy0_, cx1_, cy1_);
+    k.dst = r;
+    if (rowsOf(k, r.x, r.x + r.w, r.y, r.y + r.h)) record(k);
+}
+
+void Compositor::copy(const Mask& mask, SDL_Rect src, SDL_FRect dst, SDL_Color c, Mode m) {
+    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || mask.a.empty() || c.a == 0) return;
+    Call k = callOf(Call::Copy, c, m, cx0_, cy0_, cx1_, cy1_);
+    k.mask = &mask;
+    k.src = src;
+    k.dst = dst;
+    if (rowsOf(k, dst.x, dst.x + dst.w, dst.y, dst.y + dst.h)) record(k);
+}
+
+void Compositor::quad(const Mask& mask, const Vec2 c[4], float u0, float u1, float v0, float v1, SDL_Color col,
+                      Mode m) {
+    if (mask.a.empty() || col.a == 0) return;
+    Call k = callOf(Call::Quad, col, m, cx0_, cy0_, cx1_, cy1_);
+    k.mask = &mask;
+    std::copy(c, c + 4, k.c);
+    k.u0 = u0, k.u1 = u1, k.v0 = v0, k.v1 = v1;
+    const Vec2 c2 = c[0] + (c[1] - c[0]) + (c[3] - c[0]);  // as the drawing finds it
+    if (!finite({c[0], c[1], c[3], {u0, u1}, {v0, v1}})) return;
+    if (rowsOf(k, std::min({c[0].x, c[1].x, c2.x, c[3].x}), std::max({c[0].x, c[1].x, c2.x, c[3].x}),
+               std::min({c[0].y, c[1].y, c2.y, c[3].y}), std::max({c[0].y, c[1].y, c2.y, c[3].y})))
+        record(k);
+}
+
+void Compositor::triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m) {
+    if (col.a == 0) return;
+    Call k = callOf(Call::Triangle, col, m, cx0_, cy0_, cx1_, cy1_);
+    k.c[0] = a, k.c[1] = b, k.c[2] = c;
+    if (finite({a, b, c}) &&
+        rowsOf(k, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+               std::max({a.y, b.y, c.y})))
+        record(k);
 }
 
 }  // namespace eng::sdl

@@ -5,9 +5,17 @@
 // game's world is mostly tinted alpha masks, plain and additive, a handful
 // of megapixels a frame at its peak. Here those are spans over one 32-bit
 // frame (0xAARRGGBB) that the renderer then shows with a single copy.
+//
+// With more than one worker the calls of a frame are recorded and replayed
+// by finish(), each worker taking the next free band of rows until none is
+// left: every band sees every call in order, so the pixels are those of one
+// thread, and thin bands dealt on demand keep a crowded middle of the
+// screen from falling to one worker. Masks given to copy() and quad() must
+// stay alive and unchanged until finish() returns.
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/backend/draw/Target.h"
@@ -22,10 +30,34 @@ class Compositor {
 public:
     // Glow: added at one and a half times the coverage (a shape and its
     // half-strength halo in one mask).
-    enum class Mode { Blend, Add, Glow };
+    enum class Mode : uint8_t { Blend, Add, Glow };
+
+    // The span kernels, all giving the same pixels: eight pixels a step in
+    // AVX2, four in SSE2 (any x86-64), eight in NEON (ARM only), or one.
+    enum class Kernel : uint8_t { Scalar, Sse2, Avx2, Neon };
+    static bool available(Kernel k);
+    // The best one this processor has, chosen at start; tests switch it.
+    static Kernel kernel;
+
+    Compositor();
+    ~Compositor();
+    Compositor(Compositor&&) noexcept;
+    Compositor& operator=(Compositor&&) noexcept;
+
+    // Threads drawing a frame, the caller's included (1: drawn at once, no
+    // recording). The pool starts with the first frame and is kept.
+    void setWorkers(int n);
+    int workers() const { return workers_; }
+    // What a new compositor takes: TALVO_DRAW_WORKERS if set, else the
+    // processor's cores, at most eight.
+    static int defaultWorkers();
 
     // Points the compositor at a frame of w x h pixels, `pitch` bytes a row.
+    // Calls recorded and not finished before are dropped.
     void begin(uint32_t* pixels, int w, int h, int pitch);
+    // Draws what was recorded since begin(); the frame is complete after it.
+    void finish();
+
     void clear(SDL_Color c);
 
     // A rectangle on whole pixels (rounded like the renderer's own).
@@ -42,19 +74,51 @@ public:
     // Drawing stays inside r (null: the whole frame).
     void clip(const SDL_Rect* r);
 
-    // Four pixels to a vector (x86 with AVX2; set at start where the
-    // processor has it), else two. Tests turn it off to check the other path.
-    static bool wideLanes;
+    // Pixels drawn since begin(): blended (read and written) and filled
+    // (written only), for the benchmarks' bandwidth floor.
+    struct alignas(64) Counts {
+        uint64_t blended = 0, filled = 0;
+    };
+    Counts counts() const;
 
     int width() const { return w_; }
     int height() const { return h_; }
 
+    // One drawing call as recorded (public for the drawing code's own use).
+    struct Call {
+        enum Kind : uint8_t { Clear, Fill, Copy, Quad, Triangle } kind;
+        Mode mode;
+        SDL_Color col;
+        int y0, y1;                // the rows it may touch, inside its clip
+        int cx0, cy0, cx1, cy1;    // the clip when it was made
+        const Mask* mask;
+        SDL_Rect src;
+        SDL_FRect dst;
+        Vec2 c[4];                 // quad corners, or the triangle's three
+        float u0, u1, v0, v1;
+    };
+
+    // What each worker draws with: a row of coverage, a row of texel
+    // columns (and each eight's byte shuffle), and its share of the counts.
+    struct Scratch {
+        std::vector<uint8_t> cover, shuffle;
+        std::vector<uint32_t> cols;
+        Counts counts;
+        void fit(int w);
+    };
+
 private:
-    void span(uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_Color c, Mode m);
+    struct Pool;
+    void record(const Call& call);
+    void runBands(int worker);
+
     uint32_t* px_ = nullptr;
     int w_ = 0, h_ = 0, stride_ = 0;  // stride in pixels
     int cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;  // the clip
-    std::vector<uint8_t> cover_;      // one row of coverage
+    int workers_ = 1;
+    std::vector<Scratch> scratch_;  // one per worker
+    std::vector<Call> calls_;       // this frame's, kept for the next
+    std::unique_ptr<Pool> pool_;
 };
 
 }  // namespace eng::sdl

@@ -39,6 +39,25 @@ ViewRect letterbox(int outW, int outH) {
     return v;
 }
 
+void clearAroundView(SDL_Renderer* r, ViewRect v) {
+    SDL_RenderSetViewport(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RendererInfo info{};
+    int w = 0, h = 0;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE) ||
+        SDL_GetRendererOutputSize(r, &w, &h) != 0) {
+        SDL_RenderClear(r);
+        return;
+    }
+    // In software every cleared pixel is a write: only the bars.
+    const SDL_Rect bars[4] = {{0, 0, w, v.y},
+                              {0, v.y + v.h, w, h - v.y - v.h},
+                              {0, v.y, v.x, v.h},
+                              {v.x + v.w, v.y, w - v.x - v.w, v.h}};
+    for (const SDL_Rect& b : bars)
+        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
+}
+
 Reachability probeNetwork() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return Reachability::NotReachable;
@@ -550,9 +569,7 @@ int App::run(const std::string& firstScene) {
                 if (world.quitRequested()) break;
 
                 if (!minimized_) {
-                    SDL_RenderSetViewport(sdlRenderer_, nullptr);
-                    SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
-                    SDL_RenderClear(sdlRenderer_);
+                    clearAroundView(sdlRenderer_, view_);
                     SDL_Rect v{view_.x, view_.y, view_.w, view_.h};
                     SDL_RenderSetViewport(sdlRenderer_, &v);
                     renderer_->draw(world);

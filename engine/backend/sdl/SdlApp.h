@@ -24,6 +24,11 @@ struct ViewRect {
 // The largest 16:9 rectangle centred in an output of that size.
 ViewRect letterbox(int outW, int outH);
 
+// Clears the output around the view (the letterbox bars) to black before
+// the view is drawn: the view itself is drawn whole. On a GPU the whole
+// output is cleared, which is what its drivers expect at a frame's start.
+void clearAroundView(SDL_Renderer* r, ViewRect view);
+
 // Linux: reachable through the local network when an interface other than
 // loopback is up and has an address.
 Reachability probeNetwork();

@@ -81,11 +81,19 @@ MixerAudio::MixerAudio() {
 MixerAudio::~MixerAudio() {
     if (ownsSubsystem_ && !open_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (!open_) return;
+    if (decoder_.joinable()) {
+        {
+            std::lock_guard<std::mutex> l(poolMutex_);
+            stopDecoding_ = true;
+        }
+        queued_.notify_all();
+        decoder_.join();
+    }
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (Mix_Chunk* c : pool_)
-        if (c) Mix_FreeChunk(c);
+    for (PoolSound& s : pool_)
+        if (s.chunk) Mix_FreeChunk(s.chunk);
     for (auto& [k, c] : clips_) Mix_FreeChunk(c);
     for (auto& [k, m] : music_) Mix_FreeMusic(m);
     Mix_CloseAudio();
@@ -191,14 +199,50 @@ void MixerAudio::poolCreate(int maxStreams) {
 
 int MixerAudio::poolLoad(const std::string& path) {
     // Handles count from 1 so that 0 can mean "nothing" to a caller.
-    Mix_Chunk* c = open_ ? loadSound(resolve(path)) : nullptr;
-    if (open_ && !c) SDL_Log("sound not loaded: %s (%s)", path.c_str(), Mix_GetError());
-    pool_.push_back(c);
+    std::lock_guard<std::mutex> l(poolMutex_);
+    pool_.push_back({resolve(path), nullptr, !open_});
+    if (open_) {
+        if (!decoder_.joinable()) decoder_ = std::thread([this] { decodeLoop(); });
+        queued_.notify_one();
+    }
     return int(pool_.size());
 }
 
+// Decodes the pool's sounds in the order they were loaded, until told to
+// stop (a sound left undecoded then stays null).
+void MixerAudio::decodeLoop() {
+    std::unique_lock<std::mutex> l(poolMutex_);
+    for (;;) {
+        queued_.wait(l, [&] { return stopDecoding_ || nextToDecode_ < pool_.size(); });
+        if (stopDecoding_) {
+            SDL_TLSCleanup();  // SDL's per-thread state (its error text), for a thread it did not make
+            return;
+        }
+        PoolSound& s = pool_[nextToDecode_++];
+        if (s.ready) continue;
+        const std::string file = s.file;
+        l.unlock();
+        Mix_Chunk* c = loadSound(file);
+        if (!c) SDL_Log("sound not loaded: %s (%s)", file.c_str(), Mix_GetError());
+        l.lock();
+        s.chunk = c;
+        s.ready = true;
+        decoded_.notify_all();
+    }
+}
+
+Mix_Chunk* MixerAudio::decodedChunk(int handle) {
+    std::unique_lock<std::mutex> l(poolMutex_);
+    if (handle < 1 || size_t(handle) > pool_.size()) return nullptr;
+    PoolSound& s = pool_[size_t(handle - 1)];
+    decoded_.wait(l, [&] { return s.ready; });
+    return s.chunk;
+}
+
 int MixerAudio::poolPlay(int handle, float left, float right, int /*priority*/, int loop, float /*rate*/) {
-    if (!open_ || handle < 1 || size_t(handle) > pool_.size() || !pool_[size_t(handle - 1)]) return 0;
+    if (!open_) return 0;
+    Mix_Chunk* chunk = decodedChunk(handle);
+    if (!chunk) return 0;
     if (right < 0) right = left;
     // All streams busy: the oldest one makes way.
     int ch = Mix_GroupAvailable(kPoolGroup);
@@ -211,25 +255,27 @@ int MixerAudio::poolPlay(int handle, float left, float right, int /*priority*/, 
         Mix_SetPanning(ch, Uint8(std::clamp(left / top, 0.0f, 1.0f) * 255), Uint8(std::clamp(right / top, 0.0f, 1.0f) * 255));
     else
         Mix_SetPanning(ch, 255, 255);  // removes the panning effect
-    if (Mix_PlayChannel(ch, pool_[size_t(handle - 1)], loop) < 0) return 0;
+    if (Mix_PlayChannel(ch, chunk, loop) < 0) return 0;
     return ch + 1;
 }
 
 void MixerAudio::poolUnload(int handle) {
-    if (handle < 1 || size_t(handle) > pool_.size()) return;
-    Mix_Chunk*& c = pool_[size_t(handle - 1)];
+    Mix_Chunk* c = decodedChunk(handle);
     if (!c) return;
     // A chunk must not be freed while a channel still plays it.
     for (int ch = 0; ch < poolChannels_; ++ch)
         if (Mix_GetChunk(ch) == c) Mix_HaltChannel(ch);
     Mix_FreeChunk(c);
-    c = nullptr;
+    std::lock_guard<std::mutex> l(poolMutex_);
+    pool_[size_t(handle - 1)].chunk = nullptr;
 }
 
 void MixerAudio::poolRelease() {
     if (open_) Mix_HaltGroup(kPoolGroup);
     for (int h = 1; h <= int(pool_.size()); ++h) poolUnload(h);
+    std::lock_guard<std::mutex> l(poolMutex_);
     pool_.clear();
+    nextToDecode_ = 0;
     poolMade_ = false;
 }
 

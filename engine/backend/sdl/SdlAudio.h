@@ -2,7 +2,9 @@
 // Sound through SDL_mixer.
 //
 // Channels: the first `poolChannels` mixing channels belong to the SoundPool
-// (effects decoded to memory at load, played by handle); the channels after
+// (effects decoded to memory on a thread of their own from the moment they
+// are loaded, so start-up does not wait for them; played by handle, a play
+// waiting only for a sound not yet decoded); the channels after
 // them give each short AudioSource its own channel, so a lobby sound never
 // steals an effect's stream. A looping source is music: streamed from its
 // file (one at a time, as the mixer allows). Clips of sources are decoded
@@ -12,8 +14,12 @@
 // overlapping sounds never clip.
 #include <SDL_mixer.h>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -66,7 +72,21 @@ private:
     bool ownsSubsystem_ = false;
     bool poolMade_ = false;
     int poolChannels_ = 16;
-    std::vector<Mix_Chunk*> pool_;  // handle - 1 -> chunk (null once unloaded)
+    // handle - 1 -> its sound; a deque, as the decoder fills slots while
+    // more are added. `ready` and `chunk` are the decoder's until ready.
+    struct PoolSound {
+        std::string file;
+        Mix_Chunk* chunk = nullptr;  // null once unloaded, or where it did not decode
+        bool ready = false;
+    };
+    std::deque<PoolSound> pool_;
+    std::mutex poolMutex_;
+    std::condition_variable decoded_, queued_;
+    size_t nextToDecode_ = 0;
+    bool stopDecoding_ = false;
+    std::thread decoder_;
+    void decodeLoop();
+    Mix_Chunk* decodedChunk(int handle);  // waits for it; null for a bad handle
     std::map<std::string, Mix_Chunk*> clips_;
     std::map<std::string, Mix_Music*> music_;
     std::map<int, int> sourceChannel_;  // source id -> channel

@@ -41,15 +41,6 @@ void CompositorTarget::triangles(const Vec2* p, int count, draw::Rgba8 c, draw::
     for (int i = 0; i + 2 < count; i += 3) comp.triangle(p[i], p[i + 1], p[i + 2], sdl(c), mode(m));
 }
 
-// A compositor that records a frame's calls draws them here (the masks
-// live in the painter's caches until the frame has ended).
-template <class C>
-void finishFrame(C& c) {
-    if constexpr (requires { c.finish(); }) c.finish();
-}
-
-void CompositorTarget::end() { finishFrame(comp); }
-
 void CompositorTarget::clip(const draw::IRect* r) {
     if (!r) return comp.clip(nullptr);
     SDL_Rect s{r->x, r->y, r->w, r->h};
@@ -158,10 +149,43 @@ Renderer::~Renderer() {
     if (frame_tex_) SDL_DestroyTexture(frame_tex_);
 }
 
+// The software renderer's window surface, where the view may be drawn in
+// place: a 32-bit layout whose top byte is free (0x??RRGGBB), the view
+// inside it. Null where the frame goes through a texture instead.
+uint32_t* Renderer::windowView(int viewW, int viewH, int& pitch, SDL_Surface*& surface) {
+    SDL_Window* win = SDL_RenderGetWindow(r_);
+    SDL_Surface* s = win ? SDL_GetWindowSurface(win) : nullptr;
+    if (!s || !s->format) return nullptr;
+    const Uint32 f = s->format->format;
+    if (f != SDL_PIXELFORMAT_RGB888 && f != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    SDL_Rect vp{};
+    SDL_RenderGetViewport(r_, &vp);
+    if (vp.w != viewW || vp.h != viewH || vp.x < 0 || vp.y < 0 || vp.x + vp.w > s->w || vp.y + vp.h > s->h)
+        return nullptr;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return nullptr;
+    surface = s;
+    pitch = s->pitch;
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(vp.y) * size_t(s->pitch)) + vp.x;
+}
+
 void Renderer::draw(World& world) {
     const int viewW = Screen::width, viewH = Screen::height;
     if (!software_) return painter_.draw(world, *gpu_);
     if (viewW <= 0 || viewH <= 0) return;
+    // In a window the view is drawn straight into its surface: no frame of
+    // our own beside it, and no copy of it to show. What SDL has queued
+    // (the bars around the view) goes first.
+    SDL_RenderFlush(r_);
+    int pitch = 0;
+    SDL_Surface* surface = nullptr;
+    if (uint32_t* view = windowView(viewW, viewH, pitch, surface)) {
+        if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+        frame_tex_ = nullptr;
+        comp_.frame(view, viewW, viewH, pitch);
+        painter_.draw(world, comp_);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return;
+    }
     if (!frame_tex_ || frameW_ != viewW || frameH_ != viewH) {
         if (frame_tex_) SDL_DestroyTexture(frame_tex_);
         // In the window's own layout where it is 0x??RRGGBB, so the copy
@@ -175,7 +199,6 @@ void Renderer::draw(World& world) {
         if (frame_tex_) SDL_SetTextureBlendMode(frame_tex_, SDL_BLENDMODE_NONE);
     }
     void* pixels = nullptr;
-    int pitch = 0;
     if (!frame_tex_ || SDL_LockTexture(frame_tex_, nullptr, &pixels, &pitch) != 0) return;
     comp_.frame(static_cast<uint32_t*>(pixels), viewW, viewH, pitch);
     painter_.draw(world, comp_);

@@ -38,7 +38,7 @@ public:
               draw::Blend m) override;
     void triangles(const Vec2* p, int count, draw::Rgba8 c, draw::Blend m) override;
     void clip(const draw::IRect* r) override;
-    void end() override;
+    void end() override { comp.finish(); }  // the painter's masks stay until it returns
     bool glowInOnePass() const override { return true; }
 };
 
@@ -75,12 +75,12 @@ public:
     void draw(World& world);
     draw::TextPainter& text() { return painter_.text(); }
     draw::Painter& painter() { return painter_; }
-    // The software path's compositor.
-    Compositor& compositor() { return comp_.comp; }
     // The last frame's draw calls, texture uploads and atlas pages (zero
     // where the compositor draws: it has no textures but the frame's).
     draw::DrawStats stats() const { return software_ ? draw::DrawStats{} : gpu_->stats(); }
     bool software() const { return software_; }
+    // The software path's compositor (its workers, what a frame drew).
+    Compositor& compositor() { return comp_.comp; }
 
 private:
     SDL_Renderer* r_;
@@ -88,9 +88,10 @@ private:
     draw::Painter painter_;
     CompositorTarget comp_;
     std::unique_ptr<GeometryTarget> gpu_;
-    SDL_Texture* frame_tex_ = nullptr;
+    SDL_Texture* frame_tex_ = nullptr;  // where the view is not drawn in the window's surface
     int frameW_ = 0, frameH_ = 0;
     bool software_ = false;
+    uint32_t* windowView(int viewW, int viewH, int& pitch, SDL_Surface*& surface);
 };
 
 // Renders one frame of `world` at w x h pixels with the software renderer

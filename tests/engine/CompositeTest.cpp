@@ -1,0 +1,211 @@
+// The software compositor on its own: every span kernel and every worker
+// count give the pixels of one thread with the one-pixel kernel, over
+// frames that use every call, clip and mode at odd sizes and pitches.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+
+#include "engine/backend/sdl/Composite.h"
+
+using namespace eng;
+using sdl::Compositor;
+using K = Compositor::Kernel;
+using M = Compositor::Mode;
+
+namespace {
+
+struct KernelScope {
+    K saved = Compositor::kernel;
+    explicit KernelScope(K k) { Compositor::kernel = k; }
+    ~KernelScope() { Compositor::kernel = saved; }
+};
+
+sdl::Mask softDisc(int w, int h) {
+    sdl::Mask m{w, h, std::vector<uint8_t>(size_t(w) * size_t(h))};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float dx = (float(x) + 0.5f) / float(w) * 2 - 1, dy = (float(y) + 0.5f) / float(h) * 2 - 1;
+            float d = std::sqrt(dx * dx + dy * dy);
+            m.a[size_t(y) * size_t(w) + size_t(x)] = uint8_t(std::clamp(1.2f - d, 0.0f, 1.0f) * 255);
+        }
+    return m;
+}
+
+// A frame of a few hundred calls of every kind, from a fixed seed: shapes
+// across band edges, off the frame, under clips, in every mode and alpha.
+struct Scene {
+    sdl::Mask disc = softDisc(37, 23), glyphs = softDisc(5, 61);
+    void draw(Compositor& c, int w, int h, unsigned seed) const {
+        std::mt19937 rng(seed);
+        auto f = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        auto col = [&] {
+            return SDL_Color{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng() % 4 ? rng() : 255)};
+        };
+        const M modes[] = {M::Blend, M::Add, M::Glow};
+        c.clear({20, 30, 40, 255});
+        for (int i = 0; i < 300; ++i) {
+            const M m = modes[rng() % 3];
+            const float x = f(-20, float(w) + 20), y = f(-20, float(h) + 20);
+            switch (rng() % 6) {
+                case 0: c.fill({x, y, f(0, 60), f(0, 40)}, col(), m); break;
+                case 1: {
+                    const sdl::Mask& mk = rng() % 2 ? disc : glyphs;
+                    SDL_Rect src{int(rng() % 3), int(rng() % 3), mk.w - 3, mk.h - 3};
+                    // Unscaled (the direct path) or scaled.
+                    float sw = rng() % 2 ? float(src.w) : f(2, 90), sh = rng() % 2 ? float(src.h) : f(2, 70);
+                    c.copy(mk, src, {std::round(x), std::round(y), sw, sh}, col(), m);
+                    break;
+                }
+                case 2: {
+                    const float a = f(0, 6.3f), len = f(3, 120), thick = f(2, 30);
+                    Vec2 along{std::cos(a) * len, std::sin(a) * len}, across{-std::sin(a) * thick, std::cos(a) * thick};
+                    Vec2 q[4] = {{x, y}, Vec2{x, y} + along, Vec2{x, y} + along + across, Vec2{x, y} + across};
+                    c.quad(disc, q, f(0, 0.3f), f(0.7f, 1), f(0, 0.3f), f(0.7f, 1), col(), m);
+                    break;
+                }
+                case 3: c.triangle({x, y}, {x + f(-50, 50), y + f(-50, 50)}, {x + f(-50, 50), y + f(-50, 50)}, col(), m); break;
+                case 4: {
+                    SDL_Rect r{int(f(-10, float(w))), int(f(-10, float(h))), int(f(0, float(w))), int(f(0, float(h)))};
+                    c.clip(rng() % 3 ? &r : nullptr);
+                    break;
+                }
+                default: c.fill({x, y, f(0, 200), f(0, 3)}, col(), M::Blend); break;  // thin, often opaque
+            }
+        }
+        c.clip(nullptr);
+    }
+};
+
+// w x h with a pitch wider than the row, the padding marked to see that
+// no call writes into it.
+struct Frame {
+    int w, h, pitch;
+    std::vector<uint32_t> px;
+    Frame(int w_, int h_) : w(w_), h(h_), pitch((w_ + 3) * 4), px(size_t(w_ + 3) * size_t(h_), 0xDEADBEEFu) {}
+};
+
+Frame drawn(const Scene& s, int w, int h, unsigned seed, Compositor& c, int frames = 1) {
+    Frame f(w, h);
+    for (int i = 0; i < frames; ++i) {
+        c.begin(f.px.data(), w, h, f.pitch);
+        s.draw(c, w, h, seed + unsigned(i));
+        c.finish();
+    }
+    return f;
+}
+
+}  // namespace
+
+TEST(Compositor, EveryKernelAndWorkerCountDrawsTheSamePixels) {
+    const Scene scene;
+    struct Size {
+        int w, h;
+    };
+    // Odd widths leave every kernel a tail; 9 rows fall into one band.
+    for (Size sz : {Size{203, 117}, Size{61, 9}, Size{640, 361}}) {
+        for (unsigned seed : {1u, 7u}) {
+            Frame ref = [&] {
+                KernelScope k(K::Scalar);
+                Compositor c;
+                c.setWorkers(1);
+                return drawn(scene, sz.w, sz.h, seed, c);
+            }();
+            std::set<uint32_t> colours;
+            for (int y = 0; y < sz.h; ++y)
+                for (int x = 0; x < sz.w + 3; ++x) {
+                    uint32_t p = ref.px[size_t(y) * size_t(sz.w + 3) + size_t(x)];
+                    if (x >= sz.w)
+                        ASSERT_EQ(p, 0xDEADBEEFu) << "wrote past the row at " << x << "," << y;
+                    else
+                        colours.insert(p);
+                }
+            ASSERT_GT(colours.size(), size_t(std::min(200, sz.w * sz.h / 20)));  // a busy frame, not a blank one
+            for (K k : {K::Scalar, K::Sse2, K::Avx2, K::Neon}) {
+                if (!Compositor::available(k)) continue;
+                KernelScope scope(k);
+                Compositor c;
+                for (int workers : {1, 2, 4, 8}) {
+                    c.setWorkers(workers);
+                    // Two frames on the same compositor: the second starts
+                    // from the pool and recording left by the first.
+                    Frame f = drawn(scene, sz.w, sz.h, seed - 1, c, 2);
+                    size_t differ = 0;
+                    for (size_t i = 0; i < f.px.size(); ++i) differ += f.px[i] != ref.px[i];
+                    EXPECT_EQ(differ, 0u) << sz.w << "x" << sz.h << " seed " << seed << " kernel " << int(k) << ", "
+                                          << workers << " workers";
+                }
+            }
+        }
+    }
+}
+
+// Known blends, one pixel each, through every kernel (a pixel in the
+// middle of a row wide enough to take each kernel's vector steps).
+TEST(Compositor, BlendsMatchTheirFormulas) {
+    struct Case {
+        M mode;
+        uint32_t dst;
+        SDL_Color col;
+        uint8_t cover;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {M::Blend, 0xFF000000, {255, 255, 255, 255}, 128, 0xFF808080},  // half coverage of white on black
+        {M::Blend, 0xFF204060, {200, 100, 50, 0}, 255, 0xFF204060},     // no alpha: untouched
+        {M::Blend, 0xFF102030, {90, 80, 70, 255}, 255, 0xFF5A5046},     // opaque: the colour
+        {M::Add, 0xFFF0F0F0, {100, 10, 0, 255}, 255, 0xFFFFFAF0},       // saturates at 255
+        {M::Add, 0xFF000000, {200, 200, 200, 128}, 255, 0xFF646464},    // 200 * 128 / 255
+        {M::Glow, 0xFF000000, {100, 100, 100, 255}, 255, 0xFF969696},   // 100 + 50
+        {M::Glow, 0xFFF00000, {255, 0, 0, 255}, 255, 0xFFFF0000},
+    };
+    for (K k : {K::Scalar, K::Sse2, K::Avx2, K::Neon}) {
+        if (!Compositor::available(k)) continue;
+        KernelScope scope(k);
+        for (const Case& cs : cases) {
+            std::vector<uint32_t> px(21, cs.dst);
+            sdl::Mask m{21, 1, std::vector<uint8_t>(21, cs.cover)};
+            Compositor c;
+            c.setWorkers(1);
+            c.begin(px.data(), 21, 1, 21 * 4);
+            c.copy(m, {0, 0, 21, 1}, {0, 0, 21, 1}, cs.col, cs.mode);
+            c.finish();
+            for (int x : {0, 9, 20}) EXPECT_EQ(px[size_t(x)], cs.want) << "kernel " << int(k) << " mode " << int(cs.mode) << " x " << x;
+        }
+    }
+}
+
+// Shapes whose coordinates are not finite, or overflow a pixel coordinate,
+// draw nothing on either path instead of writing wherever the conversion
+// lands.
+TEST(Compositor, ShapesOffEveryScaleDrawNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const sdl::Mask m = softDisc(8, 8);
+    for (int workers : {1, 4}) {
+        std::vector<uint32_t> px(50 * 40, 0xFF000000u);
+        Compositor c;
+        c.setWorkers(workers);
+        c.begin(px.data(), 50, 40, 50 * 4);
+        const SDL_Color white{255, 255, 255, 255};
+        c.fill({nan, 0, 10, 10}, white, M::Blend);
+        c.fill({0, 0, inf, 10}, white, M::Add);
+        c.fill({-3e9f, -3e9f, 6e9f, 6e9f}, white, M::Blend);
+        c.copy(m, {0, 0, 8, 8}, {0, nan, 8, 8}, white, M::Blend);
+        c.copy(m, {0, 0, 8, 8}, {-2e9f, 0, 4e9f, 8}, white, M::Blend);
+        Vec2 q[4] = {{0, 0}, {inf, 0}, {inf, 5}, {0, 5}};
+        c.quad(m, q, 0, 1, 0, 1, white, M::Blend);
+        Vec2 r[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        c.quad(m, r, 0, nan, 0, 1, white, M::Blend);
+        c.triangle({0, 0}, {nan, 30}, {30, 30}, white, M::Blend);
+        c.triangle({-1e30f, 0}, {1e30f, 30}, {30, -1e30f}, white, M::Blend);
+        c.finish();
+        for (uint32_t p : px) ASSERT_EQ(p, 0xFF000000u) << workers << " workers";
+        // And the compositor still draws after them.
+        c.begin(px.data(), 50, 40, 50 * 4);
+        c.fill({10, 10, 5, 5}, white, M::Blend);
+        c.finish();
+        EXPECT_EQ(px[12 * 50 + 12], 0xFFFFFFFFu);
+    }
+}
