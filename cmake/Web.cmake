@@ -23,7 +23,8 @@ add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 set(TALVO_NODE_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 
 # node 20's fetch makes the generated loader try to fetch the .wasm file.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${NODE_JS_EXECUTABLE};--no-experimental-fetch"
+find_program(TALVO_NODE NAMES node nodejs REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${TALVO_NODE};--no-experimental-fetch"
     CACHE STRING "Runs the wasm programs" FORCE)
 
 if(TALVO_TESTS)

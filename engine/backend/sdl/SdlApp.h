@@ -24,10 +24,6 @@ struct ViewRect {
 // The largest 16:9 rectangle centred in an output of that size.
 ViewRect letterbox(int outW, int outH);
 
-// Linux: reachable through the local network when an interface other than
-// loopback is up and has an address.
-Reachability probeNetwork();
-
 // The game's renderer for a window: the accelerated one with vsync, unless
 // it would rasterise on the CPU (no GPU device, or a software GL driver):
 // then, as when nothing else works, the software renderer, whose window
