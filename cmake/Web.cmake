@@ -12,6 +12,10 @@ add_library(nlohmann_json INTERFACE)
 target_include_directories(nlohmann_json SYSTEM INTERFACE ${TALVO_WEB_INCLUDE})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 
+# Its C++ library has coroutines only under std::experimental, which clang
+# warns is going away (engine/core/Coroutine.h takes <coroutine> once it is there).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
 # The save loader catches the JSON reader's exceptions: JavaScript-based
 # exception support runs in every browser (wasm exceptions need a newer one).
 add_compile_options(-fexceptions)
