@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer) and the benchmarks, and runs every test; then
 # the web build's tests (tools/web-test); then fuzzes the save loader for a
 # minute and soaks twenty bot seeds.
-# TALVO_FUZZ_SECONDS and TALVO_SOAK_SEEDS change those (0 skips).
+# TALVO_FUZZ_SECONDS and TALVO_SOAK_SEEDS change those (0 skips);
+# TALVO_WEB_TESTS=0 skips the web build.
 set -eu
 cd "$(dirname "$0")"
 tools/install-deps
@@ -12,7 +13,7 @@ cmake --build build/test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
-tools/web-test build/test/talvo
+if [ "${TALVO_WEB_TESTS:-1}" != 0 ]; then tools/web-test build/test/talvo; fi
 FUZZ_SECONDS="${TALVO_FUZZ_SECONDS:-60}"
 SOAK_SEEDS="${TALVO_SOAK_SEEDS:-20}"
 if [ "$FUZZ_SECONDS" -gt 0 ]; then tools/fuzz-save "$FUZZ_SECONDS"; fi
