@@ -31,6 +31,8 @@ find_program(TALVO_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${TALVO_NODE};--no-experimental-fetch"
     CACHE STRING "Runs the wasm programs" FORCE)
 
+set(TALVO_NATIVE_TALVO "" CACHE FILEPATH "A native talvo whose bot runs this build's must match (a test)")
+
 if(TALVO_TESTS)
   set(TALVO_GTEST_SRC /usr/src/googletest/googletest)
   add_library(talvo_gtest STATIC ${TALVO_GTEST_SRC}/src/gtest-all.cc ${TALVO_GTEST_SRC}/src/gtest_main.cc)
