@@ -26,6 +26,13 @@ add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 # own file system instead.
 set(TALVO_NODE_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 
+# Debian's emcc runs its JavaScript optimiser with node, which finds the
+# parser it needs only there; set for every link, so a plain
+# `cmake --build` works.
+if(EXISTS /usr/share/nodejs/acorn)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
+
 # node 20's fetch makes the generated loader try to fetch the .wasm file.
 find_program(TALVO_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${TALVO_NODE};--no-experimental-fetch"
