@@ -274,23 +274,34 @@ void registerEnemyTemplates() {
     reg({"BossMinion", "BossMinion", 1500, 1.0f, true,
          {Shape::Circle, {0.7f, 0.7f}, 0x6FAF4F, 0.35f, 2, 0xE8F070, Shape::Circle}},
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 1.6f); });
-    // Stage 1: the heavy block, lunging with its special move. The first
-    // boss that asks for upgrades: a plain chaser is easy to walk away from,
-    // so it is the longer fight that wears a new player down.
-    // The lunge is root motion on top of its 1.25 u/s walk: 2 u/s at the
-    // peak of each one-second lunge (3.25 u/s in all, faster than the hero's
-    // 2), 1 u/s on average, so the 3 s special move averages 2.25 u/s. The
-    // hero loses about 0.75 units to it and wins back 2.25 in the next 3 s
-    // of walking: it presses him without cornering him for good. The fight
-    // is kept short: at 4,000 hit points it ended two bot runs in five with
-    // nothing bought (100 seeds), at 2,500 a few in a hundred.
+    // Stage 1: the heavy block that lunges, then braces. The first boss
+    // that asks for upgrades: a plain chaser is easy to walk away from, so
+    // it is the longer fight that wears a new player down.
+    // Its routine turns root motion on for 3 s, then off for its special
+    // move ("Specific"), 3 s. The lunge is the clip of the root-motion phase:
+    // on top of its 1.25 u/s walk, 1.5 u/s at the peak of each one-second
+    // lunge (2.75 u/s in all, faster than the hero's 2), 0.75 u/s on
+    // average, so those 3 s average the hero's own 2 u/s, and he wins back
+    // 2.25 units while it braces, walking: it presses him without cornering
+    // him for good. The brace (low and wide, glowing) shows that the lunges
+    // are about to come back. The fight is kept short: at 4,000 hit points
+    // it ended two bot runs in five with nothing bought (100 seeds), at
+    // 2,500 a few in a hundred. With the lunges first in each cycle, a 2 u/s
+    // lunge (3.25 in all) tripled the bot's deaths to this boss (600 seeds,
+    // nothing bought: 49 against 15 when the lunges came second); at 1.5 u/s
+    // they are back at 15.
     reg({"BossMorvik", "BossMorvik", 2500, 1.25f, true,
          {Shape::RoundRect, {0.85f, 0.85f}, 0xE07A20, 0.42f, 2, 0xFF4D4D, Shape::Triangle}},
         [](eng::World&, eng::Object& root) {
             auto& a = animatorOf(root);
-            a.addClip("lunge")
+            a.addClip("brace")
                 .onBool("Specific")
-                .root({2, 0}, 1)
+                .pose({.scale = {1.2f, 0.8f}, .tint = Color::hex(0xFF8050), .tintAmount = 0.25f, .ramp = 0.4f})
+                .pose({.part = "Crown", .offset = {0, 0.06f}, .ramp = 0.4f})
+                .pose({.part = "Core", .scale = {1.3f, 1.3f}, .hz = 2});
+            a.addClip("lunge")
+                .onBool("Specific", false)
+                .root({1.5f, 0}, 1)
                 .pose({.scale = {0.85f, 1.25f}, .tint = Color::hex(0xFFE0C0), .tintAmount = 0.3f, .hz = 1})
                 .pose({.part = "Crown", .offset = {0, -0.08f}, .hz = 1})
                 .pose({.part = "Core", .scale = {1.5f, 1.5f}, .hz = 1});

@@ -73,23 +73,6 @@ void buildRunHud(eng::World& w, eng::Object& canvas) {
     hud.add<RunHud>();
 }
 
-// Leaving a run from the pause panel drops its gold and score: the lobby
-// button asks first. The prompt covers the pause panel (its last child), and
-// its dim backdrop takes the touches meant for the buttons underneath.
-void buildLobbyPrompt(eng::World& w, eng::Object& pausePanel) {
-    const eng::Vec2 centre{0.5f, 0.5f};
-    auto& prompt = art::imageObject(w, "LobbyPrompt", pausePanel, centre, {}, {1920, 1080}, eng::Shape::Rect,
-                                    art::kDim, true);
-    art::imageObject(w, "Box", prompt, centre, {}, {860, 460}, eng::Shape::RoundRect, art::kPanel);
-    auto& q = art::textObject(w, "Question", prompt, centre, {0, 120}, {800, 90}, "로비로 나갈까요?", 56);
-    q.get<eng::Text>()->bold = true;
-    art::textObject(w, "Warning", prompt, centre, {0, 30}, {800, 70}, "이번 판의 골드와 점수는 사라집니다.", 38,
-                    eng::Color::hex(0xFFB35C));
-    art::button(w, "YesButton", prompt, centre, {-170, -120}, {300, 128}, "나가기", eng::Color::hex(0xE0474C));
-    art::button(w, "NoButton", prompt, centre, {170, -120}, {300, 128}, "취소", eng::Color::hex(0x3A4660));
-    prompt.setActive(false);
-}
-
 }  // namespace
 
 void addUIManager(eng::World& w) {
@@ -101,9 +84,7 @@ void addUIManager(eng::World& w) {
         {"PauseButton", &UIManager::Pause},
         {"PausePanel/ResumeButton", &UIManager::Play},
         {"PausePanel/RestartButton", &UIManager::ReStart},
-        {"PausePanel/LobbyButton", &UIManager::GoMenuAsk},
-        {"PausePanel/LobbyPrompt/YesButton", &UIManager::GoMenu},
-        {"PausePanel/LobbyPrompt/NoButton", &UIManager::GoMenuCancel},
+        {"PausePanel/LobbyButton", &UIManager::GoMenu},
         {"GameOverPanel/RestartButton", &UIManager::ReStart},
         {"GameOverPanel/LobbyButton", &UIManager::GoMenu},
     };
@@ -112,7 +93,6 @@ void addUIManager(eng::World& w) {
     if (auto* canvas = w.findObject("Canvas")) {
         if (auto* plus = canvas->child("GameOverPanel/GoldPlusText")) ui.GoldPlusText = plus->get<eng::Text>();
         buildRunHud(w, *canvas);
-        if (auto* pause = canvas->child("PausePanel")) buildLobbyPrompt(w, *pause);
     }
     // What fades while a body lies under it: the run's texts and bar one by
     // one, each item button, the pause button, the stick, each skill button.

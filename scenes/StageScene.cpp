@@ -220,8 +220,9 @@ void buildHud(eng::World& w) {
     (void)goldCom;
     buildStageEmblems(w, canvas);
     buildItemButtons(w, canvas);
-    buildPauseButton(w, canvas);
     buildGameOverPanel(w, canvas);
+    // Over the game-over panel: a run that is over can still be paused.
+    buildPauseButton(w, canvas);
     buildPausePanel(w, canvas);
 }
 

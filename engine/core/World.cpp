@@ -388,6 +388,7 @@ void World::forEachComponent(const std::function<void(Component&)>& fn) {
 void World::sendQuit() {
     if (quitSent_) return;
     quitSent_ = true;
+    if (beforeQuit) beforeQuit(*this);
     forEachComponent([](Component& c) { c.onQuit(); });
 }
 

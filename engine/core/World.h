@@ -174,6 +174,9 @@ public:
     void post(std::function<void()> callback);
     // Runs onQuit on every component at once (used when the process ends).
     void sendQuit();
+    // Called once, right before the first onQuit: the world as play left
+    // it, before the quit empties the pools.
+    std::function<void(World&)> beforeQuit;
     bool quitRequested() const { return quitRequested_; }
     void requestQuit() { quitRequested_ = true; }
 
@@ -201,6 +204,7 @@ public:
         std::string text;
         int size;
         uint32_t rgba;
+        uint8_t align = 0;  // an eng::Align; TopLeft
     };
     std::vector<GuiLabel>& guiLabels() { return gui_; }
 

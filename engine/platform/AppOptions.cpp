@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/platform/Storage.h"
+
 namespace eng {
 
 const char* usageText() {
@@ -132,6 +134,10 @@ int parseOptions(int argc, char** argv, AppOptions& o) {
             return bad("unknown flag", argv[i]);
         }
     }
+    // Refused before anything starts, rather than a game that cannot save.
+    if (!o.dataDir.empty())
+        if (std::string why = Storage::folderProblem(o.dataDir); !why.empty())
+            return bad(("--data-dir cannot be used (" + why + ")").c_str(), o.dataDir.c_str());
     // Nothing is drawn without a window, so there is nothing to write.
     if (o.headless && !o.screenshot.empty()) return bad("--screenshot needs a window (drop --headless)", nullptr);
     return 0;

@@ -37,7 +37,9 @@ struct AppOptions {
     // Right before each frame, with the step the backend measured (or its
     // fixed step); returns the step the frame takes (a replay's own).
     std::function<double(World&, double)> frameStep;
+    std::function<void(World&)> beforeQuit;   // the last frame, before any onQuit
     std::function<void(World&)> afterRun;     // e.g. the bot's summary
+    int exitStatus = 0;                       // a hook's failure: what a run that ends well exits with
 };
 
 // Strict numbers for flags: the whole text is a plain decimal number within

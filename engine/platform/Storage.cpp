@@ -1,13 +1,16 @@
 #include "engine/platform/Storage.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -25,18 +28,67 @@ std::string& assets() {
     static std::string d;
     return d;
 }
+std::string& platformNotice() {
+    static std::string n;
+    return n;
+}
+const char* envValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+std::string absoluteFromHere(const std::string& p) {
+    std::error_code ec;
+    auto a = std::filesystem::absolute(p, ec);
+    return ec ? p : a.lexically_normal().string();
+}
 }  // namespace
 
 std::string Storage::dataDir() {
     if (!overrideDir().empty()) return overrideDir();
-    if (const char* env = std::getenv("TALVO_DATA_DIR"); env && *env) return env;
+    // Relative: from the folder the game started in (said at start).
+    if (const char* env = envValue("TALVO_DATA_DIR")) return env[0] == '/' ? env : absoluteFromHere(env);
     if (!platformDir().empty()) return platformDir();
     return "data";
 }
 void Storage::setDataDir(std::string dir) { overrideDir() = std::move(dir); }
-void Storage::setPlatformDataDir(std::string dir) {
+void Storage::setPlatformDataDir(std::string dir, std::string notice) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     platformDir() = std::move(dir);
+    platformNotice() = std::move(notice);
+}
+
+std::string Storage::dataDirNotice() {
+    if (!overrideDir().empty()) return {};
+    if (const char* env = envValue("TALVO_DATA_DIR"))
+        return env[0] == '/' ? std::string()
+                             : "talvo: TALVO_DATA_DIR is a relative path (" + std::string(env) +
+                                   "), taken from the current folder: the save is in " + dataDir();
+    return platformDir().empty() ? std::string() : platformNotice();
+}
+
+std::string Storage::desktopDataDir(std::string& notice) {
+    notice.clear();
+    const char* xdg = envValue("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/talvo";
+    std::string why = xdg ? "XDG_DATA_HOME is not an absolute path (" + std::string(xdg) + "), so it is ignored" : "";
+    const char* home = envValue("HOME");
+    std::string dir;
+    if (home && home[0] == '/') {
+        dir = std::string(home) + "/.local/share/talvo";
+    } else {
+        why += std::string(why.empty() ? "" : "; ") + (home ? "HOME is not an absolute path" : "HOME is not set");
+        // The account's own home, as the system knows it.
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::string buf(size_t(size > 0 ? size : 16384), '\0');
+        struct passwd pw{}, *found = nullptr;
+        if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+            found->pw_dir[0] == '/')
+            dir = std::string(found->pw_dir) + "/.local/share/talvo";
+        else
+            dir = absoluteFromHere("data");  // nothing else is left
+    }
+    if (!why.empty()) notice = "talvo: " + why + ": the save is in " + dir;
+    return dir;
 }
 
 std::string Storage::assetsDir() {
@@ -176,6 +228,10 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
     // part is for systems where every process has the same id (the web).
     static std::atomic<unsigned> serial{0};
     static const std::string own = std::to_string(::getpid()) + "." + std::to_string(std::random_device{}() & 0xffffff);
+    // The file being replaced keeps its permissions (a save kept private
+    // stays private).
+    struct stat old{};
+    const bool keepMode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -185,7 +241,8 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = writeAll(sys, fd, text) && syncRetrying(sys, fd) == 0;
+    bool ok = (!keepMode || ::fchmod(fd, old.st_mode & 0777) == 0) && writeAll(sys, fd, text) &&
+              syncRetrying(sys, fd) == 0;
     // Closed whatever happened; a failed close may be a lost write.
     if (sys.close(fd) != 0 && errno != EINTR) ok = false;
     if (ok && sys.rename(tmp.c_str(), target.c_str()) != 0) ok = false;
@@ -203,6 +260,43 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
     return true;
 }
 
+bool Storage::writeOut(const std::string& path, const std::string& text) {
+    Calls& sys = calls();
+    struct stat st{};
+    const bool there = ::stat(path.c_str(), &st) == 0;  // through links
+    for (int stream : {1, 2}) {
+        struct stat s{};
+        if (there && ::fstat(stream, &s) == 0 && s.st_dev == st.st_dev && s.st_ino == st.st_ino) {
+            std::fflush(stream == 1 ? stdout : stderr);
+            return writeAll(sys, stream, text);
+        }
+    }
+    if (there && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        int fd;
+        do fd = sys.open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0) return false;
+        bool ok = writeAll(sys, fd, text);
+        if (sys.close(fd) != 0 && errno != EINTR) ok = false;
+        return ok;
+    }
+    struct stat link{};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (!there) {
+            errno = ENOENT;  // a link to nowhere: no file is made for it
+            return false;
+        }
+        std::error_code ec;
+        auto target = std::filesystem::canonical(path, ec);
+        return !ec && writeText(target.string(), text);
+    }
+    return writeText(path, text);
+}
+
 bool Storage::linkAs(const std::string& path, const std::string& dest) { return ::link(path.c_str(), dest.c_str()) == 0; }
 
 bool Storage::exists(const std::string& path) {
@@ -214,6 +308,14 @@ bool Storage::createDirectory(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     return std::filesystem::is_directory(path, ec);
+}
+
+std::string Storage::folderProblem(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? "" : "it is a file, not a folder";
+    if (errno == ENOTDIR) return "a file is in the way";
+    if (errno == ENAMETOOLONG || errno == ELOOP) return std::strerror(errno);
+    return {};
 }
 
 namespace {
@@ -247,8 +349,19 @@ DataDirLock::DataDirLock(const std::string& dir) {
         release_ = state_ == State::Held ? platformLock().release : nullptr;
         return;
     }
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link: O_CREAT would make a file wherever it points.
+    do fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
+        error_ = errno;
+        state_ = State::Unavailable;
+        return;
+    }
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error_ = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
+        ::close(fd_);
+        fd_ = -1;
         state_ = State::Unavailable;
         return;
     }
@@ -259,6 +372,7 @@ DataDirLock::DataDirLock(const std::string& dir) {
         state_ = State::Held;
         return;
     }
+    error_ = errno;
     state_ = errno == EWOULDBLOCK ? State::Busy : State::Unavailable;
     ::close(fd_);
     fd_ = -1;
@@ -266,6 +380,20 @@ DataDirLock::DataDirLock(const std::string& dir) {
 
 std::string DataDirLock::busyMessage() const {
     return "talvo: another copy of the game is already running on this data folder (" + dir_ + ")";
+}
+
+std::string DataDirLock::unavailableMessage() const {
+    std::string why = path_ + ": " + (error_ == ELOOP     ? "a link is in its place"
+                                      : error_ == kNotAFile ? "not a plain file"
+                                                          : std::strerror(error_));
+    return "talvo: the data folder cannot be locked (" + why +
+           "); not starting, so that no second copy can write over this one's save";
+}
+
+std::string DataDirLock::refusal() const {
+    if (state_ == State::Busy) return busyMessage();
+    if (state_ == State::Unavailable) return unavailableMessage();
+    return {};
 }
 
 DataDirLock::~DataDirLock() {

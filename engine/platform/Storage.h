@@ -3,7 +3,7 @@
 // Writes replace the whole file atomically (a temporary file of its own name
 // in the same folder, flushed, renamed over the old one), so an interrupted
 // save leaves the previous file whole, and two writers never share a
-// temporary file.
+// temporary file. The new file keeps the old one's permissions.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -14,11 +14,24 @@
 namespace eng {
 
 struct Storage {
-    // The data folder: --data-dir, else TALVO_DATA_DIR, else the platform's
-    // per-app folder (set by the backend), else ./data.
+    // The data folder: --data-dir, else TALVO_DATA_DIR (a relative one from
+    // the current folder), else the platform's per-app folder (set by the
+    // backend), else ./data.
     static std::string dataDir();
     static void setDataDir(std::string dir);
-    static void setPlatformDataDir(std::string dir);
+    // `notice`: the line that says where the save is, when the folder was
+    // only found by a fallback.
+    static void setPlatformDataDir(std::string dir, std::string notice = {});
+    // One line for the log at start when the save is not where a player
+    // would look (a relative TALVO_DATA_DIR, a fallback platform folder);
+    // empty otherwise.
+    static std::string dataDirNotice();
+    // The desktop's per-app folder: <XDG_DATA_HOME>/talvo when that is an
+    // absolute path (empty and relative values are ignored, as the XDG rules
+    // ask), else <HOME>/.local/share/talvo, else the same under the
+    // account's home from the system's user list, else ./data made
+    // absolute. `notice` says where the save is when it had to fall back.
+    static std::string desktopDataDir(std::string& notice);
     // The read-only assets: what setAssetsDir gave, else the folder found
     // from this executable's own path.
     static std::string assetsDir();
@@ -47,11 +60,20 @@ struct Storage {
     // False (and nothing replaced) when the write fails. Short writes and
     // interrupted calls are retried.
     static bool writeText(const std::string& path, const std::string& text);
+    // For a file the user names (a dump): a device or a FIFO is written in
+    // place, one of this process's own output streams (/dev/stdout) through
+    // the stream, after what it already holds; a link's target is replaced
+    // and the link kept; anything else as writeText.
+    static bool writeOut(const std::string& path, const std::string& text);
     // Puts a second name on the file at `path` (it is not copied, so its
     // size does not matter); false if `dest` exists or the link fails.
     static bool linkAs(const std::string& path, const std::string& dest);
     static bool exists(const std::string& path);
     static bool createDirectory(const std::string& path);
+    // Why `path` can never be a folder (a file is there, or a file on the
+    // way to it, or the name is too long); empty when it is one or could be
+    // made. Nothing is created.
+    static std::string folderProblem(const std::string& path);
 
     // The system calls behind the file routines. Tests swap them to play out
     // faults the real disk will not produce on demand (I/O errors, a full
@@ -70,16 +92,19 @@ struct Storage {
 };
 
 // One running game per data folder: an advisory lock (flock) on a lock file
-// in the folder, held for as long as this object lives. Where flock keeps
-// nothing apart (in a browser every page has its own copy of the files and
-// flock always succeeds), the backend sets a platform lock instead.
+// in the folder, held for as long as this object lives. A game that cannot
+// take it does not start: a second writer on the same save would overwrite
+// the other's progress, and playing on unsaved would lose this one's. Where
+// flock keeps nothing apart (in a browser every page has its own copy of the
+// files and flock always succeeds), the backend sets a platform lock instead.
 class DataDirLock {
 public:
     enum class State {
         Held,         // ours
         Busy,         // another process holds it
-        Unavailable,  // no lock file could be made (the game still runs)
+        Unavailable,  // no lock file could be made or locked (`error`)
     };
+    static constexpr int kNotAFile = -1;  // `error`: a FIFO or device is there
     struct PlatformLock {
         State (*acquire)(const std::string& dir) = nullptr;  // nullptr: flock
         void (*release)(const std::string& dir) = nullptr;   // for a lock acquire held
@@ -90,12 +115,18 @@ public:
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
     State state() const { return state_; }
+    int error() const { return error_; }
     const std::string& path() const { return path_; }
     // The one line a second copy gives before it exits.
     std::string busyMessage() const;
+    // The one line a game that could not take the lock gives before it exits.
+    std::string unavailableMessage() const;
+    // Empty when held; else the line to give before exiting with status 1.
+    std::string refusal() const;
 
 private:
     int fd_ = -1;
+    int error_ = 0;
     void (*release_)(const std::string& dir) = nullptr;
     State state_ = State::Unavailable;
     std::string path_;

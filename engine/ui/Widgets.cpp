@@ -74,8 +74,8 @@ void ScrollView::scrollCanvas(Vec2 canvasDelta) {
     if (horizontal) crt->anchoredPosition.x = std::clamp(crt->anchoredPosition.x, -overX, 0.f);
 }
 
-void Gui::label(float x, float y, float w, float h, const std::string& text, int size, Color color) {
-    World::current().guiLabels().push_back({x, y, w, h, text, size, color.rgba8()});
+void Gui::label(float x, float y, float w, float h, const std::string& text, int size, Color color, Align align) {
+    World::current().guiLabels().push_back({x, y, w, h, text, size, color.rgba8(), uint8_t(align)});
 }
 
 }  // namespace eng

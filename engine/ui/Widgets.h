@@ -124,9 +124,11 @@ public:
 
 // Immediate labels, only valid inside onGui.
 struct Gui {
-    // Rectangle in screen pixels with the origin at the top left.
+    // Rectangle in screen pixels with the origin at the top left. The text
+    // is aligned in it and its whole line stays inside: a size whose line
+    // is taller than the rectangle draws at the largest size that fits.
     static void label(float x, float y, float w, float h, const std::string& text, int size = 24,
-                      Color color = {1, 1, 1, 1});
+                      Color color = {1, 1, 1, 1}, Align align = Align::TopLeft);
 };
 
 }  // namespace eng

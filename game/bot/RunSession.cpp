@@ -1,7 +1,9 @@
 #include "game/bot/RunSession.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Chars.h"
@@ -94,6 +96,7 @@ int RunSession::configure(eng::AppOptions& o, std::shared_ptr<Bot> bot) {
         if (botFrame) botFrame(w);
     };
     o.frameStep = [this](eng::World& w, double step) { return frameStep(w, step); };
+    o.beforeQuit = [this](eng::World& w) { lastFrame(w); };
     o.afterRun = [this](eng::World& w) { afterRun(w); };
     current() = this;
     return 0;
@@ -186,11 +189,23 @@ void RunSession::finish(eng::World& w) {
     player_.reset();
 }
 
+// The dump is taken here, before the quit gives every pooled copy back.
+void RunSession::lastFrame(eng::World& w) {
+    if (dumpState_.empty()) return;
+    if (inRun_) stats_.observe(w);
+    dumpText_ = stateJson(w, inRun_ ? stats_.json(w) : lastStats_);
+}
+
 void RunSession::afterRun(eng::World& w) {
     if (bot_) bot_->observe(w);
     if (inRun_) finish(w);
-    if (!dumpState_.empty() && !eng::Storage::writeText(dumpState_, stateJson(w, lastStats_)))
-        std::fprintf(stderr, "talvo: could not write %s\n", dumpState_.c_str());
+    if (!dumpState_.empty()) {
+        if (dumpText_.empty()) dumpText_ = stateJson(w, lastStats_);
+        if (!eng::Storage::writeOut(dumpState_, dumpText_)) {
+            std::fprintf(stderr, "talvo: could not write %s: %s\n", dumpState_.c_str(), std::strerror(errno));
+            if (options_) options_->exitStatus = 1;
+        }
+    }
     if (!scratchDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratchDir_, ec);

@@ -49,6 +49,7 @@ public:
 private:
     void beforeFrame(eng::World& w);
     double frameStep(eng::World& w, double step);
+    void lastFrame(eng::World& w);
     void afterRun(eng::World& w);
     void finish(eng::World& w);
 
@@ -62,7 +63,7 @@ private:
     std::optional<eng::InputScript> replay_;
     std::optional<eng::InputScript> script_;
     std::unique_ptr<eng::InputPlayer> player_;
-    std::string dumpState_;
+    std::string dumpState_, dumpText_;
     std::string scratchDir_;
     bool headless_ = false;
 };

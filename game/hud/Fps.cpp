@@ -31,8 +31,9 @@ void Fps::onGui() {
     text = eng::fmt::F1(msec) + "ms (" + eng::fmt::F1(fps) + ") //worst : " + eng::fmt::F1(worstFps);
     // A resized window: the strip follows the screen.
     if (laidOutFor_ != std::pair{eng::Screen::width, eng::Screen::height}) Layout();
-    // The font fills the strip, so the text sits on its lower left edge.
-    eng::Gui::label(rect.x, rect.y, rect.width, rect.height, text, style.fontSize, style.textColor);
+    // On the strip's lower left edge, the whole line inside the strip: at
+    // the top of the window nothing of it is cut off.
+    eng::Gui::label(rect.x, rect.y, rect.width, rect.height, text, style.fontSize, style.textColor, style.alignment);
 }
 
 eng::Routine Fps::worstReset() {

@@ -21,8 +21,6 @@ void UIManager::onStart() {
     if (!canvas) return;
     PausePanel = canvas->child("PausePanel");
     PauseButton = canvas->child("PauseButton");
-    LobbyPrompt = canvas->child("PausePanel/LobbyPrompt");
-    if (auto* prompt = LobbyPrompt.get()) prompt->setActive(false);
     goldMaxPool = 30;
     if (auto* com = canvas->child("GoldCom"); com && gold.get()) goldPool.Create(*gold.get(), goldMaxPool, *com);
     goldArray.assign(size_t(goldMaxPool), nullptr);
@@ -52,24 +50,11 @@ void UIManager::onStart() {
 
 void UIManager::onUpdate() {
     goldReaspawn();
-    // Once the run is banked the back key does nothing: the game-over
-    // panel's buttons lead on. On the pause panel a new press resumes, and
-    // is taken so that holding it on does not pause again. Otherwise, held
-    // down, the back key pauses (and saves) on every frame.
-    if (Banked) return;
+    // While the back key is down the run pauses (and saves) on every frame,
+    // over the game-over panel too; only the resume button resumes. A screen
+    // that took the key (an ad, the leaderboard) keeps it from us.
     auto& input = object().world().input();
-    auto* panel = PausePanel.get();
-    auto* prompt = LobbyPrompt.get();
-    if (panel && panel->activeSelf() && input.getKeyDown(eng::Key::Escape)) {
-        input.takeBack();
-        // The lobby question is closed first; the next press resumes.
-        if (prompt && prompt->activeSelf())
-            GoMenuCancel();
-        else
-            Play();
-    } else if (input.back()) {
-        Pause();
-    }
+    if (input.back() || input.getKey(eng::Key::Escape)) Pause();
 }
 
 void UIManager::onPause(bool paused) {
@@ -138,7 +123,6 @@ void UIManager::FirstSave() {
     auto* db = database.get();
     if (!db) return;
     Banked = true;
-    if (auto* button = PauseButton.get()) button->setActive(false);
     auto* notice = GoldPlusText.get();
     if (db->GoldPlusAd) {
         db->GoldPlusAd = false;
@@ -174,9 +158,6 @@ eng::Routine UIManager::Count(float target, float current, eng::Ref<eng::Text> t
 }
 
 void UIManager::Pause() {
-    // A banked run has nothing left to pause, whatever asks (the back key,
-    // the window's focus): the game-over panel's buttons lead on.
-    if (Banked) return;
     saveGame();
     if (auto* panel = PausePanel.get()) panel->setActive(true);
     if (auto* button = PauseButton.get()) button->setActive(false);
@@ -184,7 +165,6 @@ void UIManager::Pause() {
 }
 
 void UIManager::Play() {
-    GoMenuCancel();
     if (auto* panel = PausePanel.get()) panel->setActive(false);
     if (auto* button = PauseButton.get()) button->setActive(true);
     eng::Time::setScale(1);
@@ -204,19 +184,6 @@ void UIManager::GoMenu() {
     // The time scale stays as it is; the next run sets it back to 1.
     saveGame();
     eng::loadScene("Shop");
-}
-
-void UIManager::GoMenuAsk() {
-    if (auto* prompt = LobbyPrompt.get()) {
-        prompt->setActive(true);
-        prompt->transform.setAsLastSibling();
-    } else {
-        GoMenu();  // a layout without the prompt leaves at once
-    }
-}
-
-void UIManager::GoMenuCancel() {
-    if (auto* prompt = LobbyPrompt.get()) prompt->setActive(false);
 }
 
 void UIManager::saveGame() {

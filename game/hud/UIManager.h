@@ -24,8 +24,6 @@ public:
     eng::Ref<GoogleAdmobManager> admob;
     eng::Ref<eng::Object> PausePanel;
     eng::Ref<eng::Object> PauseButton;
-    // "LobbyPrompt" under the pause panel: leaving asks once (scene data).
-    eng::Ref<eng::Object> LobbyPrompt;
     eng::Ref<eng::Object> Canvas;
     // The gold label template (scene data) and its pool under "GoldCom".
     eng::Ref<eng::Object> gold;
@@ -70,15 +68,12 @@ public:
     void ScoreEffect(eng::Text& text);
     eng::Routine Count(float target, float current, eng::Ref<eng::Text> text);
 
-    // Saves, shows the pause panel and stops time; nothing once banked.
+    // Saves, shows the pause panel and stops time; over the game-over panel
+    // too, which Play() then shows again.
     void Pause();
     void Play();
     void ReStart();
     void GoMenu();
-    // The pause panel's lobby button: the prompt that the run's gold and
-    // score are lost; its yes is GoMenu, its no closes it.
-    void GoMenuAsk();
-    void GoMenuCancel();
     // Gives faded labels back to the pool.
     void goldReaspawn();
 

@@ -111,6 +111,7 @@ void SkillManager::onUpdate() {
     if (in.getKeyDown(eng::Key::R) && buttonShown(3)) Rbutton();
     if (in.getKeyDown(eng::Key::A) && buttonShown(4)) NormalAttack();
 
+    EndingStep();
     TotalRespawn();
 }
 
@@ -415,6 +416,78 @@ void SkillManager::BossTalvoQReaspawn() {
 }
 void SkillManager::BossTalvoRReaspawn() {
     giveBack<BossTalvoAttack>(BossTalvoRArray, BossTalvoRPool, BossSkillMaxPool, false);
+}
+
+// ------------------------------------------------- a dead boss's attacks
+
+namespace {
+// Every collider and sprite of a copy, its inactive parts too (a laser's
+// beam waits hidden).
+void collect(eng::Object& o, std::vector<eng::Ref<eng::Collider>>& colliders,
+             std::vector<std::pair<eng::Ref<eng::SpriteRenderer>, float>>& sprites) {
+    for (const auto& c : o.components()) {
+        if (auto* col = dynamic_cast<eng::Collider*>(c.get())) colliders.emplace_back(col);
+        if (auto* sr = dynamic_cast<eng::SpriteRenderer*>(c.get())) sprites.emplace_back(sr, sr->color.a);
+    }
+    for (auto* ch : o.transform.children()) collect(ch->object(), colliders, sprites);
+}
+}  // namespace
+
+template <class T>
+void SkillManager::endAll(const SlotArray& array) {
+    for (const auto& slot : array) {
+        eng::Object* copy = slot.get();
+        T* attack = copy ? copy->get<T>() : nullptr;
+        if (!attack || attack->Live != 0 || !copy->activeSelf()) continue;
+        Ending e;
+        collect(*copy, e.colliders, e.sprites);
+        // One that no longer hurts (a bursting shot, a beam's last moment)
+        // finishes by itself.
+        std::erase_if(e.colliders, [](const eng::Ref<eng::Collider>& c) { return !c->enabled(); });
+        if (e.colliders.empty()) continue;
+        for (const auto& c : e.colliders) c->setEnabled(false);
+        attack->stopAllRoutines();
+        attack->setEnabled(false);
+        e.copy = copy;
+        e.attack = attack;
+        e.live = [](eng::Component& c) { return &static_cast<T&>(c).Live; };
+        endings.push_back(std::move(e));
+    }
+}
+
+void SkillManager::EndBossAttacks() {
+    endAll<BrannokShadowCtrl>(BossBrannokShadowArray);
+    endAll<BossBranokBallCtrl>(BossBrannokBallArray);
+    endAll<BossVespraAttackCtrl>(BossVesparAttackArray);
+    endAll<QuorinAttackCtrl>(BossQuorinAttackArray);
+    endAll<BossTalvoAttack>(BossTalvoQArray);
+    endAll<BossTalvoAttack>(BossTalvoRArray);
+}
+
+void SkillManager::EndingStep() {
+    float dt = eng::Time::delta();
+    for (size_t i = 0; i < endings.size();) {
+        Ending& e = endings[i];
+        eng::Component* attack = e.attack.get();
+        e.time += dt;
+        float k = BossAttackFade > 0 ? 1 - eng::clamp01(e.time / BossAttackFade) : 0;
+        for (auto& [sr, alpha] : e.sprites)
+            if (auto* s = sr.get()) s->color.a = alpha * k;
+        eng::Object* copy = e.copy.get();
+        const bool inPlay = attack && copy && copy->activeSelf() && *e.live(*attack) == 0;
+        if (inPlay && k > 0) {
+            ++i;
+            continue;
+        }
+        // Whole again for its next use; the sweep below gives it back.
+        for (auto& [sr, alpha] : e.sprites)
+            if (auto* s = sr.get()) s->color.a = alpha;
+        for (const auto& c : e.colliders)
+            if (auto* col = c.get()) col->setEnabled(true);
+        if (attack) attack->setEnabled(true);
+        if (inPlay) *e.live(*attack) = 1;
+        endings.erase(endings.begin() + std::ptrdiff_t(i));
+    }
 }
 
 void SkillManager::TotalRespawn() {

@@ -159,8 +159,29 @@ public:
     void BossQuorinFire(eng::Object& pos);
     void BossTalvoQMake(eng::Object& pos);
     void BossTalvoRMake(eng::Object& pos);
+    // A dead boss's attacks end with it (its death calls this): each one
+    // still on the field stops hurting at once, fades out over
+    // `BossAttackFade` seconds of game time, and goes back to its pool. A
+    // laser still on its warning never fires.
+    float BossAttackFade = 0.3f;
+    void EndBossAttacks();
 
 private:
+    struct Ending {
+        eng::Ref<eng::Object> copy;
+        eng::Ref<eng::Component> attack;  // held still while it fades
+        int* (*live)(eng::Component&) = nullptr;
+        std::vector<std::pair<eng::Ref<eng::SpriteRenderer>, float>> sprites;  // with their alphas
+        std::vector<eng::Ref<eng::Collider>> colliders;
+        float time = 0;
+    };
+    std::vector<Ending> endings;
+    template <class T>
+    void endAll(const SlotArray& array);
+    // Fades the endings on; a finished one gets back what it was and asks
+    // to be given back. Runs before the give-back sweep.
+    void EndingStep();
+
     // The take rule shared by every pool: first empty slot, the pool's
     // lowest free copy, placed at Pos (and turned to it when `turn`).
     eng::Object* take(int MaxPool, MemoryPool& Pool, SlotArray& Array, eng::Object& Pos, bool turn);

@@ -129,17 +129,18 @@ eng::Routine EnemyCtrl::QuorinC() {
     }
 }
 
-// Root motion is on for the special move: its clip is the lunge. (On for
-// the walk, whose clip moves nothing, the switch would change nothing.)
+// Root motion on for 3 s, then the special move with it off for 3 s. The
+// clip of the first phase is the lunge: it moves the boss only while root
+// motion is on; the special move's clip stands its ground.
 eng::Routine EnemyCtrl::BossMorvikC() {
     setParam(*this, "Specific", false);
-    rootMotion(*this, false);
+    rootMotion(*this, true);
     MovingSpeed = orSpeed;
     for (;;) {
-        rootMotion(*this, false);
+        rootMotion(*this, true);
         setParam(*this, "Specific", false);
         co_await eng::wait(3);
-        rootMotion(*this, true);
+        rootMotion(*this, false);
         setParam(*this, "Specific", true);
         co_await eng::wait(3);
     }

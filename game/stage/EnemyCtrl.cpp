@@ -119,6 +119,9 @@ void EnemyCtrl::DieCtrl() {
             if (stage >= 0 && stage < int(db->BossGoldValue.size())) u->InGameGold(object(), db->BossGoldValue[stage]);
         }
     }
+    // Its attacks still on the field go with it, warned or not: the next
+    // stage must not open under a dead boss's laser.
+    if (auto* s = sm.get()) s->EndBossAttacks();
     eng::destroy(object());
     if (db) db->BossClear = true;
 }

@@ -4,6 +4,7 @@
 #include "game/state/SaveNotice.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,21 +50,22 @@ void toDatabase(const SaveData& d, PlayerDatabase& db) {
     for (size_t i = 0; i < db.ItemBuy.size() && i < d.itemBuy.size(); ++i) db.ItemBuy[i] = d.itemBuy[i];
 }
 
-// The numbered copies <name>.bad.N of unreadable files, by N.
-std::vector<std::pair<long, std::string>> keptCopies(const std::string& dir, const std::string& name) {
+// The numbered copies <name>.bad.N of unreadable files, by N (any number
+// that fits 18 digits; one past that is never a name we gave).
+std::vector<std::pair<uint64_t, std::string>> keptCopies(const std::string& dir, const std::string& name) {
     namespace fs = std::filesystem;
-    std::vector<std::pair<long, std::string>> out;
+    std::vector<std::pair<uint64_t, std::string>> out;
     const std::string prefix = name + ".bad.";
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string f = it->path().filename().string();
-        if (f.size() <= prefix.size() || f.compare(0, prefix.size(), prefix) != 0 || f.size() > prefix.size() + 9)
+        if (f.size() <= prefix.size() || f.compare(0, prefix.size(), prefix) != 0 || f.size() > prefix.size() + 18)
             continue;
-        long n = 0;
+        uint64_t n = 0;
         bool digits = true;
         for (size_t i = prefix.size(); i < f.size(); ++i) {
             digits = digits && f[i] >= '0' && f[i] <= '9';
-            n = n * 10 + (f[i] - '0');
+            n = n * 10 + uint64_t(f[i] - '0');
         }
         if (digits) out.push_back({n, it->path().string()});
     }
@@ -125,13 +127,19 @@ bool SaveManager::keepAsideNow() {
     const std::string path = savePath();
     const std::string name = saveFilename.substr(saveFilename.find_last_of('/') + 1);
     auto kept = keptCopies(saveDirectory, name);
-    long next = kept.empty() ? 1 : kept.back().first + 1;
-    const std::string dest = path + ".bad." + std::to_string(next);
-    bool ok = eng::Storage::linkAs(path, dest);
+    uint64_t next = kept.empty() ? 1 : kept.back().first + 1;
+    // A name already taken (by the player, or past what is counted) is
+    // never written over.
+    std::string dest;
+    for (int tries = 0; tries < 1000 && (dest.empty() || eng::Storage::exists(dest)); ++tries)
+        dest = path + ".bad." + std::to_string(next++);
+    bool ok = !eng::Storage::exists(dest) && eng::Storage::linkAs(path, dest);
     // Where links are not possible: a small file is written out again from
     // memory, a large one moved.
-    if (!ok && !asideTooLarge_) ok = eng::Storage::writeText(dest, unreadableText_);
-    if (!ok && asideTooLarge_) ok = std::rename(path.c_str(), dest.c_str()) == 0;
+    if (!ok && !eng::Storage::exists(dest)) {
+        if (!asideTooLarge_) ok = eng::Storage::writeText(dest, unreadableText_);
+        else ok = std::rename(path.c_str(), dest.c_str()) == 0;
+    }
     if (!ok) {
         eng::Log::line("save skipped: could not keep the unreadable file aside as " + dest);
         return false;

@@ -187,6 +187,7 @@ TEST(HeadlessRun, QuitSignalsQuitLikeClosingTheApp) {
     registerRunScene();
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
+        std::signal(sig, SIG_DFL);  // as a terminal's job has it, even if this test runs under nohup
         gRun = {};
         AppOptions o;
         ASSERT_EQ(parse({"--headless", "--scene", "AppTest.Run", "--frames", "100000"}, o), 0);
@@ -196,10 +197,21 @@ TEST(HeadlessRun, QuitSignalsQuitLikeClosingTheApp) {
         EXPECT_EQ(runInOwnFolder(o), 0);
         EXPECT_EQ(gRun.quits, 1) << "the quit calls run";
         EXPECT_LT(gRun.updates, 10);
-        // The handler is ours only while the run lasts.
+        // Asked to quit, the process keeps the handler to its end: a repeat
+        // while it exits is the same request.
         struct sigaction now{};
         sigaction(sig, nullptr, &now);
-        EXPECT_EQ(now.sa_handler, SIG_DFL);
+        EXPECT_NE(now.sa_handler, SIG_DFL);
+    }
+    // A run no signal reached leaves the handlers as it found them.
+    gRun = {};
+    AppOptions o;
+    ASSERT_EQ(parse({"--headless", "--scene", "AppTest.Run", "--frames", "3"}, o), 0);
+    EXPECT_EQ(runInOwnFolder(o), 0);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now{};
+        sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
     }
 }
 

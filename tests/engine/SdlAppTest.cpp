@@ -356,6 +356,7 @@ TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
     // The signals of a terminal or a session that goes away quit the same way.
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
+        std::signal(sig, SIG_DFL);  // as a terminal's job has it, even if this test runs under nohup
         SdlEnv env;
         env.o.seconds = 5;
         env.o.beforeFrame = [sig](World& w) {

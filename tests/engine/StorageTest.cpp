@@ -9,6 +9,8 @@
 #include <thread>
 #include <sys/stat.h>
 #include <atomic>
+#include <optional>
+#include <pwd.h>
 #include <vector>
 
 #include "engine/platform/Storage.h"
@@ -72,6 +74,30 @@ TEST(StorageFiles, WriteReplacesTheWholeFileAndReadGivesItBack) {
     EXPECT_EQ(Storage::readText(f).value_or("?"), binary);
     for (auto& e : fs::directory_iterator(d.path))
         EXPECT_EQ(e.path().filename(), "save.txt") << "no temporary file is left behind";
+}
+
+TEST(StorageFiles, AReplacedFileKeepsItsPermissions) {
+    SKIP_IN_WEB_BUILD("umask");
+    TempDir d;
+    std::string f = d.file("save.txt");
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444), mode_t(0666)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(Storage::writeText(f, "old"));
+        ASSERT_EQ(::chmod(f.c_str(), mode), 0);
+        ASSERT_TRUE(Storage::writeText(f, "new"));
+        struct stat st{};
+        ASSERT_EQ(::stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(Storage::readText(f), "new");
+    }
+    // A new file gets the usual mode, less the umask.
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    std::string fresh = d.file("fresh.txt");
+    ASSERT_TRUE(Storage::writeText(fresh, "x"));
+    struct stat st{};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644 & ~mask);
 }
 
 TEST(StorageFiles, AFailedWriteLeavesTheOldFileWholeAndNoDescriptorOpen) {
@@ -210,8 +236,43 @@ TEST(StorageLock, OneHolderPerDataFolder) {
         DataDirLock first(dir);
         EXPECT_EQ(DataDirLock(d.file("other")).state(), DataDirLock::State::Held) << "another folder";
     }
+}
+
+// What stands where the lock file goes, or in the folder's place: none of it
+// is locked, none of it is written to, and each says why.
+TEST(StorageLock, NoLockFileNoLock) {
+    TempDir d;
     ASSERT_TRUE(Storage::writeText(d.file("plain"), "x"));
-    EXPECT_EQ(DataDirLock(d.file("plain")).state(), DataDirLock::State::Unavailable);
+    ASSERT_TRUE(Storage::writeText(d.file("target"), "the player's own file"));
+    fs::create_directories(d.file("a/talvo.lock"));
+    fs::create_directories(d.file("b"));
+    fs::create_symlink(d.file("target"), d.file("b/talvo.lock"));
+    fs::create_directories(d.file("c"));
+    fs::create_symlink(d.file("made-by-the-lock"), d.file("c/talvo.lock"));
+    fs::create_directories(d.file("e"));
+    ASSERT_EQ(::mkfifo(d.file("e/talvo.lock").c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::string dir;
+        int error;
+    };
+    const Case cases[] = {
+        {"a file as the data folder", d.file("plain"), ENOTDIR},
+        {"a folder in the lock's place", d.file("a"), EISDIR},
+        {"a link to a file", d.file("b"), ELOOP},
+        {"a link to nowhere", d.file("c"), ELOOP},
+        {"a FIFO", d.file("e"), DataDirLock::kNotAFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (kWebBuild && c.error == DataDirLock::kNotAFile) continue;  // its FIFO is a plain file
+        DataDirLock lock(c.dir);
+        EXPECT_EQ(lock.state(), DataDirLock::State::Unavailable);
+        EXPECT_EQ(lock.error(), c.error);
+        EXPECT_NE(lock.refusal().find("cannot be locked (" + lock.path() + ": "), std::string::npos) << lock.refusal();
+    }
+    EXPECT_FALSE(fs::exists(d.file("made-by-the-lock"))) << "no file made where a link points";
+    EXPECT_EQ(Storage::readText(d.file("target")), "the player's own file");
 }
 
 // The backend's own lock (the browser's) decides in place of flock, and is
@@ -262,6 +323,7 @@ TEST(StorageFiles, DataDirOverrideOrder) {
         {"", "", "/platform", "/platform"},
         {"", "", "", "data"},
         {"", "", "/platform/", "/platform"},
+        {"", "rel/saves", "/platform", "@/rel/saves"},  // @: the current folder
     };
     for (const Case& c : cases) {
         Storage::setDataDir(c.flag);
@@ -270,8 +332,56 @@ TEST(StorageFiles, DataDirOverrideOrder) {
         else
             ::unsetenv("TALVO_DATA_DIR");
         Storage::setPlatformDataDir(c.platform);
-        EXPECT_EQ(Storage::dataDir(), c.expected) << c.flag << "|" << c.env << "|" << c.platform;
+        std::string want = c.expected[0] == '@' ? fs::current_path().string() + (c.expected + 1) : c.expected;
+        EXPECT_EQ(Storage::dataDir(), want) << c.flag << "|" << c.env << "|" << c.platform;
+        EXPECT_EQ(Storage::dataDirNotice().empty(), c.expected[0] != '@');
     }
+}
+
+// XDG_DATA_HOME and HOME as a desktop session may set them, or not.
+TEST(StorageFiles, TheDesktopFolderFollowsTheXdgRules) {
+    SKIP_IN_WEB_BUILD("user database");
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto put = [](const char* name, const std::optional<std::string>& v) {
+        if (v) ::setenv(name, v->c_str(), 1);
+        else ::unsetenv(name);
+    };
+    const auto xdg0 = keep("XDG_DATA_HOME"), home0 = keep("HOME");
+    struct passwd* pw = ::getpwuid(::getuid());
+    ASSERT_TRUE(pw && pw->pw_dir);
+    const std::string account = std::string(pw->pw_dir) + "/.local/share/talvo";
+    struct Case {
+        std::optional<std::string> xdg, home;
+        std::string dir;
+        std::string said;  // in the notice; empty: no notice
+    };
+    const Case cases[] = {
+        {"/x/share", "/h", "/x/share/talvo", ""},
+        {std::nullopt, "/h", "/h/.local/share/talvo", ""},
+        {"", "/h", "/h/.local/share/talvo", ""},
+        {"share", "/h", "/h/.local/share/talvo", "XDG_DATA_HOME is not an absolute path (share)"},
+        {std::nullopt, std::nullopt, account, "HOME is not set"},
+        {std::nullopt, "home", account, "HOME is not an absolute path"},
+        {"", "", account, "HOME is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg.value_or("(unset)") + " | " + c.home.value_or("(unset)"));
+        put("XDG_DATA_HOME", c.xdg);
+        put("HOME", c.home);
+        std::string notice;
+        EXPECT_EQ(Storage::desktopDataDir(notice), c.dir);
+        if (c.said.empty()) {
+            EXPECT_EQ(notice, "");
+        } else {
+            EXPECT_NE(notice.find(c.said), std::string::npos) << notice;
+            EXPECT_NE(notice.find("the save is in " + c.dir), std::string::npos) << notice;
+        }
+    }
+    put("XDG_DATA_HOME", xdg0);
+    put("HOME", home0);
 }
 
 TEST(StorageFiles, AssetsFolderCanBeMoved) {

@@ -1,6 +1,6 @@
 // Leaving the app mid-run (focus lost, minimised, background) pauses the run
-// as the pause button does, and the back key on the pause panel: a new press
-// resumes, holding it keeps the game as it is.
+// as the pause button does, and the back key: while it is down the run pauses
+// and saves on every frame; no press resumes, only the resume button.
 #include "game/DeathFixture.h"
 
 using deathtest::DeathRun;
@@ -59,62 +59,51 @@ TEST(AppPause, LeavingTheAppPausesTheRunAndComingBackKeepsThePanelUp) {
     EXPECT_EQ(r.h().world.timeScale, 1);
 }
 
-TEST(AppPause, ANewBackPressOnThePanelResumesAndHoldingItChangesNothing) {
+TEST(AppPause, TheBackKeyPausesEveryFrameItIsDownAndOnlyTheResumeButtonResumes) {
     PausedRun r;
     r.h().step(90);
     auto& h = r.h();
+    h.log.clear();
 
-    // Press and hold: paused, and still paused while it repeats.
+    // Pressed and held: paused, and saved on each frame it is down, repeats
+    // from the system or not.
     pressBack(h);
     h.step();
     EXPECT_TRUE(r.paused());
-    holdBack(h, 40);
-    EXPECT_TRUE(r.paused()) << "a held key does not resume";
+    holdBack(h, 10);
+    h.step(10);
+    EXPECT_TRUE(r.paused());
+    EXPECT_EQ(r.saves(), 21);
     releaseBack(h);
     h.step(5);
-    EXPECT_TRUE(r.paused());
+    EXPECT_EQ(r.saves(), 21) << "released, it asks nothing more";
 
-    // A new press resumes; holding it on does not pause again.
+    // A new press on the panel keeps the run paused.
     pressBack(h);
     h.step();
-    EXPECT_FALSE(r.panelUp());
-    EXPECT_EQ(h.world.timeScale, 1);
-    holdBack(h, 40);
-    EXPECT_FALSE(r.panelUp()) << "the press that resumed is spent until released";
-    EXPECT_EQ(h.world.timeScale, 1);
     releaseBack(h);
     h.step();
+    EXPECT_TRUE(r.paused()) << "the back key never resumes";
 
-    // After a pause by leaving the app, a new press resumes as well.
+    // After a pause by leaving the app, too.
+    h.tap(h.centerOf("Canvas/PausePanel/ResumeButton"));
+    ASSERT_FALSE(r.panelUp());
     h.world.queuePause(true);
     h.world.queuePause(false);
     h.step(3);
     ASSERT_TRUE(r.paused());
     pressBack(h);
     h.step();
+    releaseBack(h);
+    h.step();
+    EXPECT_TRUE(r.paused());
+
+    h.tap(h.centerOf("Canvas/PausePanel/ResumeButton"));
     EXPECT_FALSE(r.panelUp());
     EXPECT_EQ(h.world.timeScale, 1);
-}
-
-TEST(AppPause, OverTheLobbyQuestionBackClosesTheQuestionFirst) {
-    PausedRun r;
-    auto& h = r.h();
-    h.step(5);
-    pressBack(h);
-    h.step();
-    releaseBack(h);
-    h.tap(h.centerOf("Canvas/PausePanel/LobbyButton"));
-    ASSERT_TRUE(r.shown("PausePanel/LobbyPrompt"));
-    pressBack(h);
-    h.step();
-    holdBack(h, 10);
-    EXPECT_FALSE(r.shown("PausePanel/LobbyPrompt"));
-    EXPECT_TRUE(r.paused()) << "the question closes; the run stays paused";
-    releaseBack(h);
-    pressBack(h);
-    h.step();
-    EXPECT_FALSE(r.panelUp());
-    EXPECT_EQ(h.world.sceneName(), "Stage");
+    double t = r.now();
+    h.step(3);
+    EXPECT_GT(r.now(), t);
 }
 
 TEST(AppPause, ARunThatIsOverKeepsItsGameOverPanel) {

@@ -173,8 +173,8 @@ TEST_F(BehaviourTest, BossSkarnFadesThenPouncesUnslowed) {
     EXPECT_NEAR(alpha(), 0.5f, 0.06);
 }
 
-// The heavy boss alternates its special move every 3 s, root motion (its
-// lunge) on while it runs.
+// The heavy boss alternates every 3 s: root motion on, then its special
+// move with root motion off.
 TEST_F(BehaviourTest, BossMorvikAlternatesItsMove) {
     start("BossMorvik", &EnemyCtrl::BossMorvikC);
     e.ec->MovingSpeed = 0;
@@ -187,7 +187,7 @@ TEST_F(BehaviourTest, BossMorvikAlternatesItsMove) {
     for (Sample s : {Sample{1, false}, Sample{4, true}, Sample{7, false}, Sample{10, true}}) {
         at(s.at);
         EXPECT_EQ(param("Specific"), s.specific) << s.at;
-        EXPECT_EQ(e.anim->applyRootMotion, s.specific) << s.at;
+        EXPECT_EQ(e.anim->applyRootMotion, !s.specific) << s.at;
     }
 }
 

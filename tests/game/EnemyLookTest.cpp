@@ -239,7 +239,8 @@ TEST(EnemyLook, TheAnimatorPlaysThePoseItsParametersName) {
         {"Branok", "attack", "blink", "Landing"},
         {"Quorin", "attack", "cast", ""},
         {"BossMinion", "", "walk", ""},
-        {"BossMorvik", "Specific", "lunge", ""},
+        {"BossMorvik", "", "lunge", ""},
+        {"BossMorvik", "Specific", "brace", ""},
         {"BossSkarn", "attack", "crouch", "Aim"},
         {"BossSkarn", "Specific", "pounce", ""},
         {"BossBranok", "attack", "blink", "Landing"},
@@ -296,8 +297,9 @@ TEST(EnemyLook, TheBlinkMarkSitsWhereTheJumpLands) {
     }
 }
 
-// The stage-1 boss in the real scene: its special move is a lunge driven by
-// root motion, measurably faster than its walk, and over once it ends.
+// The stage-1 boss in the real scene: while root motion is on ("Specific"
+// false) it lunges, measurably faster than its walk; its special move, with
+// root motion off, is the chase alone.
 TEST(EnemyLook, TheHeavyBossLungesFasterThanItWalks) {
     StageFixture f([](talvo::PlayerDatabase& db) { db.EditMode = true; });
     f.h.step();
@@ -318,12 +320,13 @@ TEST(EnemyLook, TheHeavyBossLungesFasterThanItWalks) {
         eng::Vec2 now = boss->transform.position();
         double speed = eng::distance(now, last) * 60;
         last = now;
-        if (anim->getBool("Specific")) {
+        if (!anim->getBool("Specific")) {
             EXPECT_TRUE(anim->applyRootMotion);
             lunge += speed;
             ++lungeFrames;
             peak = std::max(peak, speed);
         } else {
+            EXPECT_FALSE(anim->applyRootMotion);
             walk += speed;
             ++walkFrames;
         }
@@ -332,9 +335,9 @@ TEST(EnemyLook, TheHeavyBossLungesFasterThanItWalks) {
     ASSERT_GT(lungeFrames, 100);
     walk /= walkFrames;
     lunge /= lungeFrames;
-    EXPECT_NEAR(walk, ec->orSpeed, 0.02) << "the walk is the chase alone";
+    EXPECT_NEAR(walk, ec->orSpeed, 0.02) << "the special move is the chase alone";
     EXPECT_GT(lunge, walk * 1.5);
-    EXPECT_GT(peak, 3.0) << "faster than the hero at the lunge's peak";
+    EXPECT_GT(peak, 2.5) << "faster than the hero (2 u/s) at the lunge's peak";
     EXPECT_LT(lunge, 2.6) << "on average it stays near the hero's own speed";
 }
 

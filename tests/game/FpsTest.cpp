@@ -2,6 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/backend/headless/Harness.h"
+#ifdef TALVO_HAVE_SDL
+#include "engine/backend/sdl/SdlRender.h"
+#endif
 #include "game/hud/Fps.h"
 #include "scenes/Game.h"
 #include "AdsFixture.h"
@@ -114,3 +117,40 @@ TEST(FpsInStage, HiddenUntilF1AndF1HidesItAgain) {
     h.step(2);
     EXPECT_FALSE(labelled());
 }
+
+#ifdef TALVO_HAVE_SDL
+// Drawn by the window backend over the run, at a desktop window's size and
+// at a phone's (its 16:9 view): the whole readout lies inside its strip, off
+// the window's top edge and on the strip's lower part.
+TEST(FpsInStage, TheReadoutLiesWhollyInsideItsStrip) {
+    talvo::registerGame();
+    talvo::adstest::TempDataDir data("fps-strip");
+    for (auto [w, hgt] : {std::pair{1280, 720}, {1920, 1080}}) {
+        SCOPED_TRACE(hgt);
+        eng::Harness h;
+        h.load("Stage");
+        eng::Screen::width = w;
+        eng::Screen::height = hgt;
+        h.key(eng::Key::F1);
+        h.step(30);
+        std::vector<uint8_t> px = eng::sdl::renderToRgba(h.world, w, hgt);
+        const int strip = hgt * 4 / 100;
+        int top = hgt, bottom = -1, count = 0;
+        for (int y = 0; y < hgt; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                if (p[0] < 40 && p[1] > 220 && p[2] > 220) {  // the readout's cyan
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    ++count;
+                }
+            }
+        EXPECT_GT(count, 200) << "the readout is drawn";
+        EXPECT_GT(top, 0) << "clear of the window's top edge";
+        EXPECT_LT(bottom, strip) << "inside the strip";
+        EXPECT_GT(bottom, strip * 2 / 3) << "on the strip's lower edge";
+    }
+    eng::Screen::width = 1920;
+    eng::Screen::height = 1080;
+}
+#endif

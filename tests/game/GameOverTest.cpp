@@ -189,32 +189,60 @@ TEST(GameOver, ThePanelTheSaveAndTheLobbyAgreeWithKillsAfterTheHit) {
     EXPECT_EQ(shop->GoldText->text, eng::fmt::N0(float(saved.gold)));
 }
 
-// The back key does nothing once the run is over, neither on the panel nor
-// while it is on its way, and the pause button goes; the panel's own buttons
-// lead on.
-TEST(GameOver, TheBackKeyDoesNotPauseAnEndedRun) {
+// A banked run can still be paused, by the pause button (drawn over the
+// game-over panel) and by the back key; resuming returns to the panel, whose
+// count-up goes on to what was credited.
+TEST(GameOver, ThePauseButtonAndTheBackKeyPauseOverTheGameOverPanel) {
     DeathRun r;
     r.h().step(5);
+    r.db().Gold = 1000;
+    r.db().InGameGold = 340;
+    r.db().InGameScore = 1234;
     const double hit = r.touch("ENEMY");
+    auto* panel = r.run.canvas()->child("GameOverPanel");
+    auto* gold = panel->child("Gold")->get<eng::Text>();
+    r.stepTo(hit + 3.0);  // the gold is counting up
+    ASSERT_TRUE(r.shown("GameOverPanel"));
+    ASSERT_TRUE(r.shown("PauseButton"));
     r.h().log.clear();
-    for (double at : {hit + 0.5, hit + 5.0}) {
-        // Real time: a paused game would never reach the next moment.
-        r.h().stepSeconds(at - r.now());
-        r.h().input().backPressed();
-        r.h().step();
-        EXPECT_FALSE(r.shown("PausePanel")) << at - hit;
-        EXPECT_EQ(eng::Time::scale(), 1.f);
-    }
-    EXPECT_EQ(r.h().log.count("저장 완료"), 0);
-    EXPECT_FALSE(r.shown("PauseButton")) << "nothing left to pause";
+
+    r.h().tap(r.h().centerOf("Canvas/PauseButton"));
+    const std::string counted = gold->text;
+    EXPECT_NE(counted, "340");
+    EXPECT_TRUE(r.shown("PausePanel"));
+    EXPECT_EQ(eng::Time::scale(), 0.f);
+    EXPECT_EQ(r.h().log.count("저장 완료"), 1);
+    r.h().step(30);
+    EXPECT_EQ(gold->text, counted) << "the count-up waits with the game";
+    r.h().tap(r.h().centerOf("Canvas/PausePanel/ResumeButton"));
+    EXPECT_FALSE(r.shown("PausePanel"));
     EXPECT_TRUE(r.shown("GameOverPanel"));
+    EXPECT_EQ(eng::Time::scale(), 1.f);
+
+    r.h().input().keyDown(eng::Key::Escape);
+    r.h().input().backPressed();
+    r.h().step(3);
+    r.h().input().keyUp(eng::Key::Escape);
+    EXPECT_TRUE(r.shown("PausePanel"));
+    EXPECT_EQ(r.h().log.count("저장 완료"), 4);
+    r.h().tap(r.h().centerOf("Canvas/PausePanel/ResumeButton"));
+    r.stepTo(r.now() + 3);
+    EXPECT_EQ(gold->text, "340");
+    EXPECT_EQ(panel->child("Score")->get<eng::Text>()->text, "1,234");
     EXPECT_TRUE(r.shown("GameOverPanel/EmblemTitle"));
+    EXPECT_EQ(r.db().Gold, 1340) << "banked once, whatever the pauses";
+
+    // The pause panel's way to the lobby keeps what was banked.
+    r.h().tap(r.h().centerOf("Canvas/PauseButton"));
+    r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyButton"));
+    r.h().step(2);
+    ASSERT_EQ(r.h().world.sceneName(), "Shop");
+    EXPECT_EQ(r.h().world.find<talvo::PlayerDatabase>()->Gold, 1340);
 }
 
-// Leaving a run from the pause panel drops its gold: its lobby button asks
-// once, and "no" leaves the game paused. The game-over panel's lobby button
-// leaves at once (the run is banked).
-TEST(LobbyPrompt, ThePausePanelAsksOnceTheGameOverPanelDoesNot) {
+// Both lobby buttons leave at once: the pause panel's drops the run's gold
+// (it is banked only at game over) and leaves the time scale as it is.
+TEST(GameOver, TheLobbyButtonsLeaveAtOnce) {
     {
         DeathRun r;
         r.h().step(5);
@@ -224,25 +252,9 @@ TEST(LobbyPrompt, ThePausePanelAsksOnceTheGameOverPanelDoesNot) {
         r.h().step();
         r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyButton"));
         r.h().step();
-        EXPECT_EQ(r.h().world.sceneName(), "Stage");
-        EXPECT_TRUE(r.shown("PausePanel/LobbyPrompt"));
-        // A tap on the pause panel's buttons under the prompt reaches none.
-        r.h().tap(r.h().centerOf("Canvas/PausePanel/ResumeButton"));
-        r.h().step();
-        EXPECT_EQ(eng::Time::scale(), 0.f);
-        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyPrompt/NoButton"));
-        r.h().step();
-        EXPECT_FALSE(r.shown("PausePanel/LobbyPrompt"));
-        EXPECT_TRUE(r.shown("PausePanel"));
-        EXPECT_EQ(eng::Time::scale(), 0.f);
-        EXPECT_EQ(r.h().world.sceneName(), "Stage");
-
-        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyButton"));
-        r.h().step();
-        r.h().tap(r.h().centerOf("Canvas/PausePanel/LobbyPrompt/YesButton"));
-        r.h().step(2);
         EXPECT_EQ(r.h().world.sceneName(), "Shop");
-        EXPECT_EQ(r.h().world.find<talvo::PlayerDatabase>()->Gold, 100) << "the run's gold is lost, as told";
+        EXPECT_EQ(r.h().world.find<talvo::PlayerDatabase>()->Gold, 100);
+        EXPECT_EQ(eng::Time::scale(), 0.f);
     }
     {
         DeathRun r;

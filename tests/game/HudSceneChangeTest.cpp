@@ -111,10 +111,9 @@ TEST_F(HudSceneChange, HeldBackKeySavesAndPausesEveryFrame) {
 TEST_F(HudSceneChange, RestartAndLobbyButtonsSaveThenChangeScene) {
     struct Case {
         const char* button;
-        const char* confirm;  // the lobby asks first
         const char* scene;
     };
-    for (Case c : {Case{"RestartButton", nullptr, "Stage"}, Case{"LobbyButton", "LobbyPrompt/YesButton", "Shop"}}) {
+    for (Case c : {Case{"RestartButton", "Stage"}, Case{"LobbyButton", "Shop"}}) {
         SCOPED_TRACE(c.button);
         h.load("HudFixture");
         h.step();
@@ -123,11 +122,7 @@ TEST_F(HudSceneChange, RestartAndLobbyButtonsSaveThenChangeScene) {
         db = h.world.find<PlayerDatabase>();
         db->Gold = 999;
         h.tap(h.centerOf(std::string("Canvas/PausePanel/") + c.button));
-        if (c.confirm) {
-            EXPECT_EQ(h.log.count("저장 완료"), 1) << "asking saves nothing";
-            h.tap(h.centerOf(std::string("Canvas/PausePanel/") + c.confirm));
-        }
-        EXPECT_EQ(h.log.count("저장 완료"), 2);
+        EXPECT_EQ(h.log.count("저장 완료"), 2) << "the button leaves at once, saved";
         EXPECT_EQ(nlohmann::json::parse(readSave())["gold"], 999);
         h.step();
         EXPECT_EQ(h.world.sceneName(), c.scene);

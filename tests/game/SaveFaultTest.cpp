@@ -1,6 +1,8 @@
 // The save file under faults: a disk that fails every write, a file that
 // cannot be read, one too large to read, unreadable files kept aside, and a
 // quit signal in the middle of a run.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -205,6 +207,45 @@ TEST_F(SaveFaults, UnreadableFilesAreKeptAsideNumberedTheLastFive) {
     expectWellFormed(readSave());
 }
 
+// Numbers past nine digits count, and a name already there is never written
+// over, whoever put it there.
+TEST_F(SaveFaults, AKeptCopyIsNeverWrittenOver) {
+    struct Case {
+        std::vector<std::string> there;  // the numbers of copies already kept
+        std::string next;
+    };
+    const Case cases[] = {
+        {{"999999999"}, "1000000000"},
+        {{"999999999", "1000000000"}, "1000000001"},
+        {{"123456789012345678"}, "123456789012345679"},
+        {{"3", "0004"}, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        std::filesystem::remove_all(folder());
+        writeSave("broken");
+        for (auto& n : c.there) std::ofstream(savePath() + ".bad." + n) << "kept " + n;
+        {
+            eng::Harness h;
+            h.load("Shop");
+            EXPECT_TRUE(saver(h).Save());
+        }
+        for (auto& n : c.there) EXPECT_EQ(readFile(savePath() + ".bad." + n), "kept " + n) << n;
+        EXPECT_EQ(readFile(savePath() + ".bad." + c.next), "broken");
+    }
+}
+
+TEST_F(SaveFaults, APrivateSaveStaysPrivate) {
+    writeSave(fullRecord().dump());
+    ASSERT_EQ(::chmod(savePath().c_str(), 0600), 0);
+    eng::Harness h;
+    h.load("Shop");
+    ASSERT_TRUE(saver(h).Save());
+    struct stat st{};
+    ASSERT_EQ(::stat(savePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST_F(SaveFaults, TemporaryFilesOfAKilledSaveAreClearedAtStart) {
     writeSave(fullRecord().dump());
     std::ofstream(savePath() + ".tmp.4242.0") << "{\"gold\":";
@@ -220,6 +261,7 @@ TEST_F(SaveFaults, TemporaryFilesOfAKilledSaveAreClearedAtStart) {
 TEST_F(SaveFaults, AQuitSignalInARunSavesTheGame) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
+        std::signal(sig, SIG_DFL);  // as a terminal's job has it, even if this test runs under nohup
         std::filesystem::remove_all(folder());
         eng::AppOptions o;
         o.headless = true;

@@ -22,13 +22,15 @@ int runHeadless(AppOptions& o, const std::string& firstScene) {
         Log::line("unknown scene: " + scene);
         return 2;
     }
+    if (std::string notice = Storage::dataDirNotice(); !notice.empty()) Log::line(notice);
     DataDirLock lock(Storage::dataDir());
-    if (lock.state() == DataDirLock::State::Busy) {
-        Log::line(lock.busyMessage());
+    if (std::string no = lock.refusal(); !no.empty()) {
+        Log::line(no);
         return 1;
     }
     QuitSignals signals;
     World world;
+    world.beforeQuit = o.beforeQuit;
     world.loadSceneNow(scene);
     const double step = 1.0 / 60.0;
     // Without a limit a headless run would never end: default to 10 s.
@@ -47,8 +49,9 @@ int runHeadless(AppOptions& o, const std::string& firstScene) {
         world.frame(o.frameStep ? o.frameStep(world, step) : step);
     }
     world.sendQuit();
+    QuitSignals::quitDone();
     if (o.afterRun) o.afterRun(world);
-    return 0;
+    return o.exitStatus;
 }
 
 }  // namespace eng

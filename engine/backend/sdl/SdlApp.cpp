@@ -461,20 +461,29 @@ int App::run(const std::string& firstScene) {
     }
     const char* env = SDL_getenv("TALVO_DATA_DIR");
     if (o_.dataDir.empty() && !(env && *env)) {
+#if defined(__linux__) && !defined(__ANDROID__)
+        // Ours, not SDL's: an empty or relative XDG_DATA_HOME, or no HOME,
+        // must not put the save in whatever folder the game started from.
+        std::string notice;
+        std::string dir = Storage::desktopDataDir(notice);
+        Storage::setPlatformDataDir(dir, notice);
+#else
         // On Android this is the app's internal storage.
         if (char* pref = SDL_GetPrefPath("", "talvo")) {
             Storage::setPlatformDataDir(pref);
             SDL_free(pref);
         }
+#endif
     }
+    if (std::string notice = Storage::dataDirNotice(); !notice.empty()) Log::line(notice);
     DataDirLock lock(Storage::dataDir());
-    if (lock.state() == DataDirLock::State::Busy) {
-        Log::line(lock.busyMessage());
+    if (std::string no = lock.refusal(); !no.empty()) {
+        Log::line(no);
         // Someone who double-clicked has no terminal to read: say it in a box.
         const char* driver = SDL_GetCurrentVideoDriver();
         std::string d = driver ? driver : "";
         if (d != "offscreen" && d != "dummy")
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Talvo", lock.busyMessage().c_str(), window_);
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Talvo", no.c_str(), window_);
         close();
         return 1;
     }
@@ -482,6 +491,7 @@ int App::run(const std::string& firstScene) {
     int rc = 0;
     {
         World world;
+        world.beforeQuit = o_.beforeQuit;
         world_ = &world;
         std::string scene = o_.scene.empty() ? firstScene : o_.scene;
         if (!World::hasScene(scene)) {
@@ -578,11 +588,12 @@ int App::run(const std::string& firstScene) {
             if (o_.timing) printPeakMemory();
         }
         world.sendQuit();
+        QuitSignals::quitDone();
         if (o_.afterRun) o_.afterRun(world);
         world_ = nullptr;
     }
     close();
-    return rc;
+    return rc ? rc : o_.exitStatus;
 }
 
 }  // namespace
