@@ -1,7 +1,7 @@
 #pragma once
 // What the web build's tests cannot do under node: start threads, capture
 // the process's own output, keep two holders of a flock apart (it always
-// succeeds there) or make a FIFO.
+// succeeds there), make a FIFO, apply a umask or look up a user.
 #include <gtest/gtest.h>
 
 #ifdef __EMSCRIPTEN__
