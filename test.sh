@@ -2,9 +2,10 @@
 # Installs what is missing, builds the tests (Debug, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and the benchmarks, and runs every test; then
 # builds the web version and runs its tests (tools/web-test) while it fuzzes
-# the save loader for a minute; then soaks twenty bot seeds.
-# TALVO_FUZZ_SECONDS and TALVO_SOAK_SEEDS change those (0 skips);
-# TALVO_WEB_TESTS=0 skips the web build.
+# the save loader for a minute, the script reader and the replay path for a
+# few seconds each; then soaks twenty bot seeds. TALVO_FUZZ_SECONDS (the
+# save's; 0 skips all three), TALVO_FUZZ_READERS_SECONDS and TALVO_SOAK_SEEDS
+# change those; TALVO_WEB_TESTS=0 skips the web build.
 set -eu
 cd "$(dirname "$0")"
 tools/install-deps
@@ -14,6 +15,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 FUZZ_SECONDS="${TALVO_FUZZ_SECONDS:-60}"
+READERS_SECONDS="${TALVO_FUZZ_READERS_SECONDS:-5}"
 SOAK_SEEDS="${TALVO_SOAK_SEEDS:-20}"
 # The web build and its tests run beside the fuzzing, which lasts its time
 # whatever else runs; their output comes after it.
@@ -28,7 +30,11 @@ if [ "${TALVO_WEB_TESTS:-1}" != 0 ]; then
   fi
 fi
 fuzz_status=0
-if [ "$FUZZ_SECONDS" -gt 0 ]; then tools/fuzz-save "$FUZZ_SECONDS" || fuzz_status=$?; fi
+if [ "$FUZZ_SECONDS" -gt 0 ]; then
+  tools/fuzz-save "$FUZZ_SECONDS" || fuzz_status=$?
+  tools/fuzz script "$READERS_SECONDS" || fuzz_status=$?
+  tools/fuzz replay "$READERS_SECONDS" || fuzz_status=$?
+fi
 if [ -n "$web_pid" ]; then
   if wait "$web_pid"; then
     grep -E "^web-test:|tests passed|Skipped\)|Total Test time" build/web-test.log || true

@@ -4,8 +4,6 @@
 // behaviour), the file after the save is a valid thirteen-member file, a
 // reload gives the same record, and an unreadable input is kept aside byte
 // for byte.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "fuzz/FuzzFolder.h"
 #include "game/state/PlayerDatabase.h"
 #include "game/state/SaveData.h"
 #include "game/state/SaveManager.h"
@@ -82,16 +81,8 @@ void checkWellFormed(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // In memory where possible: every save flushes to disk.
-    std::error_code ec;
-    std::string base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string tmpl = base + "/talvo-fuzz-save-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) fail("no temporary folder");
-    gDir = tmpl;
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(gDir, ec);
-    });
+    gDir = talvo::fuzz::makeFolder("save");
+    if (gDir.empty()) fail("no temporary folder");
     eng::Storage::setDataDir(gDir);
     eng::Log::setStderr(false);
     eng::World::registerScene("FuzzSave", buildScene);

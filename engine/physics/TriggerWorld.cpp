@@ -188,12 +188,14 @@ bool sweptBoxBox(const TriggerWorld::Shape& a, const TriggerWorld::Shape& b, Vec
     return true;
 }
 
-// Grid coordinates stay well inside int range whatever the positions. (A
+// Grid coordinates stay well inside int range whatever the positions, NaN
+// included. (A
 // plain truncation with a fix-up: floor() is a library call on the base
 // instruction set, and this runs a few times per shape. Without branches:
 // the signs of a large field's coordinates are past predicting.)
 int32_t cellOf(float v, float inv) {
-    float f = std::min(std::max(v * inv, -1.0e9f), 1.0e9f);
+    // The bound first: max(bound, NaN) is the bound, so no NaN gets through.
+    float f = std::min(std::max(-1.0e9f, v * inv), 1.0e9f);
     int32_t c = int32_t(f);
     return c - int32_t(float(c) > f);
 }
@@ -271,15 +273,10 @@ void TriggerWorld::findPairs() {
     // the mean: a few long beams would make every cell wide and crowded.)
     // bounds_ holds each entry's box already (filled with the shapes, while
     // they were hot); from here on the grid reads only that.
-    float loX = bounds_[0].minX, loY = bounds_[0].minY, hiX = bounds_[0].maxX, hiY = bounds_[0].maxY;
     extents_.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
         const Bounds& b = bounds_[i];
         extents_[i] = std::max(b.maxX - b.minX, b.maxY - b.minY);
-        loX = std::min(loX, b.minX);
-        loY = std::min(loY, b.minY);
-        hiX = std::max(hiX, b.maxX);
-        hiY = std::max(hiY, b.maxY);
     }
     std::nth_element(extents_.begin(), extents_.begin() + n / 2, extents_.end());
     float cell = std::max(extents_[n / 2] * 1.5f, 1e-4f);
@@ -288,6 +285,8 @@ void TriggerWorld::findPairs() {
 
     large_.clear();
     size_t itemCount = 0;
+    // The grid spans the cells the shapes are put in.
+    int32_t gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
     for (uint32_t i = 0; i < n; ++i) {
         Bounds& b = bounds_[i];
         b.x0 = cellOf(b.minX, inv_);
@@ -301,12 +300,16 @@ void TriggerWorld::findPairs() {
             continue;
         }
         itemCount += size_t(cells);
+        gx0 = std::min(gx0, b.x0);
+        gy0 = std::min(gy0, b.y0);
+        gx1 = std::max(gx1, b.x1);
+        gy1 = std::max(gy1, b.y1);
     }
 
     // Counting sort of the shapes' cells: a dense grid over the occupied
     // area when that is small, else hash buckets (an arena of any size).
-    const int32_t gx0 = cellOf(loX, inv_), gy0 = cellOf(loY, inv_);
-    const int64_t gw = int64_t(cellOf(hiX, inv_)) - gx0 + 1, gh = int64_t(cellOf(hiY, inv_)) - gy0 + 1;
+    if (gx1 < gx0) gx0 = gy0 = gx1 = gy1 = 0;  // every shape is a large one
+    const int64_t gw = int64_t(gx1) - gx0 + 1, gh = int64_t(gy1) - gy0 + 1;
     const bool dense = gw * gh <= int64_t(itemCount) * 4 + 1024;
     uint32_t buckets = 16, mask = 0;
     if (dense) {
@@ -448,15 +451,19 @@ void TriggerWorld::step() {
         Object* body = c->bodyObject();
         uint8_t hooks = uint8_t(o.triggerHooks() | (body ? body->triggerHooks() : 0));
         const Shape s = worldShape(*c);
-        entries_.push_back({c, c->serial(), hooks});
-        narrow_.push_back({s.center, s.half, s.axisX, s.axisY, s.radius, s.minX, s.minY, s.maxX, s.maxY,
-                           s.circle, c->isTrigger, sweep.x != 0 || sweep.y != 0, body});
-        sweeps_.push_back(sweep);
         // A swept shape's box covers its whole path, which runs back from
         // where the shape is by the sweep.
         Bounds b{s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0};
         (sweep.x < 0 ? b.maxX : b.minX) -= sweep.x;
         (sweep.y < 0 ? b.maxY : b.minY) -= sweep.y;
+        // A shape at no real place (an infinite or NaN position or size)
+        // meets nothing: its contacts end, and the grid never sees it.
+        if (!std::isfinite(b.minX) || !std::isfinite(b.minY) || !std::isfinite(b.maxX) || !std::isfinite(b.maxY))
+            continue;
+        entries_.push_back({c, c->serial(), hooks});
+        narrow_.push_back({s.center, s.half, s.axisX, s.axisY, s.radius, s.minX, s.minY, s.maxX, s.maxY,
+                           s.circle, c->isTrigger, sweep.x != 0 || sweep.y != 0, body});
+        sweeps_.push_back(sweep);
         bounds_.push_back(b);
     }
     // Moves from here on belong to the next step's paths.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/platform/Storage.h"
+#include "engine/platform/InputScript.h"
 
 namespace eng {
 
@@ -73,7 +74,7 @@ int parseOptions(int argc, char** argv, AppOptions& o) {
         uint64_t whole = 0;
         const char* v = nullptr;
         double n = 0;
-        constexpr uint64_t kMaxFrames = uint64_t(1) << 40;
+        constexpr uint64_t kMaxFrames = InputScript::kMaxFrames;  // what a recording may last
         constexpr double kMaxSeconds = 1e7;  // four months of game time
         if (a == "--help" || a == "-h") {
             std::fputs(usageText(), stdout);

@@ -1,6 +1,8 @@
 #include "engine/platform/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -41,13 +43,38 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
-template <class T>
-bool read(std::string_view w, T& out) {
-    auto r = eng::fromChars(w.data(), w.data() + w.size(), out);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size();
+// Whole numbers: frames and pointer ids. False when the word is not all
+// digits (a sign allowed) or the number is outside [lo, hi].
+bool readWhole(std::string_view w, long long lo, long long hi, long long& out) {
+    long long v = 0;
+    auto r = eng::fromChars(w.data(), w.data() + w.size(), v);
+    if (r.ec != std::errc() || r.ptr != w.data() + w.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool looksLikeNumber(std::string_view w) {
+    size_t i = !w.empty() && (w[0] == '-' || w[0] == '+') ? 1 : 0;
+    return i < w.size() && w[i] >= '0' && w[i] <= '9';
+}
+
+// Only text: a stray control byte (a NUL, an escape) means this is not a
+// script at all.
+bool plainText(std::string_view line) {
+    for (unsigned char c : line)
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+    return true;
 }
 
 }  // namespace
+
+bool readNumber(std::string_view w, double lo, double hi, double& out) {
+    double v = 0;
+    auto r = eng::fromChars(w.data(), w.data() + w.size(), v);
+    if (r.ec != std::errc() || r.ptr != w.data() + w.size() || !std::isfinite(v) || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
 
 const char* keyName(Key k) { return size_t(k) < size_t(Key::Count) ? kKeyNames[size_t(k)] : "?"; }
 
@@ -74,23 +101,30 @@ Vec2 toScreen(double x, double y) {
 }
 
 std::string InputScript::get(std::string_view name) const {
-    for (auto& [k, v] : header)
-        if (k == name) return v;
-    return {};
+    auto it = index_.find(std::string(name));
+    return it == index_.end() ? std::string() : header_[it->second.index].second;
 }
 
-void InputScript::set(const std::string& name, const std::string& value) {
-    for (auto& [k, v] : header)
-        if (k == name) {
-            v = value;
-            return;
-        }
-    header.emplace_back(name, value);
+int InputScript::lineOf(std::string_view name) const {
+    auto it = index_.find(std::string(name));
+    return it == index_.end() ? 0 : it->second.line;
+}
+
+void InputScript::set(const std::string& name, const std::string& value) { setAt(name, value, 0); }
+
+void InputScript::setAt(const std::string& name, const std::string& value, int line) {
+    auto [it, added] = index_.try_emplace(name, Where{header_.size(), line});
+    if (added) {
+        header_.emplace_back(name, value);
+    } else {
+        header_[it->second.index].second = value;
+        it->second.line = line;
+    }
 }
 
 std::string InputScript::text() const {
     std::string out;
-    for (auto& [k, v] : header) out += k + " " + v + "\n";
+    for (auto& [k, v] : header_) out += k + " " + v + "\n";
     if (stepGiven) out += "step " + num(step) + "\n";
     for (const ScriptEvent& e : events) {
         out += std::to_string(e.frame);
@@ -128,27 +162,31 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        auto w = words(line);
         auto fail = [&](const std::string& what) {
             error = "line " + std::to_string(lineNo) + ": " + what;
             return false;
         };
+        if (!plainText(line)) return fail("not text (a control character)");
+        auto w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
-        long long frame = 0;
-        if (!read(w[0], frame)) {
+        if (!looksLikeNumber(w[0])) {
             // A header line: a name, then the rest of the line as it is.
             std::string_view rest = line.substr(line.find(w[0]) + w[0].size());
             while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
             if (w[0] == "step") {
-                if (w.size() != 2 || !read(w[1], out.step) || !(out.step > 0 && out.step <= 1))
+                double step = 0;
+                if (w.size() != 2 || !readNumber(w[1], 0, 1, step) || !(step > 0))
                     return fail("step needs seconds (0 to 1)");
+                out.step = step;
                 out.stepGiven = true;
             } else {
-                out.set(std::string(w[0]), std::string(rest));
+                out.setAt(std::string(w[0]), std::string(rest), lineNo);
             }
             continue;
         }
-        if (frame < 0) return fail("a frame number is 0 or more");
+        long long frame = 0;
+        if (!readWhole(w[0], 0, kMaxFrames, frame))
+            return fail("a frame number is a whole number from 0 to " + std::to_string(kMaxFrames));
         if (frame < lastFrame) return fail("frames go forward (" + std::to_string(frame) + " after " +
                                            std::to_string(lastFrame) + ")");
         if (out.frames >= 0) return fail("nothing may follow the end");
@@ -159,13 +197,16 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
         e.frame = frame;
         auto args = [&](size_t n) { return w.size() == 2 + n; };
         if (verb == "down" || verb == "move" || verb == "up" || verb == "tap") {
-            if (!args(3) || !read(w[2], e.id) || e.id < 0 || !read(w[3], e.x) || !read(w[4], e.y))
-                return fail(std::string(verb) + " needs a pointer id and x y");
+            long long id = 0;
+            if (!args(3) || !readWhole(w[2], 0, INT32_MAX, id) || !readNumber(w[3], -kMaxCanvas, kMaxCanvas, e.x) ||
+                !readNumber(w[4], -kMaxCanvas, kMaxCanvas, e.y))
+                return fail(std::string(verb) + " needs a pointer id and x y (within " + std::to_string((long long)kMaxCanvas) + ")");
+            e.id = int(id);
             if (verb == "tap") {
                 e.kind = ScriptEvent::Down;
                 out.events.push_back(e);
                 e.kind = ScriptEvent::Up;
-                e.frame = frame + 1;
+                e.frame = frame + 1;  // at most kMaxFrames + 1: no overflow
                 lastFrame = frame + 1;
             } else {
                 e.kind = verb == "down" ? ScriptEvent::Down : verb == "move" ? ScriptEvent::Move : ScriptEvent::Up;
@@ -174,7 +215,7 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
             if (!args(1) || !keyFromName(w[2], e.key)) return fail(std::string(verb) + " needs a key name");
             e.kind = verb == "key" ? ScriptEvent::KeyDown : verb == "keyup" ? ScriptEvent::KeyUp : ScriptEvent::Press;
         } else if (verb == "axis") {
-            if (!args(2) || !read(w[2], e.x) || !read(w[3], e.y) || std::abs(e.x) > 1 || std::abs(e.y) > 1)
+            if (!args(2) || !readNumber(w[2], -1, 1, e.x) || !readNumber(w[3], -1, 1, e.y))
                 return fail("axis needs x y from -1 to 1");
             e.kind = ScriptEvent::Axis;
         } else if (verb == "quit") {
@@ -184,7 +225,7 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
             if (!args(0)) return fail(std::string(verb) + " takes nothing after it");
             e.kind = verb == "back" ? ScriptEvent::Back : verb == "pause" ? ScriptEvent::Pause : ScriptEvent::Resume;
         } else if (verb == "dt") {
-            if (!args(1) || !read(w[2], e.step) || !(e.step >= 0 && e.step <= 1)) return fail("dt needs seconds (0 to 1)");
+            if (!args(1) || !readNumber(w[2], 0, 1, e.step)) return fail("dt needs seconds (0 to 1)");
             e.kind = ScriptEvent::Step;
         } else if (verb == "end") {
             if (!args(0)) return fail("end takes nothing after it");
@@ -275,6 +316,47 @@ void InputRecorder::capture(World& w, double step) {
     }
     ++frame_;
     script.frames = frame_;
+}
+
+double SteadyStep::next(double d, bool still, double maxStep) {
+    // The world clamps a frame to maxStep all the same.
+    d = std::clamp(d, 0.0, maxStep);
+    if (step_ < 0) {
+        step_ = d;
+        return d;
+    }
+    if (still) {
+        debt_ = 0;
+        return step_;
+    }
+    debt_ += d;
+    const double slack = std::max(step_ * 3, 0.001);
+    if (std::abs(debt_ - step_) <= slack) {
+        debt_ -= step_;
+        sum_ += d;
+        ++count_;
+        missSum_ = 0;
+        misses_ = 0;
+        return step_;
+    }
+    // Off by more than the slack: this frame catches the clock up.
+    const double give = std::clamp(debt_, 0.0, maxStep);
+    debt_ -= give;
+    missSum_ += d;
+    if (++misses_ >= 4) {
+        // Frame after frame off: the rate changed (another display, a
+        // minimised window); start again from these frames.
+        step_ = missSum_ / double(misses_);
+        sum_ = 0;
+        count_ = 0;
+        missSum_ = 0;
+        misses_ = 0;
+    } else if (count_ > 0) {
+        // A dropped frame stays out of the mean, which grows more exact
+        // with every steady frame.
+        step_ = sum_ / double(count_);
+    }
+    return give;
 }
 
 // ------------------------------------------------------------ player

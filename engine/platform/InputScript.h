@@ -22,8 +22,10 @@
 // canvas coordinates: 1080 high, origin bottom-left, whatever the window
 // size. Keys: Q W E R A Up Down Left Right Escape Space Enter F1.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,8 +48,13 @@ struct ScriptEvent {
 
 struct InputScript {
     static constexpr float kCanvasHeight = 1080;
+    // What a reader takes: the frames of --frames; pointer positions well
+    // past any window (16384 wide at 90 high is under 200,000 canvas units);
+    // a file of at most this many bytes (hours of busy play are a few MB).
+    static constexpr long long kMaxFrames = 600'000'000;
+    static constexpr double kMaxCanvas = 1e6;
+    static constexpr size_t kMaxBytes = 32u << 20;
 
-    std::vector<std::pair<std::string, std::string>> header;  // in file order
     std::vector<ScriptEvent> events;                            // by frame, then in order
     double step = 1.0 / 60.0;                                   // from frame 0
     bool stepGiven = false;                                     // a "step" line was read or set
@@ -56,11 +63,28 @@ struct InputScript {
     // A header value; empty when absent.
     std::string get(std::string_view name) const;
     void set(const std::string& name, const std::string& value);
+    // The line a header was read from; 0 when it was set, not read.
+    int lineOf(std::string_view name) const;
+    // Name and value of each header, in file order.
+    const std::vector<std::pair<std::string, std::string>>& headers() const { return header_; }
 
     std::string text() const;
     // False with "line N: what" in `error` at the first line it cannot read.
     static bool parse(std::string_view text, InputScript& out, std::string& error);
+
+private:
+    void setAt(const std::string& name, const std::string& value, int line);
+    std::vector<std::pair<std::string, std::string>> header_;
+    struct Where {
+        size_t index;
+        int line;
+    };
+    std::unordered_map<std::string, Where> index_;  // header name -> entry
 };
+
+// A number from a script, recording or header: the whole word, finite and
+// within [lo, hi]. False (and `out` untouched) otherwise.
+bool readNumber(std::string_view word, double lo, double hi, double& out);
 
 // Screen pixels to canvas coordinates and back, exact both ways for the
 // pixel positions a backend delivers.
@@ -85,6 +109,28 @@ private:
     Vec2 axis_;
     bool stepSet_ = false;
     double lastStep_ = 0;
+};
+
+// The steps a window run's frames take while it is recorded, from the frame
+// times the backend measures. A frame takes the step in force as long as the
+// game's clock stays within three steps of the real one (a lag no one sees,
+// wide enough for the jitter of a busy machine); past that, that frame
+// catches the clock up and the mean of the steady frames becomes the step.
+// A steady display rate so costs a recording next to no `dt` lines, and a
+// replay is still exact: it takes the same steps. While the world stands
+// still (time scale 0) the step in force serves and there is nothing to keep
+// up with.
+class SteadyStep {
+public:
+    double next(double measured, bool still, double maxStep);
+
+private:
+    double step_ = -1;  // none yet
+    double debt_ = 0;   // real time not yet given to the game
+    double sum_ = 0;    // steady frames' times since the rate last changed
+    long long count_ = 0;
+    double missSum_ = 0;  // frames off the step, one after the other
+    int misses_ = 0;
 };
 
 // Feeds a script to the world before each frame. An exclusive player (a

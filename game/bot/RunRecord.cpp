@@ -1,11 +1,15 @@
 #include "game/bot/RunRecord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/AppOptions.h"
 #include "game/hud/UIManager.h"
 #include "game/skills/SkillManager.h"
 #include "game/stage/EnemyCtrl.h"
@@ -139,22 +143,85 @@ json recordObject(const PlayerDatabase& db) {
 
 std::string recordJson(const PlayerDatabase& db) { return recordObject(db).dump(); }
 
+namespace {
+
+// What a recorded field may hold: a number within [lo, hi], and a list's
+// length. A recording is data from outside: a value past these could index
+// past a table or overflow the run's sums.
+struct Limits {
+    double lo = 0, hi = 0;
+    size_t length = 0;  // lists only
+};
+
+Limits limitsOf(std::string_view field) {
+    constexpr double kInt = std::numeric_limits<int>::max();
+    constexpr double kFloat = 1e9;
+    struct Entry {
+        std::string_view name;
+        Limits limits;
+    };
+    static const Entry table[] = {
+        {"ItemSelect", {0, 7}},        {"SkillSelect", {0, 3}},         {"SkillLv", {0, 4, 4}},
+        {"ItemBuy", {0, 0, 8}},        {"BestScore", {0, kInt}},        {"EmblemLv", {0, 9}},
+        {"Gold", {0, kInt}},           {"InGameScore", {0, kInt}},      {"InGameGold", {0, kInt}},
+        {"StaticStack", {0, kInt}},    {"CoolTime", {-kFloat, kFloat, 5}}, {"SkillFiring", {0, 0, 5}},
+        {"QskillAbil", {-kFloat, kFloat}}, {"RskillNowDamage", {0, kInt}}, {"StageClear", {0, 9}},
+        {"NowStage", {0, 8}},          {"EnemyDeathCount", {0, kInt}},
+    };
+    for (const Entry& e : table)
+        if (e.name == field) return e.limits;
+    return {};
+}
+
+bool take(const json& v, const Limits&, bool& out) {
+    if (!v.is_boolean()) return false;
+    out = v.get<bool>();
+    return true;
+}
+bool take(const json& v, const Limits& l, int& out) {
+    if (!v.is_number_integer()) return false;
+    double d = v.is_number_unsigned() ? double(v.get<uint64_t>()) : double(v.get<int64_t>());
+    if (!(d >= l.lo && d <= l.hi)) return false;
+    out = int(d);
+    return true;
+}
+bool take(const json& v, const Limits& l, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || d < l.lo || d > l.hi) return false;
+    out = float(d);
+    return true;
+}
+template <class T>
+bool take(const json& v, const Limits& l, std::vector<T>& out) {
+    if (!v.is_array() || v.size() != l.length) return false;
+    std::vector<T> items(l.length);
+    for (size_t i = 0; i < l.length; ++i) {
+        T item{};
+        if (!take(v[i], l, item)) return false;
+        items[i] = item;
+    }
+    out = std::move(items);
+    return true;
+}
+
+}  // namespace
+
 bool applyRecordJson(const std::string& text, PlayerDatabase& db) {
     json j = json::parse(text, nullptr, false);
     if (!j.is_object() || !j.contains("persisted") || !j.contains("run")) return false;
+    const json& p = j["persisted"];
+    const json& r = j["run"];
+    if (!p.is_object() || !r.is_object()) return false;
     PlayerDatabase copy;  // read everything first: all or nothing
-    try {
-        const json& p = j.at("persisted");
-        const json& r = j.at("run");
-#define GET_P(f) p.at(#f).get_to(copy.f);
-#define GET_R(f) r.at(#f).get_to(copy.f);
-        TALVO_RECORD_PERSISTED(GET_P)
-        TALVO_RECORD_RUN(GET_R)
+    bool ok = true;
+#define GET_P(f) ok = ok && p.contains(#f) && take(p[#f], limitsOf(#f), copy.f);
+#define GET_R(f) ok = ok && r.contains(#f) && take(r[#f], limitsOf(#f), copy.f);
+    TALVO_RECORD_PERSISTED(GET_P)
+    TALVO_RECORD_RUN(GET_R)
 #undef GET_P
 #undef GET_R
-    } catch (const json::exception&) {
-        return false;
-    }
+    if (!ok) return false;
 #define SET(f) db.f = copy.f;
     TALVO_RECORD_PERSISTED(SET)
     TALVO_RECORD_RUN(SET)
@@ -216,6 +283,59 @@ std::string stateJson(const eng::World& w, const std::string& extraJson) {
     return out.dump(2) + "\n";
 }
 
+// ------------------------------------------------------------ a recording's start
+
+bool readRecordingStart(const eng::InputScript& s, int plannedStages, RecordingStart& out, std::string& error) {
+    RecordingStart r;
+    auto fail = [&](const char* name, const std::string& what) {
+        int line = s.lineOf(name);
+        error = (line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + name + " " + what;
+        return false;
+    };
+    auto words = [](const std::string& text) {
+        std::vector<std::string> out;
+        size_t i = 0;
+        while (i < text.size()) {
+            size_t j = text.find_first_of(" \t", i);
+            if (j == std::string::npos) j = text.size();
+            if (j > i) out.push_back(text.substr(i, j - i));
+            i = j + 1;
+        }
+        return out;
+    };
+    uint64_t whole = 0;
+    if (!eng::parseWholeNumber(s.get("seed"), 0, UINT64_MAX, whole)) return fail("seed", "needs a whole number");
+    r.seed = whole;
+    if (std::string stage = s.get("start-stage"); !stage.empty()) {
+        if (!eng::parseWholeNumber(stage, 1, uint64_t(plannedStages), whole))
+            return fail("start-stage", "needs a stage from 1 to " + std::to_string(plannedStages));
+        r.startStage = int(whole);
+    }
+    if (std::string screen = s.get("screen"); !screen.empty()) {
+        auto w = words(screen);
+        uint64_t sw = 0, sh = 0;
+        if (w.size() != 2 || !eng::parseWholeNumber(w[0], 1, RecordingStart::kMaxScreen, sw) ||
+            !eng::parseWholeNumber(w[1], 1, RecordingStart::kMaxScreen, sh))
+            return fail("screen", "needs a width and height from 1 to " + std::to_string(RecordingStart::kMaxScreen));
+        r.screenW = int(sw);
+        r.screenH = int(sh);
+    }
+    if (std::string clock = s.get("clock"); !clock.empty()) {
+        auto w = words(clock);
+        // A process up for decades is still below this.
+        constexpr double kMaxClock = 1e9;
+        if (w.size() != 2 || !eng::readNumber(w[0], 0, kMaxClock, r.now) || !eng::readNumber(w[1], 0, kMaxClock, r.realNow))
+            return fail("clock", "needs two times in seconds (0 to 1e9)");
+        r.clockGiven = true;
+    }
+    r.state = s.get("state");
+    PlayerDatabase probe;
+    if (!applyRecordJson(r.state, probe)) return fail("state", "is not a record of this version (a field is missing, "
+                                                              "of the wrong kind or out of range)");
+    out = std::move(r);
+    return true;
+}
+
 // ------------------------------------------------------------ kept recordings
 
 namespace {
@@ -227,14 +347,28 @@ struct Shelved {
     int score;
 };
 
-// "run-YYYYMMDD-HHMMSS-NNN-sSCORE.txt": names sort by time.
-bool readName(const std::string& name, Shelved& out) {
-    int score = 0;
-    char tail[8] = {};
-    unsigned date = 0, time = 0, seq = 0;
-    if (std::sscanf(name.c_str(), "run-%8u-%6u-%3u-s%d.%3s", &date, &time, &seq, &score, tail) != 5) return false;
-    if (std::string(tail) != "txt" || name.size() < 24) return false;
-    out = {name, score};
+// "run-YYYYMMDD-HHMMSS-NNN-sSCORE.txt", exactly as `store` writes it (the
+// score without leading zeros): names sort by time. Anything else in the
+// folder, "…-s1.txt.bak" or "…-s1.txt~" among them, is the player's own.
+bool readName(const std::string& name, Shelved& out, unsigned* seq = nullptr) {
+    std::string_view n = name;
+    auto digits = [&](size_t at, size_t count) {
+        if (n.size() < at + count) return false;
+        for (size_t i = at; i < at + count; ++i)
+            if (n[i] < '0' || n[i] > '9') return false;
+        return true;
+    };
+    if (n.size() < 29 || n.substr(0, 4) != "run-" || !digits(4, 8) || n[12] != '-' || !digits(13, 6) ||
+        n[19] != '-' || !digits(20, 3) || n.substr(23, 2) != "-s" || n.substr(n.size() - 4) != ".txt")
+        return false;
+    std::string_view score = n.substr(25, n.size() - 29);
+    if (score.empty() || score.size() > 10 || !digits(25, score.size()) || (score.size() > 1 && score[0] == '0'))
+        return false;
+    long long value = 0;  // ten digits at most: no overflow
+    for (char c : score) value = value * 10 + (c - '0');
+    if (value > std::numeric_limits<int>::max()) return false;
+    out = {name, int(value)};
+    if (seq) *seq = unsigned((n[20] - '0') * 100 + (n[21] - '0') * 10 + (n[22] - '0'));
     return true;
 }
 
@@ -262,10 +396,14 @@ std::string ReplayShelf::store(const std::string& dataDir, const std::string& te
     std::vector<std::string> before = list(dataDir);
     // Several runs within a second keep their order by a sequence number.
     unsigned seq = 0;
-    for (const std::string& n : before)
-        if (n.compare(4, 15, stamp) == 0) seq = std::max(seq, unsigned(std::stoul(n.substr(20, 3))) + 1);
+    for (const std::string& n : before) {
+        Shelved s;
+        unsigned at = 0;
+        if (readName(n, s, &at) && n.compare(4, 15, stamp) == 0) seq = std::max(seq, at + 1);
+    }
+    if (seq > 999) return {};  // a thousand in one second: never over one kept
     char name[64];
-    std::snprintf(name, sizeof name, "run-%s-%03u-s%d.txt", stamp, std::min(seq, 999u), std::max(score, 0));
+    std::snprintf(name, sizeof name, "run-%s-%03u-s%d.txt", stamp, seq, std::max(score, 0));
     fs::path path = dir / name;
     if (!eng::Storage::writeText(path.string(), text)) return {};
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/platform/InputScript.h"
 
 namespace talvo {
 
@@ -48,6 +49,21 @@ bool applyRecordJson(const std::string& text, PlayerDatabase& db);
 // The record plus what is out of every pool and the skill cooldowns left,
 // pretty-printed, for checking a run from outside.
 std::string stateJson(const eng::World& w, const std::string& extraJson = {});
+
+// What a recording's header says its run starts from, each value read
+// strictly (a recording is a file from anywhere).
+struct RecordingStart {
+    static constexpr uint64_t kMaxScreen = 16384;  // as --window
+    uint64_t seed = 0;
+    int startStage = 1;       // 1-based
+    int screenW = 0, screenH = 0;  // 0: not given
+    bool clockGiven = false;
+    double now = 0, realNow = 0;
+    std::string state;        // the record, as applyRecordJson takes it
+};
+// False with "line N: NAME what" in `error` for the first header that is
+// missing, malformed or out of range.
+bool readRecordingStart(const eng::InputScript& s, int plannedStages, RecordingStart& out, std::string& error);
 
 // The recordings of finished runs under `<data folder>/replays/`: the last
 // `kKeep` and the best-scoring one stay, older ones go.

@@ -1,10 +1,15 @@
 #include "game/bot/RunSession.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/core/Chars.h"
 #include "engine/platform/AppOptions.h"
@@ -28,16 +33,49 @@ int refuse(const std::string& msg) {
 }
 
 bool readScript(const std::string& path, eng::InputScript& out, std::string& error) {
-    auto text = eng::Storage::readText(path);
-    if (!text) {
-        error = "cannot read " + path;
-        return false;
+    // Capped before anything is read: a huge file costs no memory.
+    eng::Storage::ReadResult file = eng::Storage::readFile(path, eng::InputScript::kMaxBytes);
+    switch (file.status) {
+        case eng::Storage::ReadStatus::Ok: break;
+        case eng::Storage::ReadStatus::TooLarge:
+            error = path + " is larger than " + std::to_string(eng::InputScript::kMaxBytes >> 20) +
+                    " MB: not a script or recording";
+            return false;
+        case eng::Storage::ReadStatus::Missing: error = "cannot read " + path + ": no such file"; return false;
+        default:
+            error = "cannot read " + path + (file.error ? std::string(": ") + std::strerror(file.error) : std::string());
+            return false;
     }
-    if (!eng::InputScript::parse(*text, out, error)) {
+    if (!eng::InputScript::parse(file.text, out, error)) {
         error = path + ": " + error;
         return false;
     }
     return true;
+}
+
+constexpr const char* kScratchPrefix = "talvo-replay-";
+
+// A replay's scratch folder is "talvo-replay-PID-XXXXXX" in the temporary
+// folder. One whose process is gone (it crashed, or a second signal ended it
+// at once) is removed by the next replay; only our own folders, by that
+// exact name, and never through a link.
+void sweepScratch(const std::filesystem::path& base) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(base, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(kScratchPrefix, 0) != 0) continue;
+        std::string_view rest = std::string_view(name).substr(std::strlen(kScratchPrefix));
+        size_t dash = rest.find('-');
+        uint64_t pid = 0;
+        if (dash == std::string_view::npos || rest.size() - dash - 1 != 6 ||
+            !eng::parseWholeNumber(rest.substr(0, dash), 1, INT32_MAX, pid))
+            continue;
+        struct stat st{};
+        if (::lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to ask
+        fs::remove_all(e.path(), ec);
+    }
 }
 
 }  // namespace
@@ -57,7 +95,20 @@ int RunSession::configure(eng::AppOptions& o, std::shared_ptr<Bot> bot) {
     dumpState_ = o.dumpState;
     std::string error;
     if (!o.replay.empty()) {
-        if (bot_) return refuse("--replay plays the recorded input; it takes no --bot");
+        // A replay is the recorded run as it was: what would change it is
+        // refused rather than silently dropped.
+        std::string ignored;
+        auto given = [&](bool set, const char* flag) {
+            if (set) ignored += std::string(ignored.empty() ? "" : ", ") + flag;
+        };
+        given(bot_ != nullptr, "--bot");
+        given(!o.input.empty(), "--input");
+        given(o.seedSet, "--seed");
+        given(o.frames >= 0, "--frames");
+        given(o.seconds >= 0, "--seconds");
+        given(o.startStage > 0, "--start-stage");
+        given(!o.scene.empty() && o.startStage == 0, "--scene");
+        if (!ignored.empty()) return refuse("--replay plays the recording as it was recorded; it takes no " + ignored);
         eng::InputScript s;
         if (!readScript(o.replay, s, error)) return refuse(error);
         if (s.get("version") != version())
@@ -65,23 +116,27 @@ int RunSession::configure(eng::AppOptions& o, std::shared_ptr<Bot> bot) {
                           "; this is version " + version() + ": it cannot be replayed");
         if (s.frames < 0 || s.get("seed").empty() || s.get("state").empty())
             return refuse(o.replay + " is an input script, not a recording (it needs seed, state and end)");
-        int stage = std::atoi(s.get("start-stage").c_str());
-        if (stage < 0 || stage > StageManager::PlannedStages()) return refuse(o.replay + ": start-stage out of range");
-        StageManager::FirstStage = stage > 0 ? stage - 1 : 0;
+        RecordingStart start;
+        if (!readRecordingStart(s, StageManager::PlannedStages(), start, error)) return refuse(o.replay + ": " + error);
+        StageManager::FirstStage = start.startStage - 1;
         o.scene = "Stage";
         o.seconds = -1;
         o.frames = s.frames + 1;  // the replay ends itself after its last frame
-        // The replay never reads or writes the player's own save file.
-        if (o.dataDir.empty()) {
-            std::error_code ec;
-            auto base = std::filesystem::temp_directory_path(ec);
-            char tmpl[512];
-            std::snprintf(tmpl, sizeof tmpl, "%s/talvo-replay-XXXXXX", base.string().c_str());
-            if (!mkdtemp(tmpl)) return refuse("no scratch folder for the replay");
-            scratchDir_ = tmpl;
-            o.dataDir = scratchDir_;
-        }
+        // The replay never reads or writes a save: it runs on a scratch
+        // folder of its own, whatever folder it was given.
+        if (!o.dataDir.empty())
+            std::fprintf(stderr, "talvo: a replay runs on a scratch folder; %s is not read or written\n",
+                         o.dataDir.c_str());
+        std::error_code ec;
+        auto base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        sweepScratch(base);
+        std::string tmpl = (base / (kScratchPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+        if (!mkdtemp(tmpl.data())) return refuse("no scratch folder for the replay in " + base.string());
+        scratchDir_ = tmpl;
+        o.dataDir = scratchDir_;
         recording = false;
+        start_ = std::move(start);
         replay_ = std::move(s);
     }
     if (!o.input.empty()) {
@@ -108,17 +163,15 @@ void RunSession::stageBuilding(eng::World& w) {
     if (!db) return;
     ++runs_;
     if (replay_) {
-        const eng::InputScript& s = *replay_;
-        applyRecordJson(s.get("state"), *db);
-        eng::Random::seed(std::strtoull(s.get("seed").c_str(), nullptr, 10));
-        double now = 0, real = 0;
-        if (std::sscanf(s.get("clock").c_str(), "%lf %lf", &now, &real) == 2) w.restoreClock(now, real);
-        int sw = 0, sh = 0;
-        if (headless_ && std::sscanf(s.get("screen").c_str(), "%d %d", &sw, &sh) == 2 && sw > 0 && sh > 0) {
-            eng::Screen::width = sw;
-            eng::Screen::height = sh;
+        // Checked when the recording was read.
+        applyRecordJson(start_.state, *db);
+        eng::Random::seed(start_.seed);
+        if (start_.clockGiven) w.restoreClock(start_.now, start_.realNow);
+        if (headless_ && start_.screenW > 0) {
+            eng::Screen::width = start_.screenW;
+            eng::Screen::height = start_.screenH;
         }
-        player_ = std::make_unique<eng::InputPlayer>(s, true);
+        player_ = std::make_unique<eng::InputPlayer>(*replay_, true);
         replay_.reset();  // one run
     } else if (recording) {
         // The first run of the process keeps the process's seed; later runs
@@ -133,6 +186,7 @@ void RunSession::stageBuilding(eng::World& w) {
         header_.set("start-stage", std::to_string(StageManager::FirstStage + 1));
         header_.set("state", recordJson(*db));
         recorder_ = std::make_unique<eng::InputRecorder>(w);
+        steady_ = eng::SteadyStep();
     }
     if (script_) {
         player_ = std::make_unique<eng::InputPlayer>(*script_, false);
@@ -149,6 +203,8 @@ void RunSession::beforeFrame(eng::World& w) {
 
 double RunSession::frameStep(eng::World& w, double step) {
     if (!inRun_) return step;
+    // A recorded run takes steady steps, so its recording stays small.
+    if (recorder_) step = steady_.next(step, w.timeScale == 0, w.maxDelta);
     if (player_) {
         bool exclusive = recorder_ == nullptr && !recording;
         step = player_->apply(w, step);
@@ -177,7 +233,7 @@ void RunSession::finish(eng::World& w) {
         eng::InputScript s = std::move(recorder_->script);
         recorder_.reset();
         header_.set("result", lastSummary);
-        s.header = header_.header;
+        for (auto& [name, value] : header_.headers()) s.set(name, value);
         lastRecording = s.text();
         auto* db = w.find<PlayerDatabase>();
         if (keepRecordings) {

@@ -59,8 +59,10 @@ private:
     int runs_ = 0;
     RunStats stats_;
     std::unique_ptr<eng::InputRecorder> recorder_;
+    eng::SteadyStep steady_;
     eng::InputScript header_;
     std::optional<eng::InputScript> replay_;
+    RecordingStart start_;
     std::optional<eng::InputScript> script_;
     std::unique_ptr<eng::InputPlayer> player_;
     std::string dumpState_, dumpText_;

@@ -1,5 +1,7 @@
 #include "game/hud/Fps.h"
 
+#include <cstdint>
+
 namespace talvo {
 
 void Fps::onCreate() {
@@ -11,7 +13,8 @@ void Fps::onCreate() {
 
 void Fps::Layout() {
     // 4 % of the screen height, in whole pixels: the strip and the font.
-    int h = eng::Screen::height * 4 / 100;
+    // In 64 bits: a screen of any height (a recording may name one) fits.
+    int h = int(int64_t(eng::Screen::height) * 4 / 100);
     rect = {0, 0, float(eng::Screen::width), float(h)};
     style.fontSize = h;
     laidOutFor_ = {eng::Screen::width, eng::Screen::height};

@@ -130,6 +130,8 @@ TEST(AppFlags, ABadFlagGivesStatusTwo) {
         {"--seconds", "0x10"}, {"--frames", "0x10"}, {"--frames", "1e3"},   {"--frames", "99999999999999999999"},
         {"--window", "1280x720junk"}, {"--window", "1280x"}, {"--window", "x720"}, {"--window", "1280x720x1"},
         {"--window", " 1280x720"},    {"--window", "99999999999x720"},
+        // Past the longest run a recording may hold.
+        {"--frames", "600000001"},    {"--frames", "1000000000000"},
         // Nothing is drawn in a headless run, so there is no frame to write.
         {"--headless", "--screenshot", "a.png"},
     };

@@ -62,6 +62,27 @@ TEST(InputScriptText, ABadLineIsNamed) {
         {"5 end\n6 back\n", "line 2: nothing may follow"},
         {"step 0\n", "step needs"},
         {"5\n", "needs an event"},
+        // Numbers that are not finite or out of range, which once made the
+        // hero's position NaN.
+        {"11 move 0 inf 290\n", "line 1: move needs"},
+        {"11 down 0 nan 290\n", "line 1: down needs"},
+        {"3 back\n11 up 0 5 1e300\n", "line 2: up needs"},
+        {"11 down 0 -1e7 5\n", "line 1: down needs"},
+        {"11 tap 99999999999 5 5\n", "line 1: tap needs"},
+        {"5 axis nan 0\n", "line 1: axis needs"},
+        {"5 axis 0 -inf\n", "line 1: axis needs"},
+        {"5 dt inf\n", "line 1: dt needs"},
+        {"5 dt nan\n", "line 1: dt needs"},
+        {"step nan\n", "line 1: step needs"},
+        // Frames past what --frames takes (and whose next frame overflowed).
+        {"9223372036854775807 tap 0 10 10\n", "line 1: a frame number is a whole number from 0 to"},
+        {"9223372036854775807 end\n", "line 1: a frame number"},
+        {"1000000000000 end\n", "line 1: a frame number"},
+        {"99999999999999999999 back\n", "line 1: a frame number"},
+        {"12x back\n", "line 1: a frame number"},
+        // Not text at all.
+        {std::string("version 1\n\0\0\0\n", 14), "line 2: not text"},
+        {"5 back\x1b[0m\n", "line 1: not text"},
     };
     for (auto& [text, says] : bad) {
         InputScript s;
@@ -69,6 +90,36 @@ TEST(InputScriptText, ABadLineIsNamed) {
         EXPECT_FALSE(InputScript::parse(text, s, error)) << text;
         EXPECT_NE(error.find(says), std::string::npos) << text << " -> " << error;
     }
+}
+
+TEST(InputScriptText, TheLastFrameAndTheWidestPointerStillRead) {
+    const std::string last = std::to_string(InputScript::kMaxFrames);
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse("0 down 0 -1000000 1000000\n" + last + " end\n", s, error)) << error;
+    EXPECT_EQ(s.frames, InputScript::kMaxFrames);
+    EXPECT_EQ(s.events[0].x, -1e6);
+}
+
+// Headers: the last of a repeated name wins, each knows its line, and the
+// file order is kept for writing.
+TEST(InputScriptText, HeadersAreLookedUpByNameWithTheirLines) {
+    std::string text = "# many headers\n";
+    for (int i = 0; i < 2000; ++i) text += "h" + std::to_string(i) + " value " + std::to_string(i) + "\n";
+    text += "h7 again\n5 back\n";
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse(text, s, error)) << error;
+    EXPECT_EQ(s.get("h1999"), "value 1999");
+    EXPECT_EQ(s.lineOf("h1999"), 2001);
+    EXPECT_EQ(s.get("h7"), "again");
+    EXPECT_EQ(s.lineOf("h7"), 2002);
+    EXPECT_EQ(s.get("nope"), "");
+    EXPECT_EQ(s.lineOf("nope"), 0);
+    ASSERT_EQ(s.headers().size(), 2000u);
+    EXPECT_EQ(s.headers()[7], (std::pair<std::string, std::string>{"h7", "again"}));
+    s.set("h0", "x");
+    EXPECT_EQ(s.text().rfind("h0 x\nh1 value 1\n", 0), 0u);
 }
 
 namespace {
@@ -165,4 +216,77 @@ TEST(InputRecording, PlaysBackFrameForFrameAtAnotherScreenSize) {
         }
         EXPECT_EQ(gSeen[i], want) << "frame " << i;
     }
+}
+
+// A window run's frame times: 60 Hz with jitter, a dropped frame, a long
+// stretch paused (minimised, at another rate) and play again. The frames
+// take steady steps, so the recording holds a handful of `dt` lines and none
+// while paused, the game clock keeps within about three steps of the real one
+// while the world moves, and a replay takes the very same steps.
+TEST(InputRecording, AWindowRunRecordsFewStepsAndReplaysThemExactly) {
+    registerProbe();
+    Random::seed(11);
+    const double period = 1.0 / 60;
+    std::vector<double> measured;
+    std::vector<bool> still;
+    double t = 0, lastShown = 0;
+    auto frame = [&](double at, bool paused) {
+        measured.push_back(at - lastShown);
+        still.push_back(paused);
+        lastShown = at;
+    };
+    for (int i = 1; i <= 600; ++i) {
+        if (i == 300) t += period;  // a dropped frame
+        t += period;
+        frame(t + Random::range(-0.0015f, 0.0015f), false);
+    }
+    for (int i = 0; i < 3600; ++i) {
+        t += Random::range(0.02f, 0.05f);
+        frame(t, true);
+    }
+    for (int i = 0; i < 600; ++i) {
+        t += period;
+        frame(t + Random::range(-0.0015f, 0.0015f), false);
+    }
+
+    std::vector<double> taken;
+    InputScript script;
+    {
+        World w;
+        w.loadSceneNow("InputScriptTest");
+        InputRecorder rec(w);
+        SteadyStep steady;
+        double real = 0, game = 0;
+        for (size_t f = 0; f < measured.size(); ++f) {
+            w.timeScale = still[f] ? 0.f : 1.f;
+            double step = steady.next(measured[f], still[f], w.maxDelta);
+            taken.push_back(step);
+            rec.capture(w, step);
+            w.frame(step);
+            if (still[f]) {
+                real = game;  // paused time is no game time
+                continue;
+            }
+            real += measured[f];
+            game += step;
+            ASSERT_NEAR(game, real, period * 3.03) << "frame " << f;
+        }
+        script = rec.script;
+    }
+    size_t dts = 0, dtsPaused = 0;
+    for (const ScriptEvent& e : script.events)
+        if (e.kind == ScriptEvent::Step) {
+            ++dts;
+            if (still[size_t(e.frame)]) ++dtsPaused;
+        }
+    EXPECT_LT(dts, 30u) << "one a frame would be " << measured.size();
+    EXPECT_EQ(dtsPaused, 0u);
+
+    std::string error;
+    InputScript read;
+    ASSERT_TRUE(InputScript::parse(script.text(), read, error)) << error;
+    World w;
+    w.loadSceneNow("InputScriptTest");
+    InputPlayer player(read, true);
+    for (size_t f = 0; f < taken.size(); ++f) ASSERT_EQ(player.apply(w, 1.0), taken[f]) << "frame " << f;
 }

@@ -2,6 +2,9 @@
 // deactivating or destroying, bodies, rotated and scaled shapes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Probes.h"
 
 using namespace eng;
@@ -373,6 +376,38 @@ TEST(TriggerContacts, ManyMovingCollidersMatchAnAllPairsCheck) {
             if (frame == 0) {
                 EXPECT_GT(expected, 0u) << L.name;
             }
+        }
+    }
+}
+
+// A shape sent to no real place (a NaN or infinite position, as a bad
+// number in a script once made of the hero) or very far away: the step
+// neither reads outside its grid nor loses the ordinary contacts; a shape at
+// no place meets nothing, and its contact ends.
+TEST(TriggerContacts, ShapesAtNaNInfinityOrVeryFarAwayLeaveTheRestAlone) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Vec2 places[] = {{nan, 0}, {0, nan}, {nan, nan}, {inf, 0}, {-inf, inf}, {1e30f, -1e30f}, {3e38f, 3e38f}};
+    for (Vec2 at : places) {
+        for (bool asBox : {false, true}) {
+            Harness h;
+            auto& a = circle(h, "A", {0, 0}, 1);
+            auto& b = box(h, "B", {1, 0}, {1, 1});
+            std::vector<Object*> crowd;
+            for (int i = 0; i < 40; ++i) crowd.push_back(&circle(h, "C", {float(i % 8) * 3 + 10, float(i / 8) * 3}, 0.5f));
+            auto& odd = asBox ? box(h, "Odd", {0.5f, 0}, {1, 1}) : circle(h, "Odd", {0.5f, 0}, 1);
+            h.step();
+            EXPECT_EQ(eventsOf(odd), (Events{"enter:A", "enter:B"}));
+            eventsOf(a);
+            odd.transform.localPosition = at;
+            h.step();
+            const bool nowhere = !std::isfinite(at.x) || !std::isfinite(at.y);
+            EXPECT_EQ(eventsOf(odd), (Events{"exit:A", "exit:B"})) << at.x << "," << at.y;
+            EXPECT_EQ(eventsOf(a), (Events{"stay:B", "exit:Odd"}));
+            // Two far shapes in one place still meet each other.
+            auto& twin = asBox ? box(h, "Twin", at, {1, 1}) : circle(h, "Twin", at, 1);
+            h.step();
+            EXPECT_EQ(eventsOf(twin), nowhere ? Events{} : Events{"enter:Odd"}) << at.x << "," << at.y;
+            EXPECT_EQ(eventsOf(a), (Events{"stay:B"}));
         }
     }
 }

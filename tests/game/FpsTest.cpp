@@ -68,7 +68,9 @@ TEST_F(FpsTest, PausedGameStillShowsItsRealRate) {
 }
 
 TEST(FpsStrip, IsFourPercentOfTheScreenHeightInWholePixels) {
-    for (auto [height, strip] : {std::pair{1080, 43}, {720, 28}, {2160, 86}, {20, 0}}) {
+    // The largest height a recording may not name but a backend could
+    // report: the product stays in range.
+    for (auto [height, strip] : {std::pair{1080, 43}, {720, 28}, {2160, 86}, {20, 0}, {2147483647, 85899345}}) {
         eng::Harness h;
         eng::Screen::height = height;
         auto& f = h.world.create("Fps").add<Fps>();
