@@ -214,8 +214,12 @@ void registerEnemyTemplates() {
     // Grey-green dot: the fodder of the first stages.
     reg({"Minion", "Minion", 100, 1.2f, false, {Shape::Circle, {0.7f, 0.7f}, 0x8FBF6F, 0.35f}},
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 2.4f); });
-    // Orange block: slow and heavy, soaks a few hits.
-    reg({"Morvik", "Morvik", 250, 0.9f, false, {Shape::RoundRect, {0.85f, 0.85f}, 0xF08A24, 0.42f}},
+    // Orange block: slow and heavy, soaks a few hits. It comes every wave of
+    // the second stage, a new player's first crowd, so three normal attacks
+    // (150) rather than five: at 250 a novice's misses let the blocks pile
+    // up and they killed a quarter of the novice runs there. It only comes
+    // in stages 1 to 3 (kind 1 is in no later stage's schedule).
+    reg({"Morvik", "Morvik", 150, 0.9f, false, {Shape::RoundRect, {0.85f, 0.85f}, 0xF08A24, 0.42f}},
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 1.4f); });
     // Violet diamond that fades in and out; a short proximity sensor
     // reveals it when the hero is close.
@@ -270,8 +274,11 @@ void registerEnemyTemplates() {
     // (the block, the ring-shooter) are long. Each boss is twice its kind's
     // size.
 
-    // Stage 0: a big minion that only chases.
-    reg({"BossMinion", "BossMinion", 1500, 1.0f, true,
+    // Stage 0: a big minion that only chases: a new player's first boss,
+    // met to learn that bosses come, not to end the run. At 1,500 hit points
+    // and 1 u/s it killed a third of the novice runs; at 900 and 0.85 u/s
+    // (under half the hero's walk) it ends almost none.
+    reg({"BossMinion", "BossMinion", 900, 0.85f, true,
          {Shape::Circle, {0.7f, 0.7f}, 0x6FAF4F, 0.35f, 2, 0xE8F070, Shape::Circle}},
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 1.6f); });
     // Stage 1: the heavy block that lunges, then braces. The first boss
@@ -289,8 +296,12 @@ void registerEnemyTemplates() {
     // 2,500 a few in a hundred. With the lunges first in each cycle, a 2 u/s
     // lunge (3.25 in all) tripled the bot's deaths to this boss (600 seeds,
     // nothing bought: 49 against 15 when the lunges came second); at 1.5 u/s
-    // they are back at 15.
-    reg({"BossMorvik", "BossMorvik", 2500, 1.25f, true,
+    // they are back at 15. The novice profile (late to dodge, no escape
+    // blink) is another matter: once the second stage's crowd no longer
+    // ended its runs, this boss ended half of them at 1,500 hit points and
+    // more. At 1,200 it ends about a fifth: the wall a new player meets, no
+    // longer the end of nearly every first run.
+    reg({"BossMorvik", "BossMorvik", 1200, 1.25f, true,
          {Shape::RoundRect, {0.85f, 0.85f}, 0xE07A20, 0.42f, 2, 0xFF4D4D, Shape::Triangle}},
         [](eng::World&, eng::Object& root) {
             auto& a = animatorOf(root);
