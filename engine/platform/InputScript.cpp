@@ -1,13 +1,13 @@
 #include "engine/platform/InputScript.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/core/Chars.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 
@@ -21,12 +21,12 @@ static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == size_t(Key::Count));
 // Shortest text that reads back to the same float.
 std::string num(float v) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = eng::toChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 std::string num(double v) {
     char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = eng::toChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
@@ -47,7 +47,7 @@ std::vector<std::string_view> words(std::string_view line) {
 // digits (a sign allowed) or the number is outside [lo, hi].
 bool readWhole(std::string_view w, long long lo, long long hi, long long& out) {
     long long v = 0;
-    auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+    auto r = eng::fromChars(w.data(), w.data() + w.size(), v);
     if (r.ec != std::errc() || r.ptr != w.data() + w.size() || v < lo || v > hi) return false;
     out = v;
     return true;
@@ -70,7 +70,7 @@ bool plainText(std::string_view line) {
 
 bool readNumber(std::string_view w, double lo, double hi, double& out) {
     double v = 0;
-    auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+    auto r = eng::fromChars(w.data(), w.data() + w.size(), v);
     if (r.ec != std::errc() || r.ptr != w.data() + w.size() || !std::isfinite(v) || v < lo || v > hi) return false;
     out = v;
     return true;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 namespace eng {
 namespace {
@@ -223,8 +224,10 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
     Calls& sys = calls();
     fs::path target(path);
     // A name of our own: another process writing the same file (or a
-    // leftover of a killed one) never shares or truncates it.
+    // leftover of a killed one) never shares or truncates it. The random
+    // part is for systems where every process has the same id (the web).
     static std::atomic<unsigned> serial{0};
+    static const std::string own = std::to_string(::getpid()) + "." + std::to_string(std::random_device{}() & 0xffffff);
     // The file being replaced keeps its permissions (a save kept private
     // stays private).
     struct stat old{};
@@ -232,7 +235,7 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
     std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+        tmp = path + ".tmp." + own + "." + std::to_string(serial++);
         do fd = sys.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno != EEXIST) return false;
@@ -328,10 +331,24 @@ Storage::Calls& Storage::calls() {
 }
 void Storage::resetCalls() { calls() = realCalls(); }
 
+namespace {
+DataDirLock::PlatformLock& platformLock() {
+    static DataDirLock::PlatformLock p;
+    return p;
+}
+}  // namespace
+
+void DataDirLock::setPlatformLock(PlatformLock lock) { platformLock() = lock; }
+
 DataDirLock::DataDirLock(const std::string& dir) {
     dir_ = dir;
     Storage::createDirectory(dir);
     path_ = dir + "/talvo.lock";
+    if (platformLock().acquire) {
+        state_ = platformLock().acquire(dir);
+        release_ = state_ == State::Held ? platformLock().release : nullptr;
+        return;
+    }
     // Never through a link: O_CREAT would make a file wherever it points.
     do fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
     while (fd_ < 0 && errno == EINTR);
@@ -381,6 +398,7 @@ std::string DataDirLock::refusal() const {
 
 DataDirLock::~DataDirLock() {
     if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+    if (release_) release_(dir_);
 }
 
 }  // namespace eng

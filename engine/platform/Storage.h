@@ -94,7 +94,9 @@ struct Storage {
 // One running game per data folder: an advisory lock (flock) on a lock file
 // in the folder, held for as long as this object lives. A game that cannot
 // take it does not start: a second writer on the same save would overwrite
-// the other's progress, and playing on unsaved would lose this one's.
+// the other's progress, and playing on unsaved would lose this one's. Where
+// flock keeps nothing apart (in a browser every page has its own copy of the
+// files and flock always succeeds), the backend sets a platform lock instead.
 class DataDirLock {
 public:
     enum class State {
@@ -103,6 +105,11 @@ public:
         Unavailable,  // no lock file could be made or locked (`error`)
     };
     static constexpr int kNotAFile = -1;  // `error`: a FIFO or device is there
+    struct PlatformLock {
+        State (*acquire)(const std::string& dir) = nullptr;  // nullptr: flock
+        void (*release)(const std::string& dir) = nullptr;   // for a lock acquire held
+    };
+    static void setPlatformLock(PlatformLock lock);
     explicit DataDirLock(const std::string& dir);
     ~DataDirLock();
     DataDirLock(const DataDirLock&) = delete;
@@ -120,6 +127,7 @@ public:
 private:
     int fd_ = -1;
     int error_ = 0;
+    void (*release_)(const std::string& dir) = nullptr;
     State state_ = State::Unavailable;
     std::string path_;
     std::string dir_;

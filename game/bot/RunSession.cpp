@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 
+#include "engine/core/Chars.h"
 #include "engine/platform/AppOptions.h"
 #include "game/bot/Bot.h"
 #include "game/stage/StageManager.h"
@@ -23,7 +23,7 @@ namespace {
 
 std::string exact(double v) {
     char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = eng::toChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 

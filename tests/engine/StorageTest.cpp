@@ -2,6 +2,7 @@
 // folder is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,9 +11,12 @@
 #include <atomic>
 #include <optional>
 #include <pwd.h>
+#include <vector>
 
 #include "engine/platform/Storage.h"
 #include "engine/StorageFaults.h"
+#include "ProcessTag.h"
+#include "WebBuild.h"
 
 using namespace eng;
 using eng::testing::StorageFaults;
@@ -23,7 +27,7 @@ namespace {
 struct TempDir {
     fs::path path;
     TempDir() {
-        path = fs::temp_directory_path() / ("talvo-storage-" + std::to_string(::getpid()) + "-" +
+        path = fs::temp_directory_path() / ("talvo-storage-" + testtools::processTag() + "-" +
                                             std::to_string(std::rand()));
         fs::create_directories(path);
     }
@@ -73,6 +77,7 @@ TEST(StorageFiles, WriteReplacesTheWholeFileAndReadGivesItBack) {
 }
 
 TEST(StorageFiles, AReplacedFileKeepsItsPermissions) {
+    SKIP_IN_WEB_BUILD("umask");
     TempDir d;
     std::string f = d.file("save.txt");
     for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444), mode_t(0666)}) {
@@ -151,8 +156,11 @@ TEST(StorageFiles, ReadTellsMissingFailedAndTooLargeApart) {
     EXPECT_EQ(Storage::readFile(d.file("plain/save.txt"), 100).status, Storage::ReadStatus::Missing)
         << "a file where a folder should be";
     EXPECT_EQ(Storage::readFile(d.path.string(), 100).status, Storage::ReadStatus::Failed) << "a folder";
-    ASSERT_EQ(::mkfifo(d.file("pipe").c_str(), 0644), 0);
-    EXPECT_EQ(Storage::readFile(d.file("pipe"), 100).status, Storage::ReadStatus::Failed) << "a pipe, without waiting";
+    if (!kWebBuild) {
+        ASSERT_EQ(::mkfifo(d.file("pipe").c_str(), 0644), 0);
+        EXPECT_EQ(Storage::readFile(d.file("pipe"), 100).status, Storage::ReadStatus::Failed)
+            << "a pipe, without waiting";
+    }
 
     ASSERT_TRUE(Storage::writeText(f, std::string(100, 'a')));
     EXPECT_EQ(Storage::readFile(f, 100).status, Storage::ReadStatus::Ok);
@@ -185,6 +193,7 @@ TEST(StorageFiles, ReadTellsMissingFailedAndTooLargeApart) {
 }
 
 TEST(StorageFiles, WritersOfOneFileNeverSeeEachOthersHalfFiles) {
+    SKIP_IN_WEB_BUILD("threads");
     TempDir d;
     std::string f = d.file("save.txt");
     const std::string a(3000, 'a'), b(5000, 'b');
@@ -207,19 +216,26 @@ TEST(StorageFiles, WritersOfOneFileNeverSeeEachOthersHalfFiles) {
     EXPECT_EQ(failures, 0);
 }
 
-TEST(StorageLock, OneHolderPerDataFolder) {
-    TempDir d;
-    std::string dir = d.file("data");
+// One holder at a time: a second copy is Busy while the first lives, and the
+// folder is free again once it is gone.
+static void expectOneHolderAtATime(const std::string& dir) {
     {
         DataDirLock first(dir);
         EXPECT_EQ(first.state(), DataDirLock::State::Held);
-        DataDirLock second(dir);
-        EXPECT_EQ(second.state(), DataDirLock::State::Busy);
-        DataDirLock elsewhere(d.file("other"));
-        EXPECT_EQ(elsewhere.state(), DataDirLock::State::Held);
+        EXPECT_EQ(DataDirLock(dir).state(), DataDirLock::State::Busy);
     }
-    DataDirLock again(dir);
-    EXPECT_EQ(again.state(), DataDirLock::State::Held) << "released with its holder";
+    EXPECT_EQ(DataDirLock(dir).state(), DataDirLock::State::Held) << "released with its holder";
+}
+
+TEST(StorageLock, OneHolderPerDataFolder) {
+    SKIP_IN_WEB_BUILD("flock");
+    TempDir d;
+    std::string dir = d.file("data");
+    expectOneHolderAtATime(dir);
+    {
+        DataDirLock first(dir);
+        EXPECT_EQ(DataDirLock(d.file("other")).state(), DataDirLock::State::Held) << "another folder";
+    }
 }
 
 // What stands where the lock file goes, or in the folder's place: none of it
@@ -249,6 +265,7 @@ TEST(StorageLock, NoLockFileNoLock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (kWebBuild && c.error == DataDirLock::kNotAFile) continue;  // its FIFO is a plain file
         DataDirLock lock(c.dir);
         EXPECT_EQ(lock.state(), DataDirLock::State::Unavailable);
         EXPECT_EQ(lock.error(), c.error);
@@ -256,6 +273,30 @@ TEST(StorageLock, NoLockFileNoLock) {
     }
     EXPECT_FALSE(fs::exists(d.file("made-by-the-lock"))) << "no file made where a link points";
     EXPECT_EQ(Storage::readText(d.file("target")), "the player's own file");
+}
+
+// The backend's own lock (the browser's) decides in place of flock, and is
+// given back only by the holder.
+TEST(StorageLock, PlatformLockDecidesAndIsReleasedByItsHolder) {
+    static std::vector<std::string> held, released;
+    held.clear();
+    released.clear();
+    DataDirLock::PlatformLock lock;
+    lock.acquire = [](const std::string& dir) {
+        if (std::find(held.begin(), held.end(), dir) != held.end()) return DataDirLock::State::Busy;
+        held.push_back(dir);
+        return DataDirLock::State::Held;
+    };
+    lock.release = [](const std::string& dir) {
+        released.push_back(dir);
+        held.erase(std::find(held.begin(), held.end(), dir));
+    };
+    DataDirLock::setPlatformLock(lock);
+    TempDir d;
+    std::string dir = d.file("data");
+    expectOneHolderAtATime(dir);
+    EXPECT_EQ(released, (std::vector<std::string>{dir, dir})) << "each holder once; the busy copy never";
+    DataDirLock::setPlatformLock({});
 }
 
 TEST(StorageFiles, CreateDirectoryMakesTheWholePath) {
@@ -299,6 +340,7 @@ TEST(StorageFiles, DataDirOverrideOrder) {
 
 // XDG_DATA_HOME and HOME as a desktop session may set them, or not.
 TEST(StorageFiles, TheDesktopFolderFollowsTheXdgRules) {
+    SKIP_IN_WEB_BUILD("user database");
     auto keep = [](const char* name) {
         const char* v = std::getenv(name);
         return v ? std::optional<std::string>(v) : std::nullopt;

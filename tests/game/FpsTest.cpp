@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/backend/headless/Harness.h"
+#ifdef TALVO_HAVE_SDL
 #include "engine/backend/sdl/SdlRender.h"
+#endif
 #include "game/hud/Fps.h"
 #include "scenes/Game.h"
 #include "AdsFixture.h"
@@ -118,6 +120,7 @@ TEST(FpsInStage, HiddenUntilF1AndF1HidesItAgain) {
     EXPECT_FALSE(labelled());
 }
 
+#ifdef TALVO_HAVE_SDL
 // Drawn by the window backend over the run, at a desktop window's size and
 // at a phone's (its 16:9 view): the whole readout lies inside its strip, off
 // the window's top edge and on the strip's lower part.
@@ -152,3 +155,4 @@ TEST(FpsInStage, TheReadoutLiesWhollyInsideItsStrip) {
     eng::Screen::width = 1920;
     eng::Screen::height = 1080;
 }
+#endif

@@ -12,6 +12,7 @@
 
 #include "game/AppRun.h"
 #include "game/bot/RunRecord.h"
+#include "WebBuild.h"
 
 using namespace talvo::testing;
 namespace fs = std::filesystem;
@@ -26,6 +27,7 @@ std::vector<std::string> recordings(const TempDir& d) { return talvo::ReplayShel
 // boss come, one where the five shuffled kinds do. Each replays headless to
 // the same summary and the same dumped state, and never touches the save.
 TEST(Replay, ARecordedRunReplaysToTheSameEnd) {
+    SKIP_IN_WEB_BUILD("output capture");
     struct Case {
         const char* stage;
         const char* seconds;
@@ -115,6 +117,7 @@ TEST(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
 #endif
 
 TEST(Replay, ARecordingItCannotPlayIsRefused) {
+    SKIP_IN_WEB_BUILD("output capture");
     TempDir d("replay-refused");
     AppResult rec = runApp({"--headless", "--scene", "Stage", "--frames", "30", "--data-dir", d.str()});
     ASSERT_EQ(rec.rc, 0) << rec.err;
@@ -190,6 +193,7 @@ TEST(Replay, ARecordingItCannotPlayIsRefused) {
 // A script or recording is capped in size before it is read, and a file of
 // NULs is no script.
 TEST(InputScriptRun, AHugeOrBinaryFileIsRefusedUnread) {
+    SKIP_IN_WEB_BUILD("output capture");
     TempDir d("input-huge");
     {
         std::ofstream big(d / "big.txt", std::ios::binary);
@@ -213,6 +217,7 @@ TEST(InputScriptRun, AHugeOrBinaryFileIsRefusedUnread) {
 // the folders of replays whose process is gone (a crash, a second signal);
 // a live one's, someone else's name and a link stay.
 TEST(Replay, ScratchFoldersOfDeadReplaysAreCleared) {
+    SKIP_IN_WEB_BUILD("output capture");
     TempDir d("replay-scratch");
     AppResult rec = runApp({"--headless", "--scene", "Stage", "--frames", "20", "--data-dir", d / "data"});
     ASSERT_EQ(rec.rc, 0) << rec.err;

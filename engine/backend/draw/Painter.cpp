@@ -514,7 +514,9 @@ const TextPainter::Layout& TextPainter::layout(const LayoutView& key) {
     L.used = frame_;
     FontFace* f = face(px, bold);
     auto keep = [&] {
-        LayoutKey k{std::string(text), rich, rgba, px, bold, wrapWidth};
+        // Bound again from `key`: clang before 16 cannot capture the names above.
+        const auto& [kText, kRich, kRgba, kPx, kBold, kWrap] = key;
+        LayoutKey k{std::string(kText), kRich, kRgba, kPx, kBold, kWrap};
         return std::cref(layouts_.emplace(std::move(k), std::move(L)).first->second);
     };
     if (!f) return keep();

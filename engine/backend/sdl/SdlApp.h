@@ -29,10 +29,6 @@ ViewRect letterbox(int outW, int outH);
 // output is cleared, which is what its drivers expect at a frame's start.
 void clearAroundView(SDL_Renderer* r, ViewRect view);
 
-// Linux: reachable through the local network when an interface other than
-// loopback is up and has an address.
-Reachability probeNetwork();
-
 // The game's renderer for a window: the accelerated one with vsync, unless
 // it would rasterise on the CPU (no GPU device, or a software GL driver):
 // then, as when nothing else works, the software renderer, whose window
