@@ -5,6 +5,21 @@
 #include "engine/platform/AppOptions.h"
 #include "engine/platform/OverlayAds.h"
 #include "scenes/Game.h"
+#ifdef TALVO_HAVE_WEB
+#include <emscripten.h>
+
+#include "engine/backend/web/WebApp.h"
+#include "game/bot/RunRecord.h"
+
+// The browser tests read the game's state through this: the JSON that
+// --dump-state writes, of the world as it is now.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvo_state() {
+    static std::string json;
+    eng::World* w = eng::web::currentWorld();
+    json = w ? talvo::stateJson(*w) : "null";
+    return json.c_str();
+}
+#endif
 #ifdef TALVO_HAVE_SDL
 #include <SDL_main.h>  // on Android the activity calls main as SDL_main
 
@@ -15,13 +30,20 @@ int main(int argc, char** argv) {
 #ifdef TALVO_HAVE_SDL
     eng::sdl::installLog();
 #endif
-    eng::AppOptions options;
+    // Static: in a browser main returns while the game goes on running,
+    // and the game's hooks keep pointing at these.
+    static eng::AppOptions options;
     int rc = eng::parseOptions(argc, argv, options);
     if (rc == 1) return 0;
     if (rc != 0) return rc;
     talvo::registerGame();
     if (int bad = talvo::configureApp(options)) return bad;
-#ifdef TALVO_HAVE_SDL
+#if defined(TALVO_HAVE_WEB)
+    if (!options.headless) {
+        eng::installDesktopServices();
+        return eng::runWeb(options, talvo::kFirstScene);
+    }
+#elif defined(TALVO_HAVE_SDL)
     if (!options.headless) eng::installDesktopServices();
     if (!options.headless) return eng::runSdl(options, talvo::kFirstScene);
 #else

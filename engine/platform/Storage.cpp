@@ -166,8 +166,23 @@ int syncRetrying(Storage::Calls& sys, int fd) {
 }
 }  // namespace
 
+namespace {
+bool gReadOnly = false;
+void (*gAfterWrite)(const std::string&) = nullptr;
+DataDirLock::State (*gPlatformLock)(const std::string&) = nullptr;
+}  // namespace
+
+void Storage::setReadOnly(bool readOnly) { gReadOnly = readOnly; }
+bool Storage::readOnly() { return gReadOnly; }
+void Storage::setAfterWrite(void (*hook)(const std::string&)) { gAfterWrite = hook; }
+void DataDirLock::setPlatformLock(State (*probe)(const std::string&)) { gPlatformLock = probe; }
+
 bool Storage::writeText(const std::string& path, const std::string& text) {
     namespace fs = std::filesystem;
+    if (gReadOnly) {
+        errno = EROFS;
+        return false;
+    }
     Calls& sys = calls();
     fs::path target(path);
     // A name of our own: another process writing the same file (or a
@@ -197,10 +212,13 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (gAfterWrite) gAfterWrite(path);
     return true;
 }
 
-bool Storage::linkAs(const std::string& path, const std::string& dest) { return ::link(path.c_str(), dest.c_str()) == 0; }
+bool Storage::linkAs(const std::string& path, const std::string& dest) {
+    return !gReadOnly && ::link(path.c_str(), dest.c_str()) == 0;
+}
 
 bool Storage::exists(const std::string& path) {
     std::error_code ec;
@@ -228,6 +246,10 @@ void Storage::resetCalls() { calls() = realCalls(); }
 
 DataDirLock::DataDirLock(const std::string& dir) {
     dir_ = dir;
+    if (gPlatformLock) {
+        state_ = gPlatformLock(dir);
+        return;
+    }
     Storage::createDirectory(dir);
     path_ = dir + "/talvo.lock";
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

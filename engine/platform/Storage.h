@@ -53,6 +53,16 @@ struct Storage {
     static bool exists(const std::string& path);
     static bool createDirectory(const std::string& path);
 
+    // A read-only data folder (a second browser tab on the same save):
+    // writeText and linkAs refuse, so nothing of the other copy's save is
+    // overwritten.
+    static void setReadOnly(bool readOnly);
+    static bool readOnly();
+    // Called after every file writeText replaced, with its path: where the
+    // platform keeps files in memory and persists them later (a browser's
+    // database), this is when it flushes.
+    static void setAfterWrite(void (*hook)(const std::string& path));
+
     // The system calls behind the file routines. Tests swap them to play out
     // faults the real disk will not produce on demand (I/O errors, a full
     // disk, interrupted or short writes); `reset` puts the real ones back.
@@ -79,6 +89,9 @@ public:
         Unavailable,  // no lock file could be made (the game still runs)
     };
     explicit DataDirLock(const std::string& dir);
+    // Where flock guards nothing (every browser tab is one process of its
+    // own that always gets it), the platform answers for the folder.
+    static void setPlatformLock(State (*probe)(const std::string& dir));
     ~DataDirLock();
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;

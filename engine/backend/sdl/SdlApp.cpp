@@ -24,21 +24,6 @@
 namespace eng {
 namespace sdl {
 
-ViewRect letterbox(int outW, int outH) {
-    ViewRect v;
-    if (outW <= 0 || outH <= 0) return v;
-    if (outW * 9 > outH * 16) {
-        v.h = outH;
-        v.w = outH * 16 / 9;
-    } else {
-        v.w = outW;
-        v.h = outW * 9 / 16;
-    }
-    v.x = (outW - v.w) / 2;
-    v.y = (outH - v.h) / 2;
-    return v;
-}
-
 Reachability probeNetwork() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return Reachability::NotReachable;
