@@ -8,6 +8,7 @@
 #ifdef TALVO_HAVE_WEB
 #include <emscripten.h>
 
+#include "engine/Engine.h"
 #include "engine/backend/web/WebApp.h"
 #include "game/bot/RunRecord.h"
 
@@ -18,6 +19,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* talvo_state() {
     eng::World* w = eng::web::currentWorld();
     json = w ? talvo::stateJson(*w) : "null";
     return json.c_str();
+}
+
+// Where a widget is, for the tests' fingers: the centre of its rectangle in
+// the view's pixels (origin bottom left) and whether it is on screen; a path
+// under "Canvas" first, else from the scene's roots. Null when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvo_where(const char* path) {
+    static std::string out;
+    eng::World* w = eng::web::currentWorld();
+    eng::Object* canvas = w ? w->findObject("Canvas") : nullptr;
+    eng::Object* o = canvas ? canvas->child(path) : nullptr;
+    if (!o && w) o = w->findObject(path);
+    auto* rt = o ? o->get<eng::RectTransform>() : nullptr;
+    if (!rt) return "null";
+    eng::Vec2 c = rt->screenRect().center();
+    out = "{\"x\":" + std::to_string(c.x) + ",\"y\":" + std::to_string(c.y) +
+          ",\"shown\":" + (o->activeInScene() ? "true" : "false") + "}";
+    return out.c_str();
 }
 #endif
 #ifdef TALVO_HAVE_SDL

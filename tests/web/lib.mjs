@@ -101,21 +101,34 @@ export async function frames(page, n = 1) {
   );
 }
 
-// Canvas units (1080 high, origin bottom left of the 16:9 view) to the
-// page's CSS pixels, through the letterbox at the phone's size.
-export function toPage(phone, cx, cy) {
-  const W = phone.width, H = phone.height;
-  let vw = W, vh = (W * 9) / 16;
-  if (W * 9 > H * 16) { vh = H; vw = (H * 16) / 9; }
-  const x0 = (W - vw) / 2, y0 = (H - vh) / 2, s = vh / 1080;
-  return { x: x0 + cx * s, y: y0 + vh - cy * s };
+// The game's view in the canvas and the last frame's measures.
+export async function view(page) {
+  return page.evaluate(() => JSON.parse(UTF8ToString(Module._talvo_web_view())));
+}
+
+// A widget's centre in the page's CSS pixels (through the letterbox and the
+// pixel ratio), and whether it is on screen; null when there is none.
+export async function where(page, path) {
+  return page.evaluate((path) => {
+    const w = JSON.parse(UTF8ToString(Module.ccall("talvo_where", "number", ["string"], [path])));
+    if (!w) return null;
+    const v = JSON.parse(UTF8ToString(Module._talvo_web_view()));
+    return { x: (v.x + w.x) / v.dpr, y: (v.y + v.h - w.y) / v.dpr, shown: w.shown };
+  }, path);
+}
+
+// A point of the view given in canvas units (1080 high, origin bottom left)
+// in the page's CSS pixels.
+export async function canvasPoint(page, cx, cy) {
+  const v = await view(page);
+  const s = v.h / 1080;
+  return { x: (v.x + cx * s) / v.dpr, y: (v.y + v.h - cy * s) / v.dpr };
 }
 
 // Real touches: each finger by id; touchEnd lists only the fingers that lift.
 export class Fingers {
-  constructor(page, phone) {
+  constructor(page) {
     this.page = page;
-    this.phone = phone;
     this.down = new Map();
   }
   points() {
@@ -124,12 +137,13 @@ export class Fingers {
   async send(type, points) {
     await this.page.cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
   }
-  async press(id, cx, cy) {
-    this.down.set(id, toPage(this.phone, cx, cy));
+  // Points in the page's CSS pixels ({x, y}).
+  async press(id, p) {
+    this.down.set(id, { x: p.x, y: p.y });
     await this.send("touchStart", this.points());
   }
-  async move(id, cx, cy) {
-    this.down.set(id, toPage(this.phone, cx, cy));
+  async move(id, p) {
+    this.down.set(id, { x: p.x, y: p.y });
     await this.send("touchMove", this.points());
   }
   async lift(id) {
@@ -137,14 +151,65 @@ export class Fingers {
     this.down.delete(id);
     await this.send("touchEnd", [{ x: p.x, y: p.y, id }]);
   }
-  async tap(id, cx, cy) {
-    await this.press(id, cx, cy);
+  async tap(id, p) {
+    await this.press(id, p);
     await frames(this.page, 2);
     await this.lift(id);
     await frames(this.page, 2);
+  }
+  // Taps a widget by its path; it must be on screen.
+  async tapWidget(id, path) {
+    const w = await where(this.page, path);
+    assert(w && w.shown, path + " is not on screen");
+    await this.tap(id, w);
   }
 }
 
 export function assert(cond, message) {
   if (!cond) throw new Error(message);
+}
+
+export const savePath = "/talvo/JsonFolder/JsonSaveFile.txt";
+
+// The save file as the page's file system has it (null when there is none).
+export async function readSave(page) {
+  return page.evaluate((p) => {
+    try { return JSON.parse(FS.readFile(p, { encoding: "utf8" })); } catch (e) { return null; }
+  }, savePath);
+}
+
+// Puts a save file in the browser's database and reloads, so the game
+// starts from it.
+export async function seedSave(page, members) {
+  const save = { firstPlayer: false, ...members };
+  await page.evaluate(async (p, text) => {
+    FS.mkdirTree(p.slice(0, p.lastIndexOf("/")));
+    FS.writeFile(p, text);
+    await new Promise((done, fail) => FS.syncfs(false, (e) => (e ? fail(e) : done())));
+  }, savePath, JSON.stringify(save));
+  await page.reload({ waitUntil: "load" });
+  await waitFrames(page);
+}
+
+// Waits until `fn(state)` holds, reading the state every few frames.
+export async function until(page, fn, what, timeout = 10000) {
+  const end = Date.now() + timeout;
+  let s;
+  while (Date.now() < end) {
+    s = await state(page);
+    if (fn(s)) return s;
+    await frames(page, 3);
+  }
+  throw new Error("timed out waiting for " + what + "; state: " + JSON.stringify(s).slice(0, 400));
+}
+
+export async function shown(page, path) {
+  const w = await where(page, path);
+  return !!(w && w.shown);
+}
+
+// The back gesture: a step back in the page's history.
+export async function back(page) {
+  await page.evaluate(() => history.back());
+  await frames(page, 4);
 }

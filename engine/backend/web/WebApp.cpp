@@ -75,6 +75,7 @@ public:
     int start();
     void tick();
     World* world() { return world_.get(); }
+    std::string viewJson() const;
 
     // Events (html5 callbacks and the page's own).
     void touch(int type, const EmscriptenTouchEvent& e);
@@ -104,6 +105,7 @@ private:
     double last_ = 0;
     double netCheck_ = 0;
     long long frames_ = 0;
+    double frameMs_ = 0, drawMs_ = 0;  // CPU time of the last frame's step and its drawing
     bool hidden_ = false, focused_ = true, paused_ = false;
     bool backQueued_ = false, backHeld_ = false;
     bool mouseDown_ = false;
@@ -278,6 +280,8 @@ void App::tick() {
     double dt = (now - last_) / 1000.0;
     last_ = now;
     world.frame(o_.frameStep ? o_.frameStep(world, dt) : dt);
+    double stepped = emscripten_get_now();
+    frameMs_ = stepped - now;
     if (backHeld_) {
         world.input().keyUp(Key::Escape);
         backHeld_ = false;
@@ -287,6 +291,7 @@ void App::tick() {
         return;
     }
     if (!hidden_ && view_) view_->draw(world, outW_, outH_, rect_);
+    drawMs_ = emscripten_get_now() - stepped;
     ++frames_;
     if (frames_ == 1) web_first_frame();
     bool timeUp = (o_.frames >= 0 && frames_ >= o_.frames) || (o_.seconds >= 0 && world.realNow() >= o_.seconds);
@@ -381,6 +386,16 @@ int App::start() {
     return 0;
 }
 
+std::string App::viewJson() const {
+    char buf[320];
+    std::snprintf(buf, sizeof buf,
+                  "{\"x\":%d,\"y\":%d,\"w\":%d,\"h\":%d,\"outW\":%d,\"outH\":%d,\"dpr\":%.17g,\"frames\":%lld,"
+                  "\"paused\":%s,\"frameMs\":%.4f,\"drawMs\":%.4f,\"drawCalls\":%d}",
+                  rect_.x, rect_.y, rect_.w, rect_.h, outW_, outH_, dpr_, frames_, paused_ ? "true" : "false",
+                  frameMs_, drawMs_, view_ ? view_->drawCalls() : 0);
+    return buf;
+}
+
 }  // namespace
 
 World* currentWorld() { return gApp ? gApp->world() : nullptr; }
@@ -403,5 +418,12 @@ EMSCRIPTEN_KEEPALIVE void talvo_web_back() {
 }
 EMSCRIPTEN_KEEPALIVE void talvo_web_hidden(int hidden) {
     if (eng::web::gApp) eng::web::gApp->setHidden(hidden != 0);
+}
+// The game's view in the canvas and the measures of the last frame, as JSON
+// (for the tests and the frame-time report).
+EMSCRIPTEN_KEEPALIVE const char* talvo_web_view() {
+    static std::string out;
+    out = eng::web::gApp ? eng::web::gApp->viewJson() : "null";
+    return out.c_str();
 }
 }
