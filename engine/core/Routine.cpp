@@ -80,7 +80,7 @@ uint64_t RoutineScheduler::start(Component& owner, Routine routine) {
     owner.routines_.push_back(r);
     // Runs at once up to its first co_await.
     r->running = true;
-    h.resume();
+    r->resume();
     r->running = false;
     if (r->done || r->cancelled) finish(r);
     return r->id;
@@ -114,7 +114,7 @@ void RoutineScheduler::resumeDue(double now, uint64_t frame) {
         if (r->waitFrame >= frame) continue;  // waits last at least one frame
         if (!r->waitNextFrame && now + 1e-7 < r->resumeAt) continue;
         r->running = true;
-        r->leaf.resume();
+        r->resume();
         r->running = false;
         if (r->done || r->cancelled) finish(r);
     }

@@ -14,12 +14,13 @@
 // becomes inactive or is destroyed, or when it is stopped; a stopped routine
 // never resumes and its frame is freed at once. A routine may co_await
 // another Routine, which then runs as a sub-step of it.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "engine/core/Coroutine.h"
 
 namespace eng {
 
@@ -29,36 +30,48 @@ class Routine;
 struct RoutineRecord {
     uint64_t id = 0;
     Component* owner = nullptr;
-    std::coroutine_handle<> root;   // owned: destroyed with the record
-    std::coroutine_handle<> leaf;   // the innermost running step
+    coro::coroutine_handle<> root;  // owned: destroyed with the record
+    coro::coroutine_handle<> leaf;  // the innermost running step
     double resumeAt = 0;
     uint64_t waitFrame = 0;
     bool waitNextFrame = false;
     bool done = false;
     bool cancelled = false;
     bool running = false;
+    // A step began or ended: the new leaf runs on in the same resumption.
+    bool resumeLeaf = false;
+
+    // Runs the routine until it next waits. Steps hand over through this
+    // loop rather than by resuming each other directly, which would need
+    // tail calls that some WebAssembly engines refuse.
+    void resume() {
+        do {
+            resumeLeaf = false;
+            leaf.resume();
+        } while (resumeLeaf);
+    }
 };
 
 class Routine {
 public:
     struct promise_type {
         RoutineRecord* record = nullptr;
-        std::coroutine_handle<> continuation;
+        coro::coroutine_handle<> continuation;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+            void await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
                 auto& p = h.promise();
                 if (p.continuation) {
                     p.record->leaf = p.continuation;
-                    return p.continuation;
+                    p.record->resumeLeaf = true;
+                    return;
                 }
                 p.record->done = true;
-                return std::noop_coroutine();
             }
             void await_resume() noexcept {}
         };
@@ -66,7 +79,7 @@ public:
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}
@@ -86,11 +99,12 @@ public:
 
     // co_await sub(): run `sub` to its end as a step of the awaiting routine.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
-    std::coroutine_handle<> await_suspend(Handle parent) noexcept {
-        h_.promise().record = parent.promise().record;
+    void await_suspend(Handle parent) noexcept {
+        auto* r = parent.promise().record;
+        h_.promise().record = r;
         h_.promise().continuation = parent;
-        parent.promise().record->leaf = h_;
-        return h_;
+        r->leaf = h_;
+        r->resumeLeaf = true;
     }
     void await_resume() const noexcept {}
 

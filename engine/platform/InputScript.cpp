@@ -1,11 +1,11 @@
 #include "engine/platform/InputScript.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/core/Chars.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 
@@ -19,12 +19,12 @@ static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == size_t(Key::Count));
 // Shortest text that reads back to the same float.
 std::string num(float v) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = eng::toChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 std::string num(double v) {
     char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = eng::toChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
@@ -43,7 +43,7 @@ std::vector<std::string_view> words(std::string_view line) {
 
 template <class T>
 bool read(std::string_view w, T& out) {
-    auto r = std::from_chars(w.data(), w.data() + w.size(), out);
+    auto r = eng::fromChars(w.data(), w.data() + w.size(), out);
     return r.ec == std::errc() && r.ptr == w.data() + w.size();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 namespace eng {
 namespace {
@@ -169,13 +170,11 @@ int syncRetrying(Storage::Calls& sys, int fd) {
 namespace {
 bool gReadOnly = false;
 void (*gAfterWrite)(const std::string&) = nullptr;
-DataDirLock::State (*gPlatformLock)(const std::string&) = nullptr;
 }  // namespace
 
 void Storage::setReadOnly(bool readOnly) { gReadOnly = readOnly; }
 bool Storage::readOnly() { return gReadOnly; }
 void Storage::setAfterWrite(void (*hook)(const std::string&)) { gAfterWrite = hook; }
-void DataDirLock::setPlatformLock(State (*probe)(const std::string&)) { gPlatformLock = probe; }
 
 bool Storage::writeText(const std::string& path, const std::string& text) {
     namespace fs = std::filesystem;
@@ -186,12 +185,14 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
     Calls& sys = calls();
     fs::path target(path);
     // A name of our own: another process writing the same file (or a
-    // leftover of a killed one) never shares or truncates it.
+    // leftover of a killed one) never shares or truncates it. The random
+    // part is for systems where every process has the same id (the web).
     static std::atomic<unsigned> serial{0};
+    static const std::string own = std::to_string(::getpid()) + "." + std::to_string(std::random_device{}() & 0xffffff);
     std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+        tmp = path + ".tmp." + own + "." + std::to_string(serial++);
         do fd = sys.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno != EEXIST) return false;
@@ -244,14 +245,24 @@ Storage::Calls& Storage::calls() {
 }
 void Storage::resetCalls() { calls() = realCalls(); }
 
+namespace {
+DataDirLock::PlatformLock& platformLock() {
+    static DataDirLock::PlatformLock p;
+    return p;
+}
+}  // namespace
+
+void DataDirLock::setPlatformLock(PlatformLock lock) { platformLock() = lock; }
+
 DataDirLock::DataDirLock(const std::string& dir) {
     dir_ = dir;
-    if (gPlatformLock) {
-        state_ = gPlatformLock(dir);
-        return;
-    }
     Storage::createDirectory(dir);
     path_ = dir + "/talvo.lock";
+    if (platformLock().acquire) {
+        state_ = platformLock().acquire(dir);
+        release_ = state_ == State::Held ? platformLock().release : nullptr;
+        return;
+    }
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         state_ = State::Unavailable;
@@ -275,6 +286,7 @@ std::string DataDirLock::busyMessage() const {
 
 DataDirLock::~DataDirLock() {
     if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+    if (release_) release_(dir_);
 }
 
 }  // namespace eng

@@ -80,7 +80,9 @@ struct Storage {
 };
 
 // One running game per data folder: an advisory lock (flock) on a lock file
-// in the folder, held for as long as this object lives.
+// in the folder, held for as long as this object lives. Where flock keeps
+// nothing apart (in a browser every page has its own copy of the files and
+// flock always succeeds), the backend sets a platform lock instead.
 class DataDirLock {
 public:
     enum class State {
@@ -88,10 +90,12 @@ public:
         Busy,         // another process holds it
         Unavailable,  // no lock file could be made (the game still runs)
     };
+    struct PlatformLock {
+        State (*acquire)(const std::string& dir) = nullptr;  // nullptr: flock
+        void (*release)(const std::string& dir) = nullptr;   // for a lock acquire held
+    };
+    static void setPlatformLock(PlatformLock lock);
     explicit DataDirLock(const std::string& dir);
-    // Where flock guards nothing (every browser tab is one process of its
-    // own that always gets it), the platform answers for the folder.
-    static void setPlatformLock(State (*probe)(const std::string& dir));
     ~DataDirLock();
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
@@ -102,6 +106,7 @@ public:
 
 private:
     int fd_ = -1;
+    void (*release_)(const std::string& dir) = nullptr;
     State state_ = State::Unavailable;
     std::string path_;
     std::string dir_;

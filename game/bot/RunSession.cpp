@@ -1,10 +1,10 @@
 #include "game/bot/RunSession.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/Chars.h"
 #include "engine/platform/AppOptions.h"
 #include "game/bot/Bot.h"
 #include "game/stage/StageManager.h"
@@ -16,7 +16,7 @@ namespace {
 
 std::string exact(double v) {
     char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = eng::toChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 

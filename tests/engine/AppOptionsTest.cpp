@@ -12,6 +12,8 @@
 #include "engine/platform/AppOptions.h"
 #include "engine/platform/Storage.h"
 #include <unistd.h>
+#include "ProcessTag.h"
+#include "WebBuild.h"
 
 using namespace eng;
 
@@ -43,7 +45,7 @@ struct RunProbe : Behaviour<RunProbe> {
 // process's lock (or leave one in the working folder).
 std::string runDataDir() {
     static const std::string dir =
-        (std::filesystem::temp_directory_path() / ("talvo-run-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("talvo-run-" + testtools::processTag())).string();
     return dir;
 }
 
@@ -113,6 +115,7 @@ TEST(AppFlags, ParsesEveryFlag) {
 }
 
 TEST(AppFlags, ABadFlagGivesStatusTwo) {
+    SKIP_IN_WEB_BUILD("output capture");
     const std::vector<std::vector<std::string>> bad = {
         {"--nope"},          {"--frames"},          {"--frames", "ten"},   {"--frames", "-1"},
         {"--frames", "1.5"}, {"--seconds", "x"},    {"--seconds", "-2"},   {"--scene"},
@@ -201,8 +204,9 @@ TEST(HeadlessRun, QuitSignalsQuitLikeClosingTheApp) {
 }
 
 TEST(HeadlessRun, ASecondCopyOnTheSameDataFolderSaysSoAndStops) {
+    SKIP_IN_WEB_BUILD("flock");
     registerRunScene();
-    std::string dir = (std::filesystem::temp_directory_path() / ("talvo-lock-" + std::to_string(::getpid()))).string();
+    std::string dir = (std::filesystem::temp_directory_path() / ("talvo-lock-" + testtools::processTag())).string();
     DataDirLock first(dir);
     ASSERT_EQ(first.state(), DataDirLock::State::Held);
     gRun = {};

@@ -13,6 +13,7 @@
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlAudio.h"
+#include "ProcessTag.h"
 
 using namespace eng;
 
@@ -72,7 +73,7 @@ struct SdlEnv {
         Probe::quits = Probe::updates = 0;
         Probe::pauses.clear();
         gDowns.clear();
-        dir = std::filesystem::temp_directory_path() / ("talvo-sdl-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("talvo-sdl-" + testtools::processTag());
         std::filesystem::create_directories(dir);
         o.scene = "SdlAppTest";
         o.dataDir = dir.string();

@@ -15,6 +15,7 @@
 #include "engine/audio/MixLimiter.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/platform/Storage.h"
+#include "ProcessTag.h"
 
 using namespace eng;
 
@@ -126,7 +127,7 @@ struct DiskMixer {
     std::string file;
     std::unique_ptr<sdl::MixerAudio> audio;
     DiskMixer() {
-        file = std::filesystem::temp_directory_path() / ("talvo-mix-" + std::to_string(::getpid()) + ".raw");
+        file = std::filesystem::temp_directory_path() / ("talvo-mix-" + testtools::processTag() + ".raw");
         std::filesystem::remove(file);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);

@@ -2,15 +2,19 @@
 // folder is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <sys/stat.h>
 #include <atomic>
+#include <vector>
 
 #include "engine/platform/Storage.h"
 #include "engine/StorageFaults.h"
+#include "ProcessTag.h"
+#include "WebBuild.h"
 
 using namespace eng;
 using eng::testing::StorageFaults;
@@ -21,7 +25,7 @@ namespace {
 struct TempDir {
     fs::path path;
     TempDir() {
-        path = fs::temp_directory_path() / ("talvo-storage-" + std::to_string(::getpid()) + "-" +
+        path = fs::temp_directory_path() / ("talvo-storage-" + testtools::processTag() + "-" +
                                             std::to_string(std::rand()));
         fs::create_directories(path);
     }
@@ -126,8 +130,11 @@ TEST(StorageFiles, ReadTellsMissingFailedAndTooLargeApart) {
     EXPECT_EQ(Storage::readFile(d.file("plain/save.txt"), 100).status, Storage::ReadStatus::Missing)
         << "a file where a folder should be";
     EXPECT_EQ(Storage::readFile(d.path.string(), 100).status, Storage::ReadStatus::Failed) << "a folder";
-    ASSERT_EQ(::mkfifo(d.file("pipe").c_str(), 0644), 0);
-    EXPECT_EQ(Storage::readFile(d.file("pipe"), 100).status, Storage::ReadStatus::Failed) << "a pipe, without waiting";
+    if (!kWebBuild) {
+        ASSERT_EQ(::mkfifo(d.file("pipe").c_str(), 0644), 0);
+        EXPECT_EQ(Storage::readFile(d.file("pipe"), 100).status, Storage::ReadStatus::Failed)
+            << "a pipe, without waiting";
+    }
 
     ASSERT_TRUE(Storage::writeText(f, std::string(100, 'a')));
     EXPECT_EQ(Storage::readFile(f, 100).status, Storage::ReadStatus::Ok);
@@ -160,6 +167,7 @@ TEST(StorageFiles, ReadTellsMissingFailedAndTooLargeApart) {
 }
 
 TEST(StorageFiles, WritersOfOneFileNeverSeeEachOthersHalfFiles) {
+    SKIP_IN_WEB_BUILD("threads");
     TempDir d;
     std::string f = d.file("save.txt");
     const std::string a(3000, 'a'), b(5000, 'b');
@@ -183,6 +191,7 @@ TEST(StorageFiles, WritersOfOneFileNeverSeeEachOthersHalfFiles) {
 }
 
 TEST(StorageLock, OneHolderPerDataFolder) {
+    SKIP_IN_WEB_BUILD("flock");
     TempDir d;
     std::string dir = d.file("data");
     {
@@ -197,6 +206,39 @@ TEST(StorageLock, OneHolderPerDataFolder) {
     EXPECT_EQ(again.state(), DataDirLock::State::Held) << "released with its holder";
     ASSERT_TRUE(Storage::writeText(d.file("plain"), "x"));
     EXPECT_EQ(DataDirLock(d.file("plain")).state(), DataDirLock::State::Unavailable);
+}
+
+// The backend's own lock (the browser's) decides in place of flock, and is
+// given back only by the holder.
+TEST(StorageLock, PlatformLockDecidesAndIsReleasedByItsHolder) {
+    static std::vector<std::string> held, released;
+    held.clear();
+    released.clear();
+    DataDirLock::PlatformLock lock;
+    lock.acquire = [](const std::string& dir) {
+        if (std::find(held.begin(), held.end(), dir) != held.end()) return DataDirLock::State::Busy;
+        held.push_back(dir);
+        return DataDirLock::State::Held;
+    };
+    lock.release = [](const std::string& dir) {
+        released.push_back(dir);
+        held.erase(std::find(held.begin(), held.end(), dir));
+    };
+    DataDirLock::setPlatformLock(lock);
+    TempDir d;
+    std::string dir = d.file("data");
+    {
+        DataDirLock first(dir);
+        EXPECT_EQ(first.state(), DataDirLock::State::Held);
+        {
+            DataDirLock second(dir);
+            EXPECT_EQ(second.state(), DataDirLock::State::Busy);
+        }
+        EXPECT_TRUE(released.empty()) << "a copy that did not get the lock gives nothing back";
+    }
+    EXPECT_EQ(released, std::vector<std::string>{dir});
+    EXPECT_EQ(DataDirLock(dir).state(), DataDirLock::State::Held);
+    DataDirLock::setPlatformLock({});
 }
 
 TEST(StorageFiles, CreateDirectoryMakesTheWholePath) {

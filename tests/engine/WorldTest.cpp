@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Probes.h"
+#include "WebBuild.h"
 
 using namespace eng;
 using probes::addProbe;
@@ -408,6 +409,7 @@ TEST(AppEvents, PlatformCallbacksRunAtTheNextFramesFirstStep) {
 }
 
 TEST(WorldPost, CallbacksFromAnotherThreadAllArriveOnTheMainThreadInOrder) {
+    SKIP_IN_WEB_BUILD("threads");
     Harness h;
     const int kPosts = 50000;
     const auto mainThread = std::this_thread::get_id();

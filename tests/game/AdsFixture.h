@@ -16,6 +16,7 @@
 #include "scenes/Game.h"
 #include "scenes/Parts.h"
 #include "scenes/ServicesParts.h"
+#include "ProcessTag.h"
 
 namespace talvo::adstest {
 
@@ -34,7 +35,7 @@ inline void registerAdsLobby() {
 struct TempDataDir {
     std::filesystem::path dir;
     explicit TempDataDir(const std::string& tag) {
-        dir = std::filesystem::temp_directory_path() / ("talvo_" + tag + "_" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("talvo_" + tag + "_" + testtools::processTag());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         eng::Storage::setDataDir(dir.string());

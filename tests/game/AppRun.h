@@ -16,6 +16,7 @@
 #include "engine/platform/AppOptions.h"
 #include "game/stage/StageManager.h"
 #include "scenes/Game.h"
+#include "ProcessTag.h"
 
 namespace talvo::testing {
 
@@ -61,7 +62,7 @@ inline AppResult runApp(std::vector<std::string> args, bool window = false) {
 struct TempDir {
     std::filesystem::path path;
     explicit TempDir(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / ("talvo-test-" + name + "-" + std::to_string(::getpid()))) {
+        : path(std::filesystem::temp_directory_path() / ("talvo-test-" + name + "-" + testtools::processTag())) {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

@@ -5,6 +5,7 @@
 #include "game/bot/Bot.h"
 #include "game/skills/SkillManager.h"
 #include "game/stage/EnemyCtrl.h"
+#include "WebBuild.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ TEST(BotNovice, ShootsANewEnemyAFewHundredMillisecondsAfterTheBotAtItsBest) {
 }
 
 TEST(BotNovice, TheAppTakesOnlyAKnownProfileName) {
+    SKIP_IN_WEB_BUILD("output capture");
     talvo::testing::TempDir d("bot-profile");
     auto bad = talvo::testing::runApp({"--headless", "--bot", "expert", "--seconds", "1", "--data-dir", d.str()});
     EXPECT_EQ(bad.rc, 2);

@@ -9,6 +9,7 @@
 
 #include "game/AppRun.h"
 #include "game/bot/RunRecord.h"
+#include "WebBuild.h"
 
 using namespace talvo::testing;
 namespace fs = std::filesystem;
@@ -23,6 +24,7 @@ std::vector<std::string> recordings(const TempDir& d) { return talvo::ReplayShel
 // boss come, one where the five shuffled kinds do. Each replays headless to
 // the same summary and the same dumped state, and never touches the save.
 TEST(Replay, ARecordedRunReplaysToTheSameEnd) {
+    SKIP_IN_WEB_BUILD("output capture");
     struct Case {
         const char* stage;
         const char* seconds;
@@ -94,6 +96,7 @@ TEST(Replay, AWindowRunReplaysHeadlessToTheSameEnd) {
 #endif
 
 TEST(Replay, ARecordingItCannotPlayIsRefused) {
+    SKIP_IN_WEB_BUILD("output capture");
     TempDir d("replay-refused");
     AppResult rec = runApp({"--headless", "--scene", "Stage", "--frames", "30", "--data-dir", d.str()});
     ASSERT_EQ(rec.rc, 0) << rec.err;

@@ -6,6 +6,7 @@
 #include "engine/platform/AppOptions.h"
 #include "game/AppRun.h"
 #include "game/StageFixture.h"
+#include "WebBuild.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct FirstStageReset {
 }  // namespace
 
 TEST(StartStage, OutOfRangeStagesAreRefused) {
+    SKIP_IN_WEB_BUILD("output capture");
     FirstStageReset reset;
     for (const char* bad : {"0", "-1", "2.5", "x", "10", "1000"}) {
         eng::AppOptions o;
@@ -44,6 +46,7 @@ TEST(StartStage, OutOfRangeStagesAreRefused) {
 }
 
 TEST(StartStage, TheAppRunBeginsAtTheStageInTheStageScene) {
+    SKIP_IN_WEB_BUILD("output capture");
     talvo::testing::TempDir d("start-stage");
     auto r = talvo::testing::runApp(
         {"--headless", "--bot", "--start-stage", "3", "--seconds", "2", "--seed", "5", "--data-dir", d.str()});

@@ -16,6 +16,7 @@
 #include "game/state/PlayerDatabase.h"
 #include "game/state/SaveManager.h"
 #include "scenes/Game.h"
+#include "ProcessTag.h"
 
 namespace talvo::testing {
 
@@ -49,7 +50,7 @@ protected:
         talvo::registerGame();
         static std::atomic<int> n{0};
         dir = std::filesystem::temp_directory_path() /
-              ("talvo-state-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+              ("talvo-state-" + testtools::processTag() + "-" + std::to_string(n++));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         eng::Storage::setDataDir(dir.string());

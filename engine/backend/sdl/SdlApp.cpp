@@ -1,8 +1,6 @@
 #include "engine/backend/sdl/SdlApp.h"
 
 #include <SDL.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,25 +15,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/Network.h"
 #include "engine/platform/QuitSignals.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Storage.h"
 
 namespace eng {
 namespace sdl {
-
-Reachability probeNetwork() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return Reachability::NotReachable;
-    bool up = false;
-    for (ifaddrs* i = list; i && !up; i = i->ifa_next) {
-        if (!i->ifa_addr || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
-        int fam = i->ifa_addr->sa_family;
-        up = fam == AF_INET || fam == AF_INET6;
-    }
-    freeifaddrs(list);
-    return up ? Reachability::ViaLocalNetwork : Reachability::NotReachable;
-}
 
 namespace {
 
@@ -488,7 +474,7 @@ int App::run(const std::string& firstScene) {
             rc = 2;
         } else {
             updateView();
-            Network::reachability = o_.offline ? Reachability::NotReachable : probeNetwork();
+            Network::reachability = o_.offline ? Reachability::NotReachable : Network::probe();
             world.loadSceneNow(scene);
 
             const long long shotAt = o_.screenshot.empty() ? -1 : (o_.frames >= 0 ? o_.frames : 60);
@@ -514,7 +500,7 @@ int App::run(const std::string& firstScene) {
                 updateView();
                 updateAxis();
                 if (!o_.offline && world.realNow() >= netCheck) {
-                    Network::reachability = probeNetwork();
+                    Network::reachability = Network::probe();
                     netCheck = world.realNow() + 2;
                 }
                 if (o_.beforeFrame) o_.beforeFrame(world);

@@ -22,10 +22,6 @@ namespace sdl {
 using eng::letterbox;  // shared with the browser backend (Screen.h)
 using eng::ViewRect;
 
-// Linux: reachable through the local network when an interface other than
-// loopback is up and has an address.
-Reachability probeNetwork();
-
 // The game's renderer for a window: the accelerated one with vsync, unless
 // it would rasterise on the CPU (no GPU device, or a software GL driver):
 // then, as when nothing else works, the software renderer, whose window

@@ -322,7 +322,7 @@ int App::start() {
     }
     // One game per save: another tab holds it, so this one plays without
     // writing (the other tab's progress is never overwritten).
-    DataDirLock::setPlatformLock(lockProbe);
+    DataDirLock::setPlatformLock({lockProbe, nullptr});  // held for the page's life
     static std::unique_ptr<DataDirLock> lock;
     lock = std::make_unique<DataDirLock>(Storage::dataDir());
     if (lock->state() == DataDirLock::State::Busy) {
