@@ -300,7 +300,7 @@ TEST(SdlRender, TextTexturesAreReusedAndDroppedWhenUnused) {
         }
         EXPECT_EQ(R.text().texturesMade(), 51u);
         // Only the recent ones are kept.
-        EXPECT_LE(R.text().cachedTextures(), size_t(sdl::TextRenderer::keepFrames + 1));
+        EXPECT_LE(R.text().cachedTextures(), size_t(draw::TextPainter::keepFrames + 1));
     }
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surf);

@@ -10,15 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/backend/draw/Target.h"
 #include "engine/core/Math.h"
 
 namespace eng::sdl {
 
-// An 8-bit coverage mask, rows top first.
-struct Mask {
-    int w = 0, h = 0;
-    std::vector<uint8_t> a;
-};
+// An 8-bit coverage mask, rows top first (the painter's).
+using Mask = draw::Mask;
 
 class Compositor {
 public:

@@ -1,0 +1,610 @@
+#include "engine/backend/draw/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectTransform.h"
+
+namespace eng::draw {
+
+Rgba8 to8(Color c) {
+    auto q = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return {q(c.r), q(c.g), q(c.b), q(c.a)};
+}
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+
+// Where a ray from the centre at angle `a` (radians, y up) leaves the
+// shape's outline: an ellipse for round shapes, the box for the rest.
+Vec2 boundary(bool round, Vec2 h, float a) {
+    Vec2 d{std::cos(a), std::sin(a)};
+    if (round) return {h.x * d.x, h.y * d.y};
+    float tx = std::abs(d.x) > 1e-6f ? h.x / std::abs(d.x) : 1e9f;
+    float ty = std::abs(d.y) > 1e-6f ? h.y / std::abs(d.y) : 1e9f;
+    return d * std::min(tx, ty);
+}
+
+// Angles (radians) of a clockwise sweep from the top covering `fill`,
+// sampled evenly plus the box's corners so the rectangle's edges are exact.
+void sweepAngles(std::vector<float>& a, float fill, Vec2 h, bool round) {
+    const float start = kPi / 2, end = kPi / 2 - 2 * kPi * fill;
+    int n = std::max(2, int(std::ceil(72 * fill)) + 1);
+    a.clear();
+    for (int i = 0; i < n; ++i) a.push_back(start + (end - start) * float(i) / float(n - 1));
+    if (!round) {
+        float c = std::atan2(h.y, h.x);
+        for (float base : {c, -c, kPi + c, kPi - c})
+            for (float k = -2; k <= 0; ++k) {
+                float v = base + 2 * kPi * k;
+                if (v < start && v > end) a.push_back(v);
+            }
+    }
+    std::sort(a.begin(), a.end(), std::greater<float>());
+}
+
+
+// Signed distance (pixels, negative inside) from p to a polygon.
+float polygonDistance(const std::vector<Vec2>& poly, Vec2 p) {
+    float d = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        Vec2 a = poly[j], b = poly[i], e = b - a, w = p - a;
+        float t = std::clamp(dot(w, e) / std::max(dot(e, e), 1e-9f), 0.0f, 1.0f);
+        d = std::min(d, (w - e * t).length());
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
+float ellipseDistance(Vec2 p, Vec2 r) {
+    if (r.x <= 0 || r.y <= 0) return 1e9f;
+    return (Vec2{p.x / r.x, p.y / r.y}.length() - 1) * std::min(r.x, r.y);
+}
+
+float boxDistance(Vec2 p, Vec2 h, float corner) {
+    Vec2 q{std::abs(p.x) - (h.x - corner), std::abs(p.y) - (h.y - corner)};
+    Vec2 out{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
+    return out.length() + std::min(std::max(q.x, q.y), 0.0f) - corner;
+}
+
+// The soft light drawn around glowing shapes (a mask of its own).
+constexpr Shape kHalo = Shape(200);
+
+}  // namespace
+
+int Painter::quantize(float v) {
+    if (v <= 32) return std::max(1, int(std::lround(v)));
+    int step = 1 << (int(std::floor(std::log2(v))) - 5);
+    return int(std::ceil(v / float(step))) * step;
+}
+
+Painter::Painter(FontSource* fonts) : text_(fonts) {}
+
+Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
+    auto it = shapes_.find(k);
+    if (it != shapes_.end()) {
+        it->second.used = frame_;
+        return it->second;
+    }
+    const int pad = 2, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
+    // With a glow the texture holds the halo's margin around the shape.
+    const float g = float(k.glow);
+    const Vec2 h{std::max(0.5f, float(k.w) / 2 - g), std::max(0.5f, float(k.h) / 2 - g)};
+    const bool roundHalo = k.shape != Shape::Rect && k.shape != Shape::Beam && k.shape != Shape::RoundRect;
+    const float corner = float(k.corner), inner = float(k.inner) / 1000.0f;
+    std::vector<Vec2>& poly = poly_;
+    poly.clear();
+    switch (k.shape) {
+        case Shape::Triangle: poly.assign({{0, h.y}, {-h.x, -h.y}, {h.x, -h.y}}); break;
+        case Shape::Arrow: poly.assign({{0, h.y}, {-h.x, -h.y}, {0, -h.y + 2 * h.y * 0.45f}, {h.x, -h.y}}); break;
+        case Shape::Diamond: poly.assign({{0, h.y}, {-h.x, 0}, {0, -h.y}, {h.x, 0}}); break;
+        case Shape::Star:
+            for (int i = 0; i < 10; ++i) {
+                float a = kPi / 2 + float(i) * kPi / 5, f = i % 2 ? 0.42f : 1.0f;
+                poly.push_back({h.x * f * std::cos(a), h.y * f * std::sin(a)});
+            }
+            break;
+        default: break;
+    }
+    ShapeTex& st = shapes_[k];
+    ++shapesMade_;
+    st.used = frame_;
+    st.mask.w = W;
+    st.mask.h = Hh;
+    st.mask.a.resize(size_t(W) * size_t(Hh));
+    for (int y = 0; y < Hh; ++y)
+        for (int x = 0; x < W; ++x) {
+            // Pixel centre in shape space, y up.
+            Vec2 p{float(x) + 0.5f - float(W) / 2, float(Hh) / 2 - (float(y) + 0.5f)};
+            if (k.shape == kHalo) {
+                // Light falling off over `inner` pixels outside the shape's
+                // outline (`corner` 1: round outline, 0: box); the texture
+                // is the shape's size plus that margin on every side.
+                float g = float(std::max(1, k.inner));
+                Vec2 core{std::max(0.5f, h.x - g), std::max(0.5f, h.y - g)};
+                float out = k.corner ? ellipseDistance(p, core) : boxDistance(p, core, 0);
+                float a = std::clamp(1 - out / g, 0.0f, 1.0f);
+                st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * a * 255);
+                continue;
+            }
+            float d = 0;
+            switch (k.shape) {
+                case Shape::Circle: d = ellipseDistance(p, h); break;
+                case Shape::CircleOutline:
+                case Shape::Ring: d = std::max(ellipseDistance(p, h), -ellipseDistance(p, h * inner)); break;
+                case Shape::Rect:
+                case Shape::Beam: d = boxDistance(p, h, 0); break;
+                case Shape::RoundRect: d = boxDistance(p, h, std::min(corner, std::min(h.x, h.y))); break;
+                default: d = polygonDistance(poly, p); break;
+            }
+            float a = std::clamp(0.5f - d, 0.0f, 1.0f);
+            if (k.glow) {
+                // As the shape and then its halo at half strength would add.
+                float out = roundHalo ? ellipseDistance(p, h) : boxDistance(p, h, 0);
+                float l = std::clamp(1 - out / g, 0.0f, 1.0f);
+                a = std::min(1.5f, a + 0.5f * l * l) / 1.5f;
+            }
+            st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * 255 + 0.5f);
+        }
+    return st;
+}
+
+
+void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color color) {
+    float sx = m.ax.length(), sy = m.ay.length();
+    float w = sx * std::abs(size.x), h = sy * std::abs(size.y);
+    if (w < 0.5f || h < 0.5f) return;
+    Rgba8 c = to8(color);
+    const Blend cmode = s.glow ? Blend::Add : Blend::Blend;
+    // The shape's middle in pixels (a beam starts at its origin).
+    Vec2 mid = s.shape == Shape::Beam ? m({size.x / 2, 0}) : m({0, 0});
+    float angle = std::atan2(m.ax.y, m.ax.x) * kRadToDeg;
+    bool mirrored = cross(m.ax, m.ay) > 0;
+    // Quarter turns keep a rectangle on the pixel grid.
+    bool gridAligned = (std::abs(m.ax.y) < 1e-3f && std::abs(m.ay.x) < 1e-3f) ||
+                       (std::abs(m.ax.x) < 1e-3f && std::abs(m.ay.y) < 1e-3f);
+    const bool round = s.shape == Shape::Circle || s.shape == Shape::CircleOutline || s.shape == Shape::Ring;
+    const bool boxy = s.shape == Shape::Rect || s.shape == Shape::Beam;
+
+    if (boxy && gridAligned && !s.glow) {
+        Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
+        float bw = std::abs(half.x) * 2, bh = std::abs(half.y) * 2;
+        return t_->fill({mid.x - bw / 2, mid.y - bh / 2, bw, bh}, c, cmode);
+    }
+    if (s.shape == Shape::RoundRect && gridAligned && !s.glow) {
+        // Nine pieces on whole pixels: three rectangles and four corner
+        // quarters of one small disc, so a large panel blends as cheaply as
+        // a rectangle and no piece overlaps another.
+        Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
+        int x0 = int(std::lround(mid.x - std::abs(half.x))), x1 = int(std::lround(mid.x + std::abs(half.x)));
+        int y0 = int(std::lround(mid.y - std::abs(half.y))), y1 = int(std::lround(mid.y + std::abs(half.y)));
+        int R = std::min({int(std::lround(s.corner * std::min(sx, sy))), (x1 - x0) / 2, (y1 - y0) / 2});
+        const IRect body[3] = {{x0 + R, y0, x1 - x0 - 2 * R, y1 - y0},
+                            {x0, y0 + R, R, y1 - y0 - 2 * R},
+                            {x1 - R, y0 + R, R, y1 - y0 - 2 * R}};
+        for (auto& b : body)
+            if (b.w > 0 && b.h > 0) t_->fill({float(b.x), float(b.y), float(b.w), float(b.h)}, c, cmode);
+        if (R > 0) {
+            ShapeTex& st = shapeTexture({Shape::Circle, 2 * R, 2 * R, 0, 0});
+            const int p = 2;  // the texture's padding
+            const IRect src[4] = {{p, p, R, R}, {p + R, p, R, R}, {p, p + R, R, R}, {p + R, p + R, R, R}};
+            const IRect dst[4] = {{x0, y0, R, R}, {x1 - R, y0, R, R}, {x0, y1 - R, R, R}, {x1 - R, y1 - R, R, R}};
+            for (int i = 0; i < 4; ++i)
+                t_->copy({&st.mask, &st.slot}, src[i], {float(dst[i].x), float(dst[i].y), float(R), float(R)}, c, cmode);
+        }
+        return;
+    }
+    // Unit axes of the shape in pixels; the local y axis as drawn (the
+    // view's y runs down, so an unmirrored shape's up is -y on screen).
+    const Vec2 ux = sx > 0 ? m.ax * (1 / sx) : Vec2{1, 0};
+    const Vec2 uy = sy > 0 ? m.ay * (1 / sy) : Vec2{0, -1};
+    const bool quarter = gridAligned && std::abs(ux.y) > 0.5f;  // a quarter or three-quarter turn
+    Blend cm = cmode;
+    auto draw = [&](Shape shape, float dw, float dh, int inner, int corner, int glow = 0) {
+        const bool box = shape == Shape::Rect || shape == Shape::Beam || (shape == kHalo && corner == 0);
+        // Boxes and ellipses look the same mirrored or half turned, and a
+        // quarter turn only swaps their sides: such shapes are drawn
+        // unturned, as are circles whatever the turn.
+        bool turned = !(std::abs(angle) < 0.01f && !mirrored);
+        if ((box || round || shape == kHalo) && gridAligned) {
+            turned = false;
+            if (quarter) std::swap(dw, dh);
+        }
+        if ((round || (shape == kHalo && corner == 1)) && std::abs(dw - dh) < 0.75f) turned = false;
+        // A box's texture is its cross-section: it is uniform along the
+        // long side but for the ends, so a square-ish piece of it is
+        // stretched over the middle instead of rasterising the whole length.
+        const int slack = 6;  // texels of the uniform middle kept
+        const bool sliceX = box && dw > dh + 2 * slack + 8;
+        const bool sliceY = box && !turned && dh > dw + 2 * slack + 8;
+        ShapeKey k{shape, quantize(sliceX ? dh + float(slack) : dw), quantize(sliceY ? dw + float(slack) : dh), inner,
+                   corner, glow};
+        ShapeTex& st = shapeTexture(k);
+        const int pad = 2, TW = k.w + 2 * pad, TH = k.h + 2 * pad;
+        // The texture (with its padding) is scaled so the shape lands on its
+        // exact size.
+        float fx = dw / float(k.w), fy = dh / float(k.h);
+        if (sliceX) fx = fy;
+        if (sliceY) fy = fx;
+        const float DW = dw + float(2 * pad) * fx, DH = dh + float(2 * pad) * fy;
+        if (!turned) {
+            const float x0 = mid.x - DW / 2, y0 = mid.y - DH / 2;
+            auto copy = [&](IRect src, FRect dst) { t_->copy({&st.mask, &st.slot}, src, dst, c, cm); };
+            if (sliceX) {
+                // Ends as they are, the middle from the texture's middle column.
+                int capTex = TW / 2 - 1;
+                float cap = float(capTex) * fx;
+                copy({0, 0, capTex, TH}, {x0, y0, cap, DH});
+                copy({capTex, 0, 1, TH}, {x0 + cap, y0, DW - 2 * cap, DH});
+                copy({TW - capTex, 0, capTex, TH}, {x0 + DW - cap, y0, cap, DH});
+            } else if (sliceY) {
+                int capTex = TH / 2 - 1;
+                float cap = float(capTex) * fy;
+                copy({0, 0, TW, capTex}, {x0, y0, DW, cap});
+                copy({0, capTex, TW, 1}, {x0, y0 + cap, DW, DH - 2 * cap});
+                copy({0, TH - capTex, TW, capTex}, {x0, y0 + DH - cap, DW, cap});
+            } else {
+                copy({0, 0, TW, TH}, {x0, y0, DW, DH});
+            }
+            return;
+        }
+        // Texture rows run from the shape's +y down to its -y.
+        auto corners = [&](float x0, float x1, Vec2 out[4]) {
+            out[0] = mid + ux * x0 + uy * (-DH / 2);
+            out[1] = out[0] + ux * (x1 - x0);
+            out[2] = out[1] + uy * DH;
+            out[3] = out[0] + uy * DH;
+        };
+        Vec2 q[4];
+        if (!sliceX) {
+            corners(-DW / 2, DW / 2, q);
+            t_->quad({&st.mask, &st.slot}, q, 0, 1, 1, 0, c, cm);
+            return;
+        }
+        const float fTW = float(TW);
+        int capTex = TW / 2 - 1;
+        float cap = float(capTex) * fx, uMid = (float(capTex) + 0.5f) / fTW;
+        corners(-DW / 2, -DW / 2 + cap, q);
+        t_->quad({&st.mask, &st.slot}, q, 0, float(capTex) / fTW, 1, 0, c, cm);
+        corners(-DW / 2 + cap, DW / 2 - cap, q);
+        t_->quad({&st.mask, &st.slot}, q, uMid, uMid, 1, 0, c, cm);
+        corners(DW / 2 - cap, DW / 2, q);
+        t_->quad({&st.mask, &st.slot}, q, 1 - float(capTex) / fTW, 1, 1, 0, c, cm);
+    };
+    int inner = 0, corner = 0;
+    // The outline's width as a share of the mask's rounded size, so an
+    // animated size does not make a new share every frame.
+    float rpx = float(quantize(std::max(w, h))) / 2;
+    if (s.shape == Shape::Ring) inner = int(std::lround((1 - std::clamp(s.thickness, 0.01f, 1.0f)) * 1000));
+    if (s.shape == Shape::CircleOutline)
+        inner = int(std::lround((1 - std::clamp(std::max(1.5f / rpx, 0.05f), 0.0f, 1.0f)) * 1000));
+    if (s.shape == Shape::RoundRect) corner = int(std::lround(s.corner * std::min(sx, sy)));
+    if (s.glow && t_->glowInOnePass()) {
+        // The target adds shape and halo in one pass over the halo.
+        int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
+        cm = Blend::Glow;
+        draw(s.shape, w + float(2 * g), h + float(2 * g), inner, corner, g);
+        return;
+    }
+    draw(s.shape, w, h, inner, corner);
+    if (s.glow) {
+        c.a = uint8_t(c.a / 2);
+        int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
+        draw(kHalo, w + float(2 * g), h + float(2 * g), g, (round || (!boxy && s.shape != Shape::RoundRect)) ? 1 : 0);
+    }
+}
+
+
+
+void Painter::shape(const Sprite& s, Vec2 size, const Affine& m, Color color, float fill) {
+    if (s.shape == Shape::None || color.a <= 0.002f || fill <= 0) return;
+    Vec2 h = size * 0.5f;
+    float sx = m.ax.length(), sy = m.ay.length();
+    float rpx = std::max(h.x * sx, h.y * sy);
+    if (rpx <= 0) return;
+    if (fill < 1) {
+        float inner = 0;  // share of the radius left open in the middle
+        if (s.shape == Shape::Ring) inner = 1 - std::clamp(s.thickness, 0.01f, 1.0f);
+        if (s.shape == Shape::CircleOutline) inner = 1 - std::clamp(std::max(1.5f / rpx, 0.05f), 0.0f, 1.0f);
+        return radial(s, size, m, to8(color), fill, inner);
+    }
+    texturedShape(s, size, m, color);
+}
+
+// A radial fill: a fan from the middle, or a strip between the outline and
+// the ring's inner edge.
+void Painter::radial(const Sprite& s, Vec2 size, const Affine& m, Rgba8 c, float fill, float inner) {
+    const bool round = s.shape == Shape::Circle || s.shape == Shape::CircleOutline || s.shape == Shape::Ring;
+    const Vec2 h = size * 0.5f;
+    sweepAngles(angles_, fill, h, round);
+    outer_.clear();
+    inner_.clear();
+    for (float a : angles_) {
+        outer_.push_back(m(boundary(round, h, a)));
+        if (inner > 0) inner_.push_back(m(boundary(round, h * inner, a)));
+    }
+    tris_.clear();
+    const size_t n = outer_.size();
+    if (n < 2) return;
+    const Vec2 centre = m({0, 0});
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (inner > 0) {
+            tris_.insert(tris_.end(), {outer_[i], outer_[i + 1], inner_[i + 1]});
+            tris_.insert(tris_.end(), {outer_[i], inner_[i + 1], inner_[i]});
+        } else {
+            tris_.insert(tris_.end(), {centre, outer_[i], outer_[i + 1]});
+        }
+    }
+    t_->triangles(tris_.data(), int(tris_.size()), c, s.glow ? Blend::Add : Blend::Blend);
+}
+
+void Painter::endFrame() {
+    for (auto it = shapes_.begin(); it != shapes_.end();)
+        it = frame_ - it->second.used > kShapeKeepFrames ? shapes_.erase(it) : std::next(it);
+    ++frame_;
+}
+
+void Painter::drawWorldSprites(World& world) {
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    std::stable_sort(sprites_.begin(), sprites_.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+    (void)world;
+    const float H = float(viewH_);
+    auto S = [&](Vec2 w) {
+        Vec2 s = cam->worldToDrawn(w);
+        return Vec2{s.x, H - s.y};
+    };
+    for (SpriteRenderer* sr : sprites_) {
+        const Transform& t = sr->transform();
+        Affine m;
+        m.o = S(t.transformPoint({0, 0}));
+        m.ax = S(t.transformPoint({1, 0})) - m.o;
+        m.ay = S(t.transformPoint({0, 1})) - m.o;
+        shape(sr->sprite, sr->sprite.size, m, sr->drawnColor());
+    }
+}
+
+void Painter::drawCanvasTree(Object& o, IRect clip, bool clipped) {
+    if (!o.activeInScene() || o.destroyed()) return;
+    auto* rt = o.get<RectTransform>();
+    const float H = float(viewH_);
+    if (rt) {
+        Rect r = rt->screenRect();
+        Vec2 ls = rt->lossyScale();
+        if (auto* img = o.get<Image>(); img && img->enabled()) {
+            Color c = img->sprite.color * img->color;
+            if (auto* b = o.get<Button>(); b && b->enabled()) {
+                if (!b->interactable)
+                    c = c * Color{0.78f, 0.78f, 0.78f, 0.5f};
+                else if (b->pressedBy)
+                    c = c * b->pressedTint;
+            }
+            float rot = o.transform.rotation();
+            Vec2 ax = rotate({ls.x, 0}, rot), ay = rotate({0, ls.y}, rot);
+            Affine m{{r.x + r.w / 2, H - (r.y + r.h / 2)}, {ax.x, -ax.y}, {ay.x, -ay.y}};
+            shape(img->sprite, rt->size, m, c, img->radialFill ? std::clamp(img->fillAmount, 0.0f, 1.0f) : 1.0f);
+        }
+        if (auto* t = o.get<Text>(); t && t->enabled() && !t->text.empty()) {
+            FRect box{r.x, H - (r.y + r.h), r.w, r.h};
+            text_.draw(*t_, t->text, t->richText, t->color.withAlpha(1), box, int(std::lround(float(t->size) * ls.y)),
+                       t->bold, t->align, t->color.a, t->outline);
+        }
+        if (auto* sv = o.get<ScrollView>(); sv && sv->enabled()) {
+            // Scroll content shows only inside the view.
+            IRect own{int(std::floor(r.x)), int(std::floor(H - (r.y + r.h))), int(std::ceil(r.w)), int(std::ceil(r.h))};
+            IRect both = own;
+            if (clipped) {
+                int x0 = std::max(clip.x, own.x), y0 = std::max(clip.y, own.y);
+                int x1 = std::min(clip.x + clip.w, own.x + own.w), y1 = std::min(clip.y + clip.h, own.y + own.h);
+                both = x1 > x0 && y1 > y0 ? IRect{x0, y0, x1 - x0, y1 - y0} : IRect{0, 0, 0, 0};
+            }
+            t_->clip(&both);
+            for (Transform* ch : o.transform.children()) drawCanvasTree(ch->object(), both, true);
+            t_->clip(clipped ? &clip : nullptr);
+            return;
+        }
+    }
+    for (Transform* ch : o.transform.children()) drawCanvasTree(ch->object(), clip, clipped);
+}
+
+void Painter::drawGuiLabels(World& world) {
+    for (auto& l : world.guiLabels()) {
+        Color c{float((l.rgba >> 24) & 255) / 255.f, float((l.rgba >> 16) & 255) / 255.f,
+                float((l.rgba >> 8) & 255) / 255.f, float(l.rgba & 255) / 255.f};
+        text_.draw(*t_, l.text, true, c.withAlpha(1), {l.x, l.y, l.w, l.h}, l.size, false, Align::TopLeft, c.a, false);
+    }
+}
+
+void Painter::draw(World& world, Target& target) {
+    t_ = &target;
+    viewW_ = Screen::width;
+    viewH_ = Screen::height;
+    Camera* cam = Camera::main();
+    target.begin(viewW_, viewH_);
+    target.clear(to8(cam ? cam->background : Color{0, 0, 0, 1}));
+    drawFrame(world);
+    target.end();
+    text_.endFrame();
+    endFrame();
+    t_ = nullptr;
+}
+
+void Painter::drawFrame(World& world) {
+    // One walk finds the sprites and the outermost canvases.
+    sprites_.clear();
+    canvases_.clear();
+    for (auto& o : world.objects()) {
+        if (!o->activeInScene() || o->destroyed()) continue;
+        for (auto& comp : o->components()) {
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(comp.get()); sr && sr->enabled()) sprites_.push_back(sr);
+            if (dynamic_cast<Canvas*>(comp.get())) {
+                Object* p = o->parent();
+                if (!(p && p->getInParents<Canvas>())) canvases_.push_back(o.get());  // else drawn with its outer one
+            }
+        }
+    }
+    drawWorldSprites(world);
+    for (Object* c : canvases_) drawCanvasTree(*c, {}, false);
+    drawGuiLabels(world);
+}
+
+// ------------------------------------------------------------ text
+
+FontFace* TextPainter::face(int px, bool bold) {
+    auto key = std::make_pair(px, bold);
+    auto it = faces_.find(key);
+    if (it != faces_.end()) return it->second.get();
+    std::unique_ptr<FontFace> f = fonts_ ? fonts_->open(px, bold) : nullptr;
+    return faces_.emplace(key, std::move(f)).first->second.get();
+}
+
+TextPainter::Tex* TextPainter::texture(std::string_view text, int px, bool bold) {
+    TexView key{text, px, bold};
+    auto it = textures_.find(key);
+    if (it == textures_.end()) {
+        FontFace* f = face(px, bold);
+        if (!f) return nullptr;
+        Tex t;
+        if (!f->render(text, t.mask)) return nullptr;
+        ++made_;
+        it = textures_.emplace(TexKey{std::string(text), px, bold}, std::move(t)).first;
+    }
+    it->second.used = frame_;
+    return &it->second;
+}
+
+const TextPainter::Layout& TextPainter::layout(const LayoutView& key) {
+    auto it = layouts_.find(key);
+    if (it != layouts_.end()) {
+        it->second.used = frame_;
+        return it->second;
+    }
+    const auto [text, rich, rgba, px, bold, wrapWidth] = key;
+    Layout L;
+    L.used = frame_;
+    FontFace* f = face(px, bold);
+    auto keep = [&] {
+        LayoutKey k{std::string(text), rich, rgba, px, bold, wrapWidth};
+        return std::cref(layouts_.emplace(std::move(k), std::move(L)).first->second);
+    };
+    if (!f) return keep();
+    L.lineSkip = f->lineSkip();
+    const Color base{float(rgba >> 24) / 255.f, float((rgba >> 16) & 255) / 255.f, float((rgba >> 8) & 255) / 255.f,
+                     float(rgba & 255) / 255.f};
+    const std::vector<TextRun> runs =
+        rich ? parseRichText(std::string(text), base) : std::vector<TextRun>{{std::string(text), base, false}};
+
+    // Greedy word wrap: tokens are words with their trailing spaces; a token
+    // that does not fit starts a new line unless the line is empty.
+    Line cur;
+    float x = 0;
+    auto finishLine = [&] {
+        // Merge neighbouring tokens of one colour into a piece, measure it.
+        Line merged;
+        for (auto& p : cur.pieces) {
+            if (!merged.pieces.empty() && merged.pieces.back().color == p.color)
+                merged.pieces.back().text += p.text;
+            else
+                merged.pieces.push_back(p);
+        }
+        if (!merged.pieces.empty()) {
+            auto& last = merged.pieces.back().text;
+            while (!last.empty() && last.back() == ' ') last.pop_back();
+        }
+        float px0 = 0;
+        for (auto& p : merged.pieces) {
+            p.x = px0;
+            p.w = f->measure(p.text);
+            px0 += float(p.w);
+        }
+        merged.w = int(px0);
+        L.lines.push_back(std::move(merged));
+        cur = Line{};
+        x = 0;
+    };
+    for (auto& run : runs) {
+        size_t i = 0;
+        while (i < run.text.size()) {
+            size_t sp = run.text.find(' ', i);
+            size_t end = sp == std::string::npos ? run.text.size() : run.text.find_first_not_of(' ', sp);
+            if (end == std::string::npos) end = run.text.size();
+            std::string token = run.text.substr(i, end - i);
+            std::string word = token.substr(0, token.find_last_not_of(' ') + 1);
+            int tw = f->measure(token), ww = f->measure(word);
+            if (wrapWidth > 0 && !cur.pieces.empty() && x + float(ww) > float(wrapWidth)) finishLine();
+            cur.pieces.push_back({token, run.color, 0, 0});
+            x += float(tw);
+            i = end;
+        }
+        if (run.lineBreak) finishLine();
+    }
+    if (!cur.pieces.empty() || L.lines.empty()) finishLine();
+    L.height = L.lineSkip * int(L.lines.size());
+    return keep();
+}
+
+void TextPainter::draw(Target& t, std::string_view text, bool rich, Color color, FRect box, int px, bool bold,
+                       Align align, float alpha, bool outline) {
+    if (!ready() || alpha <= 0) return;
+    px = std::clamp(px, 4, 400);
+    const Layout& L = layout({text, rich, color.rgba8(), px, bold, int(box.w + 0.5f)});
+    if (L.lines.empty()) return;
+
+    int col = 1, row = 1;  // 0 start, 1 centre, 2 end
+    switch (align) {
+        case Align::TopLeft: col = 0, row = 0; break;
+        case Align::Top: col = 1, row = 0; break;
+        case Align::TopRight: col = 2, row = 0; break;
+        case Align::Left: col = 0, row = 1; break;
+        case Align::Center: col = 1, row = 1; break;
+        case Align::Right: col = 2, row = 1; break;
+        case Align::BottomLeft: col = 0, row = 2; break;
+        case Align::Bottom: col = 1, row = 2; break;
+        case Align::BottomRight: col = 2, row = 2; break;
+    }
+    float y = box.y + (row == 0 ? 0 : row == 1 ? (box.h - float(L.height)) / 2 : box.h - float(L.height));
+    const float o = std::max(1.0f, float(px) / 16.0f);
+    for (const Line& line : L.lines) {
+        float x0 = box.x + (col == 0 ? 0 : col == 1 ? (box.w - float(line.w)) / 2 : box.w - float(line.w));
+        for (const Piece& p : line.pieces) {
+            if (p.text.empty()) continue;
+            Tex* tx = texture(p.text, px, bold);
+            if (!tx) continue;
+            const IRect src{0, 0, tx->mask.w, tx->mask.h};
+            FRect dst{std::round(x0 + p.x), std::round(y), float(tx->mask.w), float(tx->mask.h)};
+            float a = std::clamp(alpha * p.color.a, 0.0f, 1.0f);
+            const MaskRef ref{&tx->mask, &tx->slot};
+            if (outline) {
+                static const int dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+                for (auto& d : dirs) {
+                    FRect od = dst;
+                    od.x += float(d[0]) * o;
+                    od.y += float(d[1]) * o;
+                    t.copy(ref, src, od, {0, 0, 0, uint8_t(a * 255)}, Blend::Blend);
+                }
+            }
+            t.copy(ref, src, dst, to8(p.color.withAlpha(a)), Blend::Blend);
+        }
+        y += float(L.lineSkip);
+    }
+}
+
+void TextPainter::endFrame() {
+    for (auto it = textures_.begin(); it != textures_.end();)
+        it = frame_ - it->second.used > keepFrames ? textures_.erase(it) : std::next(it);
+    for (auto it = layouts_.begin(); it != layouts_.end();)
+        it = frame_ - it->second.used > keepFrames ? layouts_.erase(it) : std::next(it);
+    ++frame_;
+}
+
+}  // namespace eng::draw

@@ -1,0 +1,184 @@
+#pragma once
+// Draws a World into a Target: world sprites by sorting order (ties in
+// creation order), then every canvas tree in child order (scroll views
+// clip their content), then the immediate labels. Whole shapes are
+// anti-aliased masks made once per (rounded) pixel size; radial fills are
+// triangles; glow sprites add their light. Texts are laid out once per
+// change and drawn from one white mask per string, tinted.
+//
+// Coordinates: the game's screen space is Screen::width x Screen::height
+// pixels with the origin at the bottom left; the target's view is that
+// size with the origin at the top left, so only the y flip happens here.
+// Nothing is allocated in a frame that draws what the last one drew.
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "engine/backend/draw/Font.h"
+#include "engine/backend/draw/Target.h"
+#include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Widgets.h"
+
+namespace eng {
+class World;
+class Object;
+class SpriteRenderer;
+}  // namespace eng
+
+namespace eng::draw {
+
+Rgba8 to8(Color c);
+
+// Line layout of rich-text runs (colour spans, "\n" breaks, word wrap at the
+// box width) and a mask per (string, size, weight). Entries and layouts not
+// used for a while are dropped, so a HUD number that changes every frame
+// costs one new mask per change and nothing is kept for long.
+class TextPainter {
+public:
+    explicit TextPainter(FontSource* fonts) : fonts_(fonts) {}
+
+    bool ready() const { return fonts_ != nullptr; }
+
+    // Draws `text` (rich text when `rich`: colour spans, else one run of
+    // `color`) inside box (view pixels, origin top-left), aligned and
+    // wrapped at the box width. `px` is the font size in pixels.
+    void draw(Target& t, std::string_view text, bool rich, Color color, FRect box, int px, bool bold, Align align,
+              float alpha, bool outline);
+
+    // Drops what was not used in the last `keepFrames` frames.
+    void endFrame();
+    size_t cachedTextures() const { return textures_.size(); }
+    size_t texturesMade() const { return made_; }
+    FontFace* face(int px, bool bold);
+
+    static constexpr uint64_t keepFrames = 30;
+
+private:
+    struct Piece {
+        std::string text;
+        Color color;
+        float x = 0;  // offset in the line
+        int w = 0;
+    };
+    struct Line {
+        std::vector<Piece> pieces;
+        int w = 0;
+    };
+    struct Layout {
+        std::vector<Line> lines;
+        int lineSkip = 0;
+        int height = 0;
+        uint64_t used = 0;
+    };
+    struct Tex {
+        Mask mask;  // the rendered text's coverage
+        AtlasSlot slot;
+        uint64_t used = 0;
+    };
+    // Looked up by views of the drawn strings, so a hit allocates nothing.
+    using TexKey = std::tuple<std::string, int, bool>;
+    using TexView = std::tuple<std::string_view, int, bool>;
+    using LayoutKey = std::tuple<std::string, bool, uint32_t, int, bool, int>;
+    using LayoutView = std::tuple<std::string_view, bool, uint32_t, int, bool, int>;
+    struct Less {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return view(a) < view(b);
+        }
+        static TexView view(const TexKey& k) { return {std::get<0>(k), std::get<1>(k), std::get<2>(k)}; }
+        static const TexView& view(const TexView& k) { return k; }
+        static LayoutView view(const LayoutKey& k) {
+            return {std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k), std::get<5>(k)};
+        }
+        static const LayoutView& view(const LayoutView& k) { return k; }
+    };
+
+    Tex* texture(std::string_view text, int px, bool bold);
+    const Layout& layout(const LayoutView& key);
+
+    FontSource* fonts_;
+    std::map<std::pair<int, bool>, std::unique_ptr<FontFace>> faces_;
+    std::map<TexKey, Tex, Less> textures_;
+    std::map<LayoutKey, Layout, Less> layouts_;
+    uint64_t frame_ = 1;
+    size_t made_ = 0;
+};
+
+class Painter {
+public:
+    // `fonts` may be null: no text is drawn.
+    explicit Painter(FontSource* fonts);
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // Begins the target at the screen's size, clears it with the camera's
+    // background, draws the frame and ends it.
+    void draw(World& world, Target& target);
+    TextPainter& text() { return text_; }
+
+    // A 2D affine map from a shape's local units to view pixels.
+    struct Affine {
+        Vec2 o, ax, ay;
+        Vec2 operator()(Vec2 p) const { return o + ax * p.x + ay * p.y; }
+    };
+    // Emits one shape; `fill` < 1 draws only that share, clockwise from the
+    // top (images' radial fill).
+    void shape(const Sprite& s, Vec2 size, const Affine& m, Color c, float fill = 1);
+
+    size_t cachedShapes() const { return shapes_.size(); }
+    size_t shapesMade() const { return shapesMade_; }
+
+    // Sizes of shape masks, rounded up to steps of about 3 % past 32 px so
+    // that a size that animates reuses a few masks.
+    static int quantize(float v);
+
+private:
+    void drawFrame(World& world);
+    void drawWorldSprites(World& world);
+    void drawCanvasTree(Object& o, IRect clip, bool clipped);
+    void drawGuiLabels(World& world);
+
+    // Whole shapes are masks rasterised once per (shape, pixel size, ring
+    // share, corner) with an anti-aliased edge, then tinted, scaled and
+    // turned when drawn. Radial fills stay geometry, as their share changes.
+    // glow > 0: the shape with its halo of that many pixels in one mask
+    // (core + half the halo, over 1.5), for targets that draw Blend::Glow.
+    struct ShapeKey {
+        Shape shape;
+        int w, h, inner, corner;
+        int glow = 0;
+        auto operator<=>(const ShapeKey&) const = default;
+    };
+    struct ShapeTex {
+        Mask mask;
+        AtlasSlot slot;
+        uint64_t used = 0;
+    };
+    void texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c);
+    void radial(const Sprite& s, Vec2 size, const Affine& m, Rgba8 c, float fill, float inner);
+    ShapeTex& shapeTexture(const ShapeKey& k);
+    void endFrame();
+    static constexpr uint64_t kShapeKeepFrames = 120;
+
+    Target* t_ = nullptr;
+    std::map<ShapeKey, ShapeTex> shapes_;
+    uint64_t frame_ = 1;
+    size_t shapesMade_ = 0;
+    TextPainter text_;
+    int viewW_ = 0, viewH_ = 0;
+    // Kept between frames: the sprite list, radial-fill geometry, a shape's
+    // outline and the canvases' text runs.
+    std::vector<SpriteRenderer*> sprites_;
+    std::vector<Object*> canvases_;
+    std::vector<float> angles_;
+    std::vector<Vec2> outer_, inner_, tris_, poly_;
+};
+
+}  // namespace eng::draw
