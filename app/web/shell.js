@@ -44,6 +44,9 @@ Module.preRun.push(function () {
 let syncing = false, syncAgain = false;
 talvo.flushes = 0;
 Module.talvoFlush = function () {
+  // A read-only tab's copy is older than what the tab that saves keeps:
+  // writing it back would undo that tab's progress.
+  if (talvo.readOnly) return;
   if (syncing) { syncAgain = true; return; }
   syncing = true;
   FS.syncfs(false, function (err) {

@@ -28,7 +28,7 @@ EM_JS(int, web_lock_state, (), {
     return s === "held" ? 0 : s === "busy" ? 1 : 2;
 });
 
-EM_JS(void, web_flush_saves, (), {
+EM_JS(void, web_flush, (), {
     if (Module.talvoFlush) Module.talvoFlush();
 });
 
@@ -55,6 +55,12 @@ EM_JS(void, web_install_page_events, (), {
 namespace eng {
 namespace web {
 namespace {
+
+// The files go to the browser's database, unless this tab may not write
+// (its copy would overwrite the saving tab's newer one).
+void flushSaves() {
+    if (!Storage::readOnly()) web_flush();
+}
 
 // Keys the game reads, by their place on the keyboard (layout-free).
 bool mapKey(const char* code, Key& out) {
@@ -236,7 +242,7 @@ void App::updatePause() {
     if (p) {
         releaseAll();
         tick();
-        web_flush_saves();
+        flushSaves();
     }
 }
 
@@ -256,7 +262,7 @@ void App::finish(int rc) {
     emscripten_cancel_main_loop();
     world_->sendQuit();
     if (o_.afterRun) o_.afterRun(*world_);
-    web_flush_saves();
+    flushSaves();
     web_exited(rc);
 }
 
@@ -313,7 +319,7 @@ int App::start() {
     if (!o_.dataDir.empty()) Storage::setDataDir(o_.dataDir);
     Storage::setPlatformDataDir(kDataDir);
     Storage::setAssetsDir(kAssetsDir);
-    Storage::setAfterWrite([](const std::string&) { web_flush_saves(); });
+    Storage::setAfterWrite([](const std::string&) { flushSaves(); });
     if (!o_.seedSet) o_.seed = uint64_t(emscripten_get_now() * 1000.0) ^ uint64_t(emscripten_random() * 4294967296.0);
     Random::seed(o_.seed);
     if (!World::hasScene(scene_)) {
