@@ -35,6 +35,9 @@ Module.preRun.push(function () {
       return lock ? new Promise(function () {}) : undefined;
     });
   }
+  // Files a test hands the game before it starts (a recording to replay).
+  const given = window.talvoGivenFiles || {};
+  for (const p in given) FS.writeFile(p, given[p]);
   // Ask the browser to keep the database when space runs short.
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
 });

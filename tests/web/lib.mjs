@@ -59,8 +59,9 @@ export async function launch(profile) {
   return browser;
 }
 
-// Opens the game as a landscape phone would; `args` are the game's flags.
-export async function openGame(browser, baseUrl, phone, args = [], extra = "") {
+// A page as a landscape phone shows it; `files` are put in the game's file
+// system before it starts.
+export async function browserPage(browser, phone, files = null) {
   const page = await browser.newPage();
   await page.emulate({
     viewport: { ...phone, isMobile: true, hasTouch: true, isLandscape: true },
@@ -71,13 +72,24 @@ export async function openGame(browser, baseUrl, phone, args = [], extra = "") {
   page.on("pageerror", (e) => page.errors.push(String(e)));
   page.logs = [];
   page.on("console", (m) => page.logs.push(m.text()));
+  if (files) await page.evaluateOnNewDocument((f) => { window.talvoGivenFiles = f; }, files);
+  page.cdp = await page.createCDPSession();
+  return page;
+}
+
+// Goes to the game with its flags (`args`).
+export async function goGame(page, baseUrl, args = []) {
   const q = new URLSearchParams();
   for (const a of args) q.append("arg", a);
   q.append("nofullscreen", "1");
-  const t0 = Date.now();
-  await page.goto(baseUrl + "?" + q.toString() + extra, { waitUntil: "load" });
-  page.navigatedAt = t0;
-  page.cdp = await page.createCDPSession();
+  page.navigatedAt = Date.now();
+  await page.goto(baseUrl + "?" + q.toString(), { waitUntil: "load" });
+}
+
+// Opens the game as a landscape phone would; `args` are the game's flags.
+export async function openGame(browser, baseUrl, phone, args = []) {
+  const page = await browserPage(browser, phone);
+  await goGame(page, baseUrl, args);
   return page;
 }
 
