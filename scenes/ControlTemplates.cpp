@@ -94,7 +94,7 @@ eng::Object& buildSkillButtons(eng::World& w, const char* name, bool right) {
         Vec2 at{side * kAttackCentre.x, kAttackCentre.y};
         if (i < 4) {
             float a = kFanAngles[i] * eng::kDegToRad;
-            at = {side * (kAttackCentre.x + std::cos(a) * kFanRadius), kAttackCentre.y + std::sin(a) * kFanRadius};
+            at = {side * (kAttackCentre.x + eng::cos(a) * kFanRadius), kAttackCentre.y + eng::sin(a) * kFanRadius};
         }
         auto& b = art::imageObject(w, "Button" + std::to_string(i), root, corner, at, {size, size}, Shape::Circle,
                                    look.color.withAlpha(0.86f), true);

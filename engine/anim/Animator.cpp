@@ -12,7 +12,7 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 
 // 0 at the clip's start, swinging to 1 and back `hz` times a second.
-float swing(float hz, float t) { return 0.5f - 0.5f * std::cos(kTwoPi * hz * t); }
+float swing(float hz, float t) { return 0.5f - 0.5f * eng::cos(kTwoPi * hz * t); }
 
 Object* topmost(Object& o) {
     Object* r = &o;
@@ -158,14 +158,14 @@ void Animator::applyPose(float dt) {
             if (!bound_[size_t(idx)].self && p.alpha >= 0) t.color.a = a + (p.alpha - a) * w;
         }
     }
-    const float kDefault = blendRate > 0 ? 1 - std::exp(-blendRate * dt) : 1;
+    const float kDefault = blendRate > 0 ? 1 - eng::exp(-blendRate * dt) : 1;
     const float figureAlpha = ownSprite_.get() ? ownSprite_->color.a : 1.f;
     for (size_t i = 0; i < n; ++i) {
         Bound& b = bound_[i];
         Object* o = b.obj.get();
         if (!o) continue;
         const Target& t = targets[i];
-        const float k = b.rate < 0 ? kDefault : (b.rate > 0 ? 1 - std::exp(-b.rate * dt) : 1);
+        const float k = b.rate < 0 ? kDefault : (b.rate > 0 ? 1 - eng::exp(-b.rate * dt) : 1);
         // The last thousandth arrives at once: a pose back at rest is rest.
         auto near = [](float a, float c) { return std::fabs(a - c) < 1e-3f; };
         auto step = [&](float a, float c) { return near(a, c) ? c : a + (c - a) * k; };

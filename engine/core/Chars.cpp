@@ -89,7 +89,11 @@ std::to_chars_result write(char* first, char* last, T v) {
         std::string fixed;
         std::string digits(d.digits, size_t(d.count));
         if (d.exp >= d.count - 1) {
-            fixed = digits + std::string(size_t(d.exp - d.count + 1), '0');
+            // A whole number is written with all its digits, as printf's %f
+            // writes it, not padded with zeros.
+            char whole[400];
+            std::snprintf(whole, sizeof whole, "%.0f", double(std::fabs(v)));
+            fixed = whole;
         } else if (d.exp >= 0) {
             fixed = digits.substr(0, size_t(d.exp + 1)) + "." + digits.substr(size_t(d.exp + 1));
         } else {

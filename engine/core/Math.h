@@ -8,6 +8,16 @@ namespace eng {
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kDegToRad = 1.0f / 57.29578f;
 
+// The transcendental functions for everything that affects play. The C
+// maths libraries of the native and the web build round some results
+// differently, which changes a run; these use only additions,
+// multiplications and exact roundings, so every build gets the same bits.
+// Within one float rounding of the exact value (radians).
+float sin(float x);
+float cos(float x);
+float atan2(float y, float x);
+float exp(float x);
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;
@@ -34,7 +44,7 @@ struct Vec2 {
 inline float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 inline float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
 inline Vec2 rotate(Vec2 v, float degrees) {
-    float r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
+    float r = degrees * kDegToRad, c = eng::cos(r), s = eng::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 inline float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }

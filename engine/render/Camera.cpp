@@ -41,7 +41,7 @@ void Camera::onUpdate() {
     }
     float t = shakeTime_ - shakeLeft_;
     float a = shakeAmp_ * shakeLeft_ / shakeTime_;
-    shakeOffset_ = {a * std::sin(t * 97.f), a * std::cos(t * 73.f)};
+    shakeOffset_ = {a * eng::sin(t * 97.f), a * eng::cos(t * 73.f)};
     // Both axes together stay within the amplitude.
     float len = shakeOffset_.length();
     if (len > a) shakeOffset_ = shakeOffset_ * (a / len);

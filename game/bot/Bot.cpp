@@ -30,7 +30,7 @@ constexpr float kStageBeamLife = 1.65f;
 
 eng::Vec2 unitAt(int i) {
     float a = float(i) * 6.2831853f / kDirections;
-    return {std::cos(a), std::sin(a)};
+    return {eng::cos(a), eng::sin(a)};
 }
 
 float segmentDistance(eng::Vec2 q, eng::Vec2 a, eng::Vec2 dir, float len) {
@@ -435,7 +435,7 @@ void Bot::beforeFrame(eng::World& w) {
         aim = (p + v * t - me).normalized();
         if (aim.lengthSq() < 1e-6f) aim = {0, 1};
         if (profile_.aimError > 0) {
-            float e = noise() * profile_.aimError, c = std::cos(e), sn = std::sin(e);
+            float e = noise() * profile_.aimError, c = eng::cos(e), sn = eng::sin(e);
             aim = {aim.x * c - aim.y * sn, aim.x * sn + aim.y * c};
         }
     }

@@ -62,16 +62,16 @@ float Bot::noise() {
 
 eng::Vec2 Bot::thumb(eng::Vec2 dir) {
     if (profile_.overSteer <= 0 && profile_.stickWobble <= 0) return dir;
-    float want = std::atan2(dir.y, dir.x);
+    float want = eng::atan2(dir.y, dir.x);
     float turn = 0;
     if (thumbDir_.lengthSq() > 0) {
-        turn = want - std::atan2(thumbDir_.y, thumbDir_.x);
+        turn = want - eng::atan2(thumbDir_.y, thumbDir_.x);
         turn = std::remainder(turn, 6.2831853f);
     }
     // The overshoot on a turn, and a slow wander while it holds.
-    float a = want + turn * profile_.overSteer + profile_.stickWobble * std::sin(float(frames_) * 0.05f);
+    float a = want + turn * profile_.overSteer + profile_.stickWobble * eng::sin(float(frames_) * 0.05f);
     thumbDir_ = dir;
-    return {std::cos(a), std::sin(a)};
+    return {eng::cos(a), eng::sin(a)};
 }
 
 void Bot::act(eng::World& w, Act a) {

@@ -44,7 +44,7 @@ void JoyStick::Drag(const eng::PointerData& _Data) {
     JoyVec = (p - StickFirstPos).normalized();
     float d = eng::distance(p, StickFirstPos);
     if (auto* knob = Stick.get()) knob->setPosition(StickFirstPos + JoyVec * (d < Radius ? d : Radius));
-    float theta = std::atan2(JoyVec.x, JoyVec.y) * eng::kRadToDeg;
+    float theta = eng::atan2(JoyVec.x, JoyVec.y) * eng::kRadToDeg;
     if (auto* hero = Player.get()) hero->transform.setRotation(-theta);
 }
 

@@ -24,7 +24,7 @@ void EskillCtrl::ColorCtrl(int ColorAlpha) {
 
 void EskillCtrl::TargetFind(eng::Object& look, eng::Object& target) {
     eng::Vec2 a = look.transform.position(), b = target.transform.position();
-    look.transform.setRotation(std::atan2(b.y - a.y, b.x - a.x) * eng::kRadToDeg);
+    look.transform.setRotation(eng::atan2(b.y - a.y, b.x - a.x) * eng::kRadToDeg);
 }
 
 void EskillCtrl::Default() {

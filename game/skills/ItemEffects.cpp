@@ -150,7 +150,7 @@ void ElectricCtrl::ColorCtrl(int ColorAlpha) {
 
 void ElectricCtrl::TargetFind(eng::Object& look, eng::Object& target) {
     eng::Vec2 a = look.transform.position(), b = target.transform.position();
-    look.transform.localRotation = std::atan2(b.y - a.y, b.x - a.x) * eng::kRadToDeg - 7;
+    look.transform.localRotation = eng::atan2(b.y - a.y, b.x - a.x) * eng::kRadToDeg - 7;
 }
 
 void ElectricCtrl::ElectricAttack() {

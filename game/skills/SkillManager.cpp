@@ -325,7 +325,7 @@ eng::Routine SkillManager::HitQEffect(int Index) {
 
 void SkillManager::TargetFind(eng::Object& look, eng::Object& target) {
     eng::Vec2 a = look.transform.position(), b = target.transform.position();
-    look.transform.setRotation(std::atan2(b.y - a.y, b.x - a.x) * 57.29578f);
+    look.transform.setRotation(eng::atan2(b.y - a.y, b.x - a.x) * 57.29578f);
 }
 
 // ----------------------------------------------------------------- pools
