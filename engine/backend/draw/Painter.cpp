@@ -81,8 +81,8 @@ constexpr Shape kHalo = Shape(200);
 }  // namespace
 
 int Painter::quantize(float v) {
-    if (v <= 32) return std::max(1, int(std::lround(v)));
-    int step = 1 << (int(std::floor(std::log2(v))) - 5);
+    if (v <= 16) return std::max(1, int(std::lround(v)));
+    int step = 1 << (int(std::floor(std::log2(v))) - 4);
     return int(std::ceil(v / float(step))) * step;
 }
 
@@ -287,9 +287,10 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
     if (s.shape == Shape::CircleOutline)
         inner = int(std::lround((1 - std::clamp(std::max(1.5f / rpx, 0.05f), 0.0f, 1.0f)) * 1000));
     if (s.shape == Shape::RoundRect) corner = int(std::lround(s.corner * std::min(sx, sy)));
+    // The halo's width follows the rounded size, so it adds no masks of its own.
+    const int g = int(std::lround(std::clamp(0.35f * float(quantize(std::min(w, h))), 3.0f, 60.0f)));
     if (s.glow && t_->glowInOnePass()) {
         // The target adds shape and halo in one pass over the halo.
-        int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
         cm = Blend::Glow;
         draw(s.shape, w + float(2 * g), h + float(2 * g), inner, corner, g);
         return;
@@ -297,7 +298,6 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
     draw(s.shape, w, h, inner, corner);
     if (s.glow) {
         c.a = uint8_t(c.a / 2);
-        int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
         draw(kHalo, w + float(2 * g), h + float(2 * g), g, (round || (!boxy && s.shape != Shape::RoundRect)) ? 1 : 0);
     }
 }
@@ -355,8 +355,9 @@ void Painter::endFrame() {
 void Painter::drawWorldSprites(World& world) {
     Camera* cam = Camera::main();
     if (!cam) return;
-    std::stable_sort(sprites_.begin(), sprites_.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
-        return a->sortingOrder < b->sortingOrder;
+    // Ties keep the walk's order; std::sort on (order, place) needs no buffer.
+    std::sort(sprites_.begin(), sprites_.end(), [](const Sorted& a, const Sorted& b) {
+        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
     });
     (void)world;
     const float H = float(viewH_);
@@ -364,7 +365,8 @@ void Painter::drawWorldSprites(World& world) {
         Vec2 s = cam->worldToDrawn(w);
         return Vec2{s.x, H - s.y};
     };
-    for (SpriteRenderer* sr : sprites_) {
+    for (const Sorted& e : sprites_) {
+        SpriteRenderer* sr = e.sr;
         const Transform& t = sr->transform();
         Affine m;
         m.o = S(t.transformPoint({0, 0}));
@@ -446,7 +448,8 @@ void Painter::drawFrame(World& world) {
     for (auto& o : world.objects()) {
         if (!o->activeInScene() || o->destroyed()) continue;
         for (auto& comp : o->components()) {
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(comp.get()); sr && sr->enabled()) sprites_.push_back(sr);
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(comp.get()); sr && sr->enabled())
+                sprites_.push_back({sr->sortingOrder, uint32_t(sprites_.size()), sr});
             if (dynamic_cast<Canvas*>(comp.get())) {
                 Object* p = o->parent();
                 if (!(p && p->getInParents<Canvas>())) canvases_.push_back(o.get());  // else drawn with its outer one

@@ -135,8 +135,9 @@ public:
     size_t cachedShapes() const { return shapes_.size(); }
     size_t shapesMade() const { return shapesMade_; }
 
-    // Sizes of shape masks, rounded up to steps of about 3 % past 32 px so
-    // that a size that animates reuses a few masks.
+    // Sizes of shape masks, rounded up to steps of 6-12 % past 16 px (the
+    // mask is scaled to the exact size), so that a size that animates
+    // reuses a few masks.
     static int quantize(float v);
 
 private:
@@ -165,7 +166,7 @@ private:
     void radial(const Sprite& s, Vec2 size, const Affine& m, Rgba8 c, float fill, float inner);
     ShapeTex& shapeTexture(const ShapeKey& k);
     void endFrame();
-    static constexpr uint64_t kShapeKeepFrames = 120;
+    static constexpr uint64_t kShapeKeepFrames = 300;
 
     Target* t_ = nullptr;
     std::map<ShapeKey, ShapeTex> shapes_;
@@ -175,7 +176,12 @@ private:
     int viewW_ = 0, viewH_ = 0;
     // Kept between frames: the sprite list, radial-fill geometry, a shape's
     // outline and the canvases' text runs.
-    std::vector<SpriteRenderer*> sprites_;
+    struct Sorted {
+        int order;
+        uint32_t seq;
+        SpriteRenderer* sr;
+    };
+    std::vector<Sorted> sprites_;
     std::vector<Object*> canvases_;
     std::vector<float> angles_;
     std::vector<Vec2> outer_, inner_, tris_, poly_;

@@ -1,0 +1,156 @@
+#include "engine/backend/draw/StbFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/platform/Storage.h"
+
+// The one translation unit with stb_truetype's code; nothing is linked.
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb/stb_truetype.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace eng::draw {
+
+struct StbFonts::File {
+    std::string bytes;
+    stbtt_fontinfo info{};
+    bool ok = false;
+    explicit File(const std::string& path) {
+        if (path.empty()) return;
+        auto r = Storage::readFile(path, size_t(64) << 20);
+        if (r.status != Storage::ReadStatus::Ok) {
+            std::fprintf(stderr, "text: cannot read %s\n", path.c_str());
+            return;
+        }
+        bytes = std::move(r.text);
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        ok = stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) != 0;
+    }
+};
+
+namespace {
+
+// Decodes one UTF-8 sequence at s[i], moving i past it; malformed bytes
+// read as U+FFFD one at a time.
+uint32_t next(std::string_view s, size_t& i) {
+    const auto b = [&](size_t k) { return uint32_t(uint8_t(s[k])); };
+    const uint32_t c = b(i);
+    const int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (n <= 0 || i + size_t(n) >= s.size()) {
+        ++i;
+        return n == 0 ? c : 0xFFFD;
+    }
+    uint32_t cp = c & (0x3Fu >> n);
+    for (int k = 1; k <= n; ++k) {
+        if ((b(i + size_t(k)) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = cp << 6 | (b(i + size_t(k)) & 0x3F);
+    }
+    i += size_t(n) + 1;
+    return cp;
+}
+
+class StbFace final : public FontFace {
+public:
+    StbFace(const stbtt_fontinfo& f, int px) : f_(f) {
+        scale_ = stbtt_ScaleForMappingEmToPixels(&f_, float(px));
+        int asc = 0, desc = 0, gap = 0;
+        stbtt_GetFontVMetrics(&f_, &asc, &desc, &gap);
+        // Whole pixels, rounded outwards as the window backend's faces are.
+        ascent_ = int(std::ceil(float(asc) * scale_));
+        descent_ = int(std::floor(float(desc) * scale_));
+        lineSkip_ = int(std::ceil(float(asc - desc + gap) * scale_));
+    }
+    int ascent() const override { return ascent_; }
+    int lineSkip() const override { return lineSkip_; }
+    int measure(std::string_view s) override { return layout(s); }
+
+    bool render(std::string_view s, Mask& out) override {
+        const int w = layout(s);
+        if (w <= 0) return false;
+        out.w = w;
+        out.h = ascent_ - descent_;
+        out.a.assign(size_t(out.w) * size_t(out.h), 0);
+        for (const Glyph& g : glyphs_) {
+            int x0, y0, x1, y1;
+            const float shift = g.pen - std::floor(g.pen);
+            stbtt_GetGlyphBitmapBoxSubpixel(&f_, g.index, scale_, scale_, shift, 0, &x0, &y0, &x1, &y1);
+            const int gw = x1 - x0, gh = y1 - y0;
+            if (gw <= 0 || gh <= 0) continue;
+            scratch_.assign(size_t(gw) * size_t(gh), 0);
+            stbtt_MakeGlyphBitmapSubpixel(&f_, scratch_.data(), gw, gh, gw, scale_, scale_, shift, 0, g.index);
+            const int ox = int(std::floor(g.pen)) + x0, oy = ascent_ + y0;
+            // Overlapping glyphs keep the larger coverage.
+            for (int y = std::max(0, -oy); y < gh && oy + y < out.h; ++y)
+                for (int x = std::max(0, -ox); x < gw && ox + x < out.w; ++x) {
+                    uint8_t& d = out.a[size_t(oy + y) * size_t(out.w) + size_t(ox + x)];
+                    d = std::max(d, scratch_[size_t(y) * size_t(gw) + size_t(x)]);
+                }
+        }
+        return true;
+    }
+
+private:
+    struct Glyph {
+        int index;
+        float pen;
+    };
+    // Pens of the string's glyphs; its width in whole pixels.
+    int layout(std::string_view s) {
+        glyphs_.clear();
+        float pen = 0;
+        int prev = 0, right = 0;
+        for (size_t i = 0; i < s.size();) {
+            const int g = stbtt_FindGlyphIndex(&f_, int(next(s, i)));
+            if (prev) pen += float(stbtt_GetGlyphKernAdvance(&f_, prev, g)) * scale_;
+            glyphs_.push_back({g, pen});
+            int adv = 0, lsb = 0;
+            stbtt_GetGlyphHMetrics(&f_, g, &adv, &lsb);
+            pen += float(adv) * scale_;
+            right = std::max(right, int(std::ceil(pen)));
+            prev = g;
+        }
+        return right;
+    }
+
+    const stbtt_fontinfo& f_;
+    float scale_ = 1;
+    int ascent_ = 0, descent_ = 0, lineSkip_ = 0;
+    std::vector<Glyph> glyphs_;
+    std::vector<uint8_t> scratch_;
+};
+
+}  // namespace
+
+StbFonts::StbFonts() : StbFonts(fontPath(false), fontPath(true)) {}
+
+StbFonts::StbFonts(const std::string& regular, const std::string& bold) {
+    files_[0] = std::make_unique<File>(regular);
+    files_[1] = std::make_unique<File>(bold);
+}
+
+StbFonts::~StbFonts() = default;
+
+bool StbFonts::ready() const { return files_[0]->ok; }
+
+std::unique_ptr<FontFace> StbFonts::open(int px, bool bold) {
+    const File* f = files_[bold && files_[1]->ok ? 1 : 0].get();
+    if (!f->ok) return nullptr;
+    return std::make_unique<StbFace>(f->info, px);
+}
+
+}  // namespace eng::draw

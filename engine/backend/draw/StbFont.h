@@ -1,0 +1,33 @@
+#pragma once
+// Fonts without SDL: stb_truetype (Debian's libstb-dev) rasterising the
+// bundled NanumGothic, for the web build; natively it is tested against
+// the SDL_ttf faces. The same metrics: ascent and line skip rounded up to
+// whole pixels as the window backend's, pens on sub-pixel places with the
+// font's kerning, each glyph rendered at its pen's fraction.
+#include <memory>
+#include <string>
+
+#include "engine/backend/draw/Font.h"
+
+namespace eng::draw {
+
+class StbFonts final : public FontSource {
+public:
+    // Reads the regular and bold files (fontPath); `regular` / `bold` name
+    // other files.
+    StbFonts();
+    StbFonts(const std::string& regular, const std::string& bold);
+    ~StbFonts() override;
+    StbFonts(const StbFonts&) = delete;
+    StbFonts& operator=(const StbFonts&) = delete;
+
+    bool ready() const;
+    std::unique_ptr<FontFace> open(int px, bool bold) override;
+
+    struct File;
+
+private:
+    std::unique_ptr<File> files_[2];
+};
+
+}  // namespace eng::draw

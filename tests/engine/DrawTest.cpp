@@ -1,0 +1,402 @@
+// The painter on every target: the atlas's packing and reuse, the batches a
+// real frame makes, the same frames on the compositor, SDL's GPU renderer
+// and GLES2, nothing allocated in a steady frame, and the two fonts.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "../../bench/Peak.h"
+#include "AllocCount.h"
+#include "engine/Engine.h"
+#include "engine/backend/draw/Batch.h"
+#include "engine/backend/draw/Painter.h"
+#include "engine/backend/draw/StbFont.h"
+#include "engine/backend/headless/Harness.h"
+#include "engine/backend/sdl/SdlApp.h"
+#include "engine/backend/sdl/SdlRender.h"
+#include "engine/backend/sdl/SdlText.h"
+#include "scenes/Game.h"
+#ifdef TALVO_HAVE_GLES2
+#include <GLES2/gl2.h>
+
+#include "engine/backend/gl/GlTarget.h"
+#endif
+
+using namespace eng;
+
+namespace {
+
+// ------------------------------------------------------------ atlas
+
+bool overlap(const draw::AtlasSlot& a, int aw, int ah, const draw::AtlasSlot& b, int bw, int bh) {
+    return a.page == b.page && a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + bh && b.y < a.y + ah;
+}
+
+}  // namespace
+
+// Masks of mixed sizes land inside their pages, apart from each other and
+// from the opaque block; when every page is full the one used longest ago
+// starts again (its slots read as gone, the others stay); a mask larger
+// than a page gets one of its own, let go once unused.
+TEST(DrawAtlas, PacksApartReusesTheOldestPageAndGivesLargeMasksTheirOwn) {
+    draw::Atlas atlas(128, 2);
+    struct Placed {
+        draw::AtlasSlot slot;
+        int w, h;
+    };
+    std::vector<Placed> placed;
+    const int sizes[][2] = {{30, 12}, {7, 7}, {60, 20}, {12, 30}, {1, 1}, {90, 9}, {20, 20}, {33, 17}};
+    uint64_t frame = 1;
+    int made = -1;
+    // Fill both pages (the second used later than the first) until the
+    // first is made again.
+    for (int i = 0;; ++i) {
+        ASSERT_LT(i, 2000);
+        const int w = sizes[i % 8][0], h = sizes[i % 8][1];
+        draw::AtlasSlot s;
+        ASSERT_TRUE(atlas.place(w, h, frame, s, made));
+        if (s.page == 1) frame = 2;
+        placed.push_back({s, w, h});
+        if (i > 0 && made == 0) break;
+    }
+    ASSERT_EQ(atlas.pages(), 2);
+    const draw::AtlasSlot solid{0, 0, 0, 0};
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Placed& a = placed[i];
+        if (!atlas.holds(a.slot)) continue;
+        EXPECT_LE(a.slot.x + a.w, 128);
+        EXPECT_LE(a.slot.y + a.h, 128);
+        EXPECT_FALSE(overlap(a.slot, a.w, a.h, {a.slot.page, 0, solid.x, solid.y}, draw::Atlas::kSolid,
+                             draw::Atlas::kSolid));
+        for (size_t j = i + 1; j < placed.size(); ++j)
+            if (atlas.holds(placed[j].slot)) {
+                EXPECT_FALSE(overlap(a.slot, a.w, a.h, placed[j].slot, placed[j].w, placed[j].h)) << i << " " << j;
+            }
+    }
+    // The pages were full: page 0 (used longest ago) was cleared, page 1 kept.
+    const auto gone = std::count_if(placed.begin(), placed.end(), [&](const Placed& p) {
+        return p.slot.page == 0 && !atlas.holds(p.slot);
+    });
+    const auto kept = std::count_if(placed.begin(), placed.end(), [&](const Placed& p) {
+        return p.slot.page == 1 && atlas.holds(p.slot);
+    });
+    EXPECT_GT(gone, 0);
+    EXPECT_GT(kept, 0);
+
+    draw::AtlasSlot big;
+    ASSERT_TRUE(atlas.place(300, 40, 10, big, made));
+    EXPECT_EQ(made, big.page);
+    EXPECT_TRUE(atlas.page(big.page).single);
+    EXPECT_EQ(atlas.release(10 + 50, 120), -1);  // still in use
+    EXPECT_EQ(atlas.release(10 + 121, 120), big.page);
+    EXPECT_FALSE(atlas.holds(big));
+}
+
+namespace {
+
+// A batching target that draws nothing: it counts what a GPU would be
+// asked for and keeps the atlas pages' bytes, so a test can check a drawn
+// mask against its source.
+class CountingTarget final : public draw::BatchTarget {
+public:
+    explicit CountingTarget(bool premultiplied = true) : BatchTarget(2048, 4) { premultiplied_ = premultiplied; }
+    std::vector<std::vector<uint8_t>> pages;
+    std::vector<int> sizes;
+    int triangles = 0;
+
+private:
+    bool makeTexture(int page, int w, int) override {
+        if (size_t(page) >= pages.size()) pages.resize(size_t(page) + 1), sizes.resize(size_t(page) + 1);
+        pages[size_t(page)].assign(size_t(w) * size_t(w), 0);
+        sizes[size_t(page)] = w;
+        return true;
+    }
+    void dropTexture(int page) override { pages[size_t(page)].clear(); }
+    void upload(int page, int x, int y, int w, int h, const uint8_t* a, int stride) override {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                pages[size_t(page)][size_t(y + j) * size_t(sizes[size_t(page)]) + size_t(x + i)] =
+                    a[size_t(j) * size_t(stride) + size_t(i)];
+    }
+    void drawTriangles(int, draw::Blend, const Vertex*, int, const uint16_t*, int ni) override { triangles += ni / 3; }
+    void setClip(const draw::IRect*) override {}
+    void clearView(draw::Rgba8) override {}
+};
+
+struct Lobby {
+    Harness h;
+    Lobby() {
+        talvo::registerGame();
+        h.load("Shop");
+        h.step(2);
+    }
+};
+
+}  // namespace
+
+// The game's peak (every pool out, glowing and plain shapes interleaved)
+// is a few draw calls in one or two atlas pages, and once drawn, drawing it
+// again uploads nothing; on a renderer without premultiplied blending the
+// changes of mode cost calls, never order.
+TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
+    bench::Peak p;
+    draw::StbFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    draw::Painter painter(&fonts), painter2(&fonts);
+    CountingTarget gpu, twoModes(false);
+    Screen::width = 1280;
+    Screen::height = 720;
+    int maxCalls = 0, callsTwoModes = 0, maxPages = 0;
+    for (int i = 0; i < 120; ++i) {
+        painter.draw(p.h.world, gpu);
+        painter2.draw(p.h.world, twoModes);
+        maxCalls = std::max(maxCalls, gpu.stats().drawCalls);
+        maxPages = std::max(maxPages, gpu.stats().atlasPages);
+        callsTwoModes = std::max(callsTwoModes, twoModes.stats().drawCalls);
+        p.h.step();
+        p.fill();
+    }
+    EXPECT_GT(gpu.triangles, 120 * 500);  // the field was drawn
+    EXPECT_LE(maxCalls, 40);
+    EXPECT_LE(maxPages, 2);
+    EXPECT_GT(callsTwoModes, maxCalls);  // glow and plain alternate there
+    for (int i = 0; i < 3; ++i) {
+        painter.draw(p.h.world, gpu);
+        EXPECT_EQ(gpu.stats().textureUploads, 0);
+    }
+    Screen::width = 1920;
+    Screen::height = 1080;
+}
+
+// A shape whose size animates (a circle growing, squashing and glowing, a
+// long turned beam lengthening) makes a mask per rounded size, not per
+// frame, and the next round of the same animation makes none.
+TEST(DrawBatches, AnAnimatedSizeReusesItsMasks) {
+    Harness h;
+    h.world.create("Main Camera").add<Camera>();
+    auto sprite = [&](Shape shape, bool glow, float angle) -> SpriteRenderer& {
+        auto& sr = h.world.create("S").add<SpriteRenderer>();
+        sr.sprite.shape = shape;
+        sr.sprite.glow = glow;
+        sr.transform().localRotation = angle;
+        return sr;
+    };
+    SpriteRenderer& circle = sprite(Shape::Circle, true, 0);
+    SpriteRenderer& beam = sprite(Shape::Beam, false, 30);
+    draw::Painter painter(nullptr);
+    CountingTarget gpu;
+    Screen::width = 1280;
+    Screen::height = 720;
+    auto round = [&] {
+        int uploads = 0;
+        for (int i = 0; i < 120; ++i) {
+            const float t = float(i) / 120;
+            circle.sprite.size = {0.5f + 3 * t, 0.5f + 2 * t};
+            beam.sprite.size = {1 + 20 * t, 0.3f + 0.2f * t};
+            painter.draw(h.world, gpu);
+            uploads += gpu.stats().textureUploads;
+        }
+        return uploads;
+    };
+    EXPECT_GT(round(), 10);
+    const size_t made = painter.shapesMade();
+    EXPECT_LT(made, 3u * 120 / 2);  // three masks a frame unrounded
+    EXPECT_EQ(round(), 0);
+    EXPECT_EQ(painter.shapesMade(), made);
+    Screen::width = 1920;
+    Screen::height = 1080;
+}
+
+// A frame that draws what the last one drew allocates nothing in the
+// painter, its text layout or its targets: the lobby (texts, panels,
+// rounded boxes) and the peak (sorting, radial fills, glow).
+TEST(DrawBatches, ASteadyFrameAllocatesNothing) {
+    draw::StbFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    Screen::width = 1280;
+    Screen::height = 720;
+    std::vector<uint32_t> frame(1280 * 720);
+    auto steady = [&](World& world) {
+        draw::Painter painter(&fonts);
+        CountingTarget gpu;
+        sdl::CompositorTarget comp;
+        for (int i = 0; i < 3; ++i) {
+            painter.draw(world, gpu);
+            comp.frame(frame.data(), 1280, 720, 1280 * 4);
+            painter.draw(world, comp);
+        }
+        alloc::allocations = 0;
+        alloc::counting = true;
+        painter.draw(world, gpu);
+        comp.frame(frame.data(), 1280, 720, 1280 * 4);
+        painter.draw(world, comp);
+        alloc::counting = false;
+        return alloc::allocations.load();
+    };
+    {
+        Lobby lobby;
+        EXPECT_EQ(steady(lobby.h.world), 0);
+    }
+    bench::Peak p;
+    EXPECT_EQ(steady(p.h.world), 0);
+    Screen::width = 1920;
+    Screen::height = 1080;
+}
+
+namespace {
+
+// The share of pixels (RGBA rows, the same size) where a channel differs by
+// more than 10 % of its range: edges drawn by another rasteriser differ,
+// a missing or misplaced shape or text shows as a large share.
+double differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 1;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(a[i + size_t(k)]) - int(b[i + size_t(k)])));
+        n += d > 25;
+    }
+    return double(n) / double(a.size() / 4);
+}
+
+constexpr int FW = 1280, FH = 720;
+
+// The video subsystem and one GL window stay for the program's life: the
+// GL driver, unloaded with the last GL window, leaks on every unload.
+bool keepVideo() {
+    static const bool ok = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        SDL_CreateWindow("keep", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        return true;
+    }();
+    return ok;
+}
+
+std::vector<uint8_t> composited(World& world) { return sdl::renderToRgba(world, FW, FH); }
+
+// A hidden window on SDL's offscreen driver with the named renderer; empty
+// when there is none here.
+std::vector<uint8_t> sdlGpu(World& world, const char* driver, std::string& name) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+    std::vector<uint8_t> px;
+    if (!keepVideo()) return px;
+    if (SDL_Window* win = SDL_CreateWindow("t", 0, 0, FW, FH, SDL_WINDOW_HIDDEN)) {
+        if (SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED)) {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(r, &info);
+            name = info.name ? info.name : "";
+            if (!(info.flags & SDL_RENDERER_SOFTWARE)) {
+                sdl::Renderer R(r);
+                Screen::width = FW;
+                Screen::height = FH;
+                R.draw(world);
+                px.resize(size_t(FW) * FH * 4);
+                SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), FW * 4);
+            }
+            SDL_DestroyRenderer(r);
+        }
+        SDL_DestroyWindow(win);
+    }
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    return px;
+}
+
+#ifdef TALVO_HAVE_GLES2
+// The GLES2 target in a GLES 2 context (Mesa here), fonts from stb_truetype
+// as in the browser; empty where no such context can be made.
+std::vector<uint8_t> gles2(World& world, draw::FontSource* fonts) {
+    std::vector<uint8_t> px;
+    if (!keepVideo()) return px;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    if (SDL_Window* win = SDL_CreateWindow("t", 0, 0, FW, FH, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL)) {
+        if (SDL_GLContext ctx = SDL_GL_CreateContext(win)) {
+            {
+                gl::GlRenderer R(fonts);
+                if (R.ok()) {
+                    R.setView(0, 0, FW, FH);
+                    R.drawWorld(world);
+                    std::vector<uint8_t> up(size_t(FW) * FH * 4);
+                    glReadPixels(0, 0, FW, FH, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+                    px.resize(up.size());
+                    for (int y = 0; y < FH; ++y)  // GL's rows run up
+                        std::copy_n(&up[size_t(FH - 1 - y) * FW * 4], FW * 4, &px[size_t(y) * FW * 4]);
+                }
+            }
+            SDL_GL_DeleteContext(ctx);
+        }
+        SDL_DestroyWindow(win);
+    }
+    SDL_GL_ResetAttributes();
+    return px;
+}
+#endif
+
+}  // namespace
+
+// The same frame on every target differs only on edges: the lobby and the
+// peak through the compositor, SDL's GPU renderer and GLES2 (with the
+// stb_truetype font). The GPU paths draw a glowing shape and its halo as
+// two masks, the compositor as one: more differs at the peak.
+TEST(DrawTargets, TheSameFrameOnEveryTargetDiffersOnlyOnEdges) {
+    struct Scene {
+        const char* name;
+        double limit;  // against the compositor
+    };
+    const Scene scenes[] = {{"lobby", 0.005}, {"peak", 0.04}};
+    draw::StbFonts stb;
+    int compared = 0;
+    for (auto& sc : scenes) {
+        SCOPED_TRACE(sc.name);
+        // One game's world at a time.
+        std::unique_ptr<Lobby> lobby;
+        std::unique_ptr<bench::Peak> peak;
+        if (sc.name == std::string("lobby"))
+            lobby = std::make_unique<Lobby>();
+        else
+            peak = std::make_unique<bench::Peak>();
+        World& world = lobby ? lobby->h.world : peak->h.world;
+        const auto soft = composited(world);
+        std::vector<uint8_t> gpu;
+        for (const char* driver : {"opengles2", "opengl"}) {
+            std::string name;
+            auto px = sdlGpu(world, driver, name);
+            if (px.empty()) continue;
+            EXPECT_LT(differing(soft, px), sc.limit) << name;
+            ++compared;
+            if (gpu.empty()) gpu = std::move(px);
+        }
+#ifdef TALVO_HAVE_GLES2
+        auto gl = gles2(world, &stb);
+        if (!gl.empty()) {
+            EXPECT_LT(differing(soft, gl), sc.limit) << "gles2";
+            // Two GPU paths: texts from another font rasteriser, the rest alike.
+            if (!gpu.empty()) {
+                EXPECT_LT(differing(gpu, gl), 0.01) << "sdl gpu / gles2";
+            }
+            ++compared;
+        }
+#endif
+        // A frame without its texts is far off, so the measure sees them.
+        if (!gpu.empty() && std::string(sc.name) == "lobby") {
+            draw::Painter bare(nullptr);
+            sdl::CompositorTarget t;
+            std::vector<uint32_t> f(size_t(FW) * FH);
+            t.frame(f.data(), FW, FH, FW * 4);
+            Screen::width = FW;
+            Screen::height = FH;
+            bare.draw(world, t);
+            std::vector<uint8_t> rgba(f.size() * 4);
+            for (size_t i = 0; i < f.size(); ++i)
+                for (int k = 0; k < 3; ++k) rgba[i * 4 + size_t(k)] = uint8_t(f[i] >> (16 - 8 * k));
+            EXPECT_GT(differing(soft, rgba), sc.limit * 2);
+        }
+    }
+    if (!compared) GTEST_SKIP() << "no GPU renderer here";
+    Screen::width = 1920;
+    Screen::height = 1080;
+}
