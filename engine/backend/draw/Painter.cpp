@@ -496,8 +496,10 @@ const TextPainter::Layout& TextPainter::layout(const LayoutView& key) {
     Layout L;
     L.used = frame_;
     FontFace* f = face(px, bold);
-    auto keep = [&] {
-        LayoutKey k{std::string(text), rich, rgba, px, bold, wrapWidth};
+    auto keep = [&, &key = key] {
+        // The key itself: clang 14 cannot capture structured bindings.
+        LayoutKey k{std::string(std::get<0>(key)), std::get<1>(key), std::get<2>(key), std::get<3>(key),
+                    std::get<4>(key), std::get<5>(key)};
         return std::cref(layouts_.emplace(std::move(k), std::move(L)).first->second);
     };
     if (!f) return keep();

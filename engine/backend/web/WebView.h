@@ -1,12 +1,19 @@
 #pragma once
 // The page's canvas as a WebGL drawing surface: black bars outside the
-// game's 16:9 view, the frame drawn inside it.
+// game's 16:9 view, the frame drawn inside it by the painter's GL target,
+// texts with the stb_truetype faces of the bundled fonts.
 #include <memory>
 
 #include "engine/platform/Screen.h"
 
 namespace eng {
 class World;
+namespace draw {
+class StbFonts;
+}
+namespace gl {
+class GlRenderer;
+}
 namespace web {
 
 class WebView {
@@ -22,6 +29,8 @@ private:
     WebView() = default;
     int context_ = 0;
     int drawCalls_ = 0;
+    std::unique_ptr<draw::StbFonts> fonts_;
+    std::unique_ptr<gl::GlRenderer> renderer_;
 };
 
 }  // namespace web
