@@ -102,9 +102,41 @@ async function secondTab({ browser, url }) {
   t.assert(stored.gold === price && !bought(stored), "the stored save is the first tab's: " + JSON.stringify(stored));
 }
 
+
+// Installed, the game starts with no network: the service worker has every
+// file; the manifest asks for landscape and the full screen.
+async function offline({ browser, url }) {
+  const page = await t.openGame(browser, url, t.phones.small);
+  await t.waitFrames(page);
+  const manifest = await page.evaluate(async () => (await fetch("manifest.webmanifest")).json());
+  t.assert(manifest.display === "fullscreen" && manifest.orientation === "landscape", "the manifest's display");
+  for (const icon of manifest.icons) {
+    const ok = await page.evaluate(async (src) => {
+      const r = await fetch(src);
+      const img = new Image();
+      img.src = URL.createObjectURL(await r.blob());
+      await img.decode();
+      return img.width + "x" + img.height;
+    }, icon.src);
+    t.assert(ok === icon.sizes, `${icon.src} is a ${icon.sizes} picture: ${ok}`);
+  }
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller)
+      await new Promise((done) => navigator.serviceWorker.addEventListener("controllerchange", done, { once: true }));
+  });
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: "load" });
+  await t.waitFrames(page);
+  await t.frames(page, 10);
+  t.assert((await t.state(page)).scene === "Shop", "the game runs offline");
+  t.assert(page.errors.length === 0, "no page errors offline: " + page.errors.join("; "));
+}
+
 export default [
   { name: "background: hiding saves; the save survives a reload and a browser restart", ownBrowser: true,
     run: savesWhenHidden },
   { name: "background: hiding the page pauses the run", run: pausesTheRun },
   { name: "background: a second tab plays without writing the save", run: secondTab },
+  { name: "background: installed, the game starts offline", run: offline },
 ];
