@@ -1,5 +1,8 @@
 // The talvo executable: flags, backend choice, the frame loop.
 #include <cstdio>
+#include <cstdlib>
+
+#include "app/PeakRun.h"
 
 #include "engine/backend/headless/HeadlessApp.h"
 #include "engine/platform/AppOptions.h"
@@ -7,9 +10,11 @@
 #include "scenes/Game.h"
 #ifdef TALVO_HAVE_WEB
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include "engine/Engine.h"
 #include "engine/backend/web/WebApp.h"
+#include "engine/backend/web/WebView.h"
 #include "game/bot/RunRecord.h"
 
 // The browser tests read the game's state through this: the JSON that
@@ -37,6 +42,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* talvo_where(const char* path) {
           ",\"shown\":" + (o->activeInScene() ? "true" : "false") + "}";
     return out.c_str();
 }
+
+// The peak's frames timed in the browser, drawn through WebGL; the page
+// calls it instead of starting the game (?peak=N).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvo_peak(int frames) {
+    static std::string out;
+    talvo::registerGame();
+    eng::Storage::setAssetsDir(eng::web::kAssetsDir);
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    double dpr = emscripten_get_device_pixel_ratio();
+    int w = int(cssW * dpr + 0.5), h = int(cssH * dpr + 0.5);
+    emscripten_set_canvas_element_size("#canvas", w, h);
+    auto view = eng::web::WebView::create();
+    eng::ViewRect rect = eng::letterbox(w, h);
+    int calls = 0;
+    talvo::PeakTimes t = talvo::runPeak(frames, [&](eng::World& world) {
+        if (!view) return;
+        view->draw(world, w, h, rect);
+        calls = view->drawCalls();
+    });
+    out = t.json();
+    out.insert(out.size() - 1, ",\"drawCalls\":" + std::to_string(calls));
+    return out.c_str();
+}
 #endif
 #ifdef TALVO_HAVE_SDL
 #include <SDL_main.h>  // on Android the activity calls main as SDL_main
@@ -45,6 +74,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* talvo_where(const char* path) {
 #endif
 
 int main(int argc, char** argv) {
+    // TALVO_PEAK_FRAMES=N: the peak's frames timed without drawing (the
+    // browser tests' native side), printed as one line of JSON.
+    if (const char* n = std::getenv("TALVO_PEAK_FRAMES")) {
+        talvo::registerGame();
+        std::printf("peak: %s\n", talvo::runPeak(std::atoi(n)).json().c_str());
+        return 0;
+    }
 #ifdef TALVO_HAVE_SDL
     eng::sdl::installLog();
 #endif

@@ -5,6 +5,14 @@
 "use strict";
 
 Module.canvas = document.getElementById("canvas");
+// ?peak=N: the game's peak timed instead of the game (the browser tests).
+const peakFrames = Number(new URLSearchParams(location.search).get("peak") || 0);
+if (peakFrames > 0) {
+  Module.noInitialRun = true;
+  Module.onRuntimeInitialized = function () {
+    Module.talvoPeak = JSON.parse(UTF8ToString(Module._talvo_peak(peakFrames)));
+  };
+}
 Module.talvo = Module.talvo || {};
 const talvo = Module.talvo;
 talvo.shownAt = -1;
