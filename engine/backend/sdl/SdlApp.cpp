@@ -16,6 +16,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Network.h"
+#include "engine/platform/FingerIds.h"
 #include "engine/platform/QuitSignals.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Storage.h"
@@ -161,7 +162,6 @@ private:
     void updateAxis();
     Vec2 fromWindow(float wx, float wy) const;
     Vec2 fromOutput(float px, float py) const;
-    int fingerId(SDL_FingerID f, bool create);
     void releaseKeys();
     bool screenshot(const std::string& path);
 
@@ -179,7 +179,7 @@ private:
     bool focused_ = true, minimized_ = false, background_ = false, paused_ = false;
     bool quitQueued_ = false;
     bool mouseDown_ = false;
-    std::map<SDL_FingerID, int> fingers_;
+    FingerIds<SDL_FingerID> fingers_;
     std::vector<SDL_GameController*> pads_;
     Vec2 stick_;
 };
@@ -271,21 +271,6 @@ Vec2 App::fromOutput(float px, float py) const {
 Vec2 App::fromWindow(float wx, float wy) const {
     float sx = winW_ > 0 ? float(outW_) / float(winW_) : 1, sy = winH_ > 0 ? float(outH_) / float(winH_) : 1;
     return fromOutput(wx * sx, wy * sy);
-}
-
-int App::fingerId(SDL_FingerID f, bool create) {
-    auto it = fingers_.find(f);
-    if (it != fingers_.end()) return it->second;
-    if (!create) return -1;
-    // The mouse is pointer 0; fingers take the lowest free id from 1.
-    int id = 1;
-    for (bool taken = true; taken; ++id) {
-        taken = false;
-        for (auto& [k, v] : fingers_) taken = taken || v == id;
-        if (!taken) break;
-    }
-    fingers_[f] = id;
-    return id;
 }
 
 void App::releaseKeys() {
@@ -383,17 +368,17 @@ bool App::handle(const SDL_Event& e) {
             break;
         }
         case SDL_FINGERDOWN:
-            in.pointerDown(fingerId(e.tfinger.fingerId, true),
+            in.pointerDown(fingers_.id(e.tfinger.fingerId, true),
                            fromOutput(e.tfinger.x * float(outW_), e.tfinger.y * float(outH_)));
             break;
         case SDL_FINGERMOTION:
-            if (int id = fingerId(e.tfinger.fingerId, false); id > 0)
+            if (int id = fingers_.id(e.tfinger.fingerId, false); id > 0)
                 in.pointerMove(id, fromOutput(e.tfinger.x * float(outW_), e.tfinger.y * float(outH_)));
             break;
         case SDL_FINGERUP:
-            if (int id = fingerId(e.tfinger.fingerId, false); id > 0) {
+            if (int id = fingers_.id(e.tfinger.fingerId, false); id > 0) {
                 in.pointerUp(id, fromOutput(e.tfinger.x * float(outW_), e.tfinger.y * float(outH_)));
-                fingers_.erase(e.tfinger.fingerId);
+                fingers_.lift(e.tfinger.fingerId);
             }
             break;
         case SDL_CONTROLLERDEVICEADDED:

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/FingerIds.h"
 #include "engine/platform/Network.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Storage.h"
@@ -98,7 +99,6 @@ private:
     void releaseAll();
     void finish(int rc);
     Vec2 fromClient(double cx, double cy) const;
-    int fingerId(long touch, bool create);
 
     AppOptions& o_;
     std::string scene_;
@@ -117,7 +117,7 @@ private:
     bool backQueued_ = false, backHeld_ = false;
     bool mouseDown_ = false;
     bool quitQueued_ = false, done_ = false;
-    std::map<long, int> fingers_;
+    FingerIds<long> fingers_;
 };
 
 App* gApp = nullptr;
@@ -150,21 +150,6 @@ Vec2 App::fromClient(double cx, double cy) const {
     return {float(px - rect_.x), float(double(rect_.h) - (py - rect_.y))};
 }
 
-int App::fingerId(long touch, bool create) {
-    auto it = fingers_.find(touch);
-    if (it != fingers_.end()) return it->second;
-    if (!create) return -1;
-    // The mouse is pointer 0; fingers take the lowest free id from 1.
-    int id = 1;
-    for (bool taken = true; taken; ++id) {
-        taken = false;
-        for (auto& [k, v] : fingers_) taken = taken || v == id;
-        if (!taken) break;
-    }
-    fingers_[touch] = id;
-    return id;
-}
-
 void App::touch(int type, const EmscriptenTouchEvent& e) {
     if (!world_) return;
     Input& in = world_->input();
@@ -173,13 +158,13 @@ void App::touch(int type, const EmscriptenTouchEvent& e) {
         if (!t.isChanged) continue;
         Vec2 p = fromClient(double(t.clientX), double(t.clientY));
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            in.pointerDown(fingerId(t.identifier, true), p);
+            in.pointerDown(fingers_.id(t.identifier, true), p);
         } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-            if (int id = fingerId(t.identifier, false); id > 0) in.pointerMove(id, p);
-        } else if (int id = fingerId(t.identifier, false); id > 0) {
+            if (int id = fingers_.id(t.identifier, false); id > 0) in.pointerMove(id, p);
+        } else if (int id = fingers_.id(t.identifier, false); id > 0) {
             // An end or a cancel (the system took the touch): the finger lifts.
             in.pointerUp(id, p);
-            fingers_.erase(t.identifier);
+            fingers_.lift(t.identifier);
         }
     }
 }
