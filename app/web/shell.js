@@ -123,7 +123,7 @@ const audio = (function () {
   const lead = new Map();      // file -> seconds of silence before the sound
   const voices = new Map();    // voice -> { node, gain, file, pending }
   let paused = false, unlocked = false, out = null, heap = 0, heapFrames = 0;
-  const self = { ctx: ctx, decoded: [], failed: [], started: 0 };
+  const self = { ctx: ctx, decoded: [], failed: [], started: 0, peak: 0 };
 
   if (ctx) {
     // The mix's last stage: interleaved frames through the game's limiter.
@@ -139,15 +139,18 @@ const audio = (function () {
       for (let i = 0; i < n; i++) { f[2 * i] = inL[i]; f[2 * i + 1] = inR[i]; }
       Module._talvo_web_limit(heap, n);
       const g = HEAPF32.subarray(heap >> 2, (heap >> 2) + n * 2);
-      for (let i = 0; i < n; i++) { oL[i] = g[2 * i]; oR[i] = g[2 * i + 1]; }
+      let top = self.peak;
+      for (let i = 0; i < n; i++) {
+        oL[i] = g[2 * i];
+        oR[i] = g[2 * i + 1];
+        top = Math.max(top, Math.abs(oL[i]), Math.abs(oR[i]));
+      }
+      self.peak = top;  // the loudest sample out since the meter was reset
     };
     out = ctx.createGain();
     out.channelCount = 2;
     out.channelCountMode = "explicit";
     out.connect(limit);
-    self.analyser = ctx.createAnalyser();
-    self.analyser.fftSize = 2048;
-    limit.connect(self.analyser);
     limit.connect(ctx.destination);
     self.limiter = limit;
   }

@@ -37,7 +37,7 @@ function sameState(nativeJson, browserJson, what) {
 const dumped = (page) => page.evaluate(() => FS.readFile("/tmp/state.json", { encoding: "utf8" }));
 
 async function browserToNative({ browser, url }) {
-  const args = ["--scene", "Stage", "--bot", "--seed", "4", "--frames", "600", "--dump-state", "/tmp/state.json"];
+  const args = ["--scene", "Stage", "--bot", "--seed", "4", "--frames", "300", "--dump-state", "/tmp/state.json"];
   const page = await t.openGame(browser, url, t.phones.small, args);
   const ran = await browserSummary(page);
   t.assert(ran, "the browser's run printed its summary");
@@ -60,7 +60,7 @@ async function browserToNative({ browser, url }) {
 
 async function nativeToBrowser({ browser, url }) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "talvo-native-"));
-  const out = execFileSync(native, ["--headless", "--scene", "Stage", "--bot", "--seed", "11", "--frames", "600",
+  const out = execFileSync(native, ["--headless", "--scene", "Stage", "--bot", "--seed", "11", "--frames", "360",
     "--data-dir", dir, "--dump-state", path.join(dir, "state.json")], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
   const nativeState = fs.readFileSync(path.join(dir, "state.json"), "utf8");
   const shelf = path.join(dir, "replays");

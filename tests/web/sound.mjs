@@ -1,23 +1,26 @@
 // Sound in the browser: started by the first touch, the lobby's music
 // heard, every one of the game's files decoded by the browser and heard
-// through the mix's limiter, and a sound asked for before its file is
-// decoded heard once it is.
+// through the mix's limiter (a meter on the limiter's output sees every
+// sample), and a sound asked for before its file is decoded heard once it is.
 import fs from "node:fs";
 import path from "node:path";
 import * as t from "./lib.mjs";
 
-// The loudest sample at the mix's end over `ms` milliseconds.
-async function peak(page, ms) {
-  return page.evaluate((ms) => new Promise((done) => {
-    const a = Module.talvoAudio.analyser, buf = new Float32Array(a.fftSize);
-    let top = 0;
+// The loudest sample out of the limiter while `start` plays, until the
+// voice `voice` ends (or `ms` pass): every sample the mix made counts.
+async function loudest(page, start, voice, ms = 1200) {
+  return page.evaluate((start, voice, ms) => new Promise((done) => {
+    const a = Module.talvoAudio;
+    a.peak = 0;
+    new Function(start)();
     const end = performance.now() + ms;
+    // The limiter's callback runs a block or two behind the graph: once the
+    // voice has ended, a little longer.
     (function look() {
-      a.getFloatTimeDomainData(buf);
-      for (const v of buf) top = Math.max(top, Math.abs(v));
-      if (performance.now() < end) setTimeout(look, 10); else done(top);
+      if ((voice && !a.playing(voice)) || performance.now() > end) setTimeout(() => done(a.peak), 250);
+      else setTimeout(look, 20);
     })();
-  }), ms);
+  }), start, voice, ms);
 }
 
 async function sound({ browser, url }) {
@@ -30,7 +33,7 @@ async function sound({ browser, url }) {
   await page.waitForFunction(() => Module.talvoAudio.ctx.state === "running", { timeout: 5000 });
   // The lobby's music, from the game itself.
   await page.waitForFunction(() => Module.talvoAudio.decoded.some((f) => f.endsWith("lobby.ogg")), { timeout: 10000 });
-  const music = await peak(page, 400);
+  const music = await loudest(page, "", null, 500);
   t.assert(music > 0.01, "the lobby's music is heard: peak " + music);
 
   // Every file: decoded and heard, one after another, with the music off.
@@ -39,16 +42,12 @@ async function sound({ browser, url }) {
   const quiet = [];
   for (const name of files) {
     const file = "/assets/sounds/" + name;
-    const asked = await page.evaluate((file) => {
-      const a = Module.talvoAudio;
-      const waiting = !a.decoded.includes(file);
-      a.play("test", file, false, 0.25, 0.25);  // full volume at the mix's pre-gain
-      return { waiting, pending: a.voices.get("test") && a.voices.get("test").pending };
-    }, file);
-    // Asked for before it was decoded: it waits, then plays.
-    if (asked.waiting) t.assert(asked.pending, name + " waits for its decoding");
-    await page.waitForFunction((file) => Module.talvoAudio.decoded.includes(file), { timeout: 10000 }, file);
-    const p = await peak(page, 250);
+    // Asked for before it was decoded (none of these is yet but the music):
+    // it waits, then plays.
+    const waiting = await page.evaluate((file) => !Module.talvoAudio.decoded.includes(file), file);
+    const p = await loudest(page, `Module.talvoAudio.play("test", "${file}", false, 0.25, 0.25);` +
+      `window.waited = Module.talvoAudio.voices.get("test").pending;`, "test");
+    if (waiting) t.assert(await page.evaluate(() => window.waited), name + " waits for its decoding");
     if (!(p > 0.01)) quiet.push(`${name} (${p})`);
     t.assert(p <= 0.9 + 1e-3, `${name} stays under the limiter's ceiling: ${p}`);
     await page.evaluate(() => Module.talvoAudio.stop("test"));
@@ -58,10 +57,9 @@ async function sound({ browser, url }) {
   t.assert(quiet.length === 0, "every file is heard: " + quiet.join(", "));
 
   // Many loud sounds at once: the limiter holds the ceiling.
-  await page.evaluate(() => {
-    for (let i = 0; i < 12; i++) Module.talvoAudio.play("p" + i, "/assets/sounds/newRhit.mp3", false, 0.25, 0.25);
-  });
-  const burst = await peak(page, 300);
+  const burst = await loudest(page,
+    `for (let i = 0; i < 12; i++) Module.talvoAudio.play("p" + i, "/assets/sounds/newRhit.mp3", false, 0.25, 0.25);`,
+    "p0");
   t.assert(burst > 0.3 && burst <= 0.9 + 1e-3, "a burst is loud and never over -0.9 dBFS: " + burst);
 }
 
