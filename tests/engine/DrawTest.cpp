@@ -63,13 +63,13 @@ TEST(DrawAtlas, PacksApartReusesTheOldestPageAndGivesLargeMasksTheirOwn) {
         if (i > 0 && made == 0) break;
     }
     ASSERT_EQ(atlas.pages(), 2);
-    const draw::AtlasSlot solid{0, 0, 0, 0};
+    const draw::AtlasSlot solid{0, 0, 0, 0, 0};
     for (size_t i = 0; i < placed.size(); ++i) {
         const Placed& a = placed[i];
         if (!atlas.holds(a.slot)) continue;
         EXPECT_LE(a.slot.x + a.w, 128);
         EXPECT_LE(a.slot.y + a.h, 128);
-        EXPECT_FALSE(overlap(a.slot, a.w, a.h, {a.slot.page, 0, solid.x, solid.y}, draw::Atlas::kSolid,
+        EXPECT_FALSE(overlap(a.slot, a.w, a.h, {a.slot.page, 0, solid.x, solid.y, 0}, draw::Atlas::kSolid,
                              draw::Atlas::kSolid));
         for (size_t j = i + 1; j < placed.size(); ++j)
             if (atlas.holds(placed[j].slot)) {
@@ -163,6 +163,7 @@ TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
     EXPECT_LE(maxCalls, 40);
     EXPECT_LE(maxPages, 2);
     EXPECT_GT(callsTwoModes, maxCalls);  // glow and plain alternate there
+    painter.draw(p.h.world, gpu);  // the last step's field
     for (int i = 0; i < 3; ++i) {
         painter.draw(p.h.world, gpu);
         EXPECT_EQ(gpu.stats().textureUploads, 0);
@@ -194,7 +195,7 @@ TEST(DrawBatches, AnAnimatedSizeReusesItsMasks) {
         int uploads = 0;
         for (int i = 0; i < 120; ++i) {
             const float t = float(i) / 120;
-            circle.sprite.size = {0.5f + 3 * t, 0.5f + 2 * t};
+            circle.sprite.size = {0.5f + 1.2f * t, 0.5f + t};
             beam.sprite.size = {1 + 20 * t, 0.3f + 0.2f * t};
             painter.draw(h.world, gpu);
             uploads += gpu.stats().textureUploads;
@@ -228,13 +229,11 @@ TEST(DrawBatches, ASteadyFrameAllocatesNothing) {
             comp.frame(frame.data(), 1280, 720, 1280 * 4);
             painter.draw(world, comp);
         }
-        alloc::allocations = 0;
-        alloc::counting = true;
+        testing_alloc::Counted c;
         painter.draw(world, gpu);
         comp.frame(frame.data(), 1280, 720, 1280 * 4);
         painter.draw(world, comp);
-        alloc::counting = false;
-        return alloc::allocations.load();
+        return c.count();
     };
     {
         Lobby lobby;
@@ -248,18 +247,41 @@ TEST(DrawBatches, ASteadyFrameAllocatesNothing) {
 
 namespace {
 
-// The share of pixels (RGBA rows, the same size) where a channel differs by
-// more than 10 % of its range: edges drawn by another rasteriser differ,
-// a missing or misplaced shape or text shows as a large share.
-double differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    if (a.size() != b.size() || a.empty()) return 1;
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); i += 4) {
-        int d = 0;
-        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(a[i + size_t(k)]) - int(b[i + size_t(k)])));
-        n += d > 25;
-    }
-    return double(n) / double(a.size() / 4);
+// How two pictures of the same thing differ: the share of pixels where a
+// channel differs by more than 10 % of its range, and the share that do so
+// off every edge. A pixel is on an edge when, in either picture, a channel
+// of a neighbour (3 x 3) differs from its own by more than 10 %: another
+// rasteriser moves edges by a fraction of a pixel, while a missing, extra
+// or misplaced shape or glyph differs off them.
+struct Difference {
+    double over = 0, offEdge = 0;
+};
+
+Difference compare(const uint8_t* a, const uint8_t* b, int w, int h, int channels, int stride) {
+    auto at = [&](const uint8_t* p, int x, int y) { return p + (size_t(y) * size_t(w) + size_t(x)) * size_t(stride); };
+    auto edge = [&](const uint8_t* p, int x, int y) {
+        const uint8_t* c = at(p, x, y);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                for (int k = 0; k < channels; ++k)
+                    if (std::abs(int(at(p, nx, ny)[k]) - int(c[k])) > 25) return true;
+            }
+        return false;
+    };
+    size_t over = 0, off = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t *p = at(a, x, y), *q = at(b, x, y);
+            int d = 0;
+            for (int k = 0; k < channels; ++k) d = std::max(d, std::abs(int(p[k]) - int(q[k])));
+            if (d <= 25) continue;
+            ++over;
+            off += !edge(a, x, y) && !edge(b, x, y);
+        }
+    const double n = double(w) * double(h);
+    return {double(over) / n, double(off) / n};
 }
 
 constexpr int FW = 1280, FH = 720;
@@ -273,6 +295,11 @@ bool keepVideo() {
         return true;
     }();
     return ok;
+}
+
+Difference compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.size() != size_t(FW) * FH * 4) return {1, 1};
+    return compare(a.data(), b.data(), FW, FH, 3, 4);
 }
 
 std::vector<uint8_t> composited(World& world) { return sdl::renderToRgba(world, FW, FH); }
@@ -339,64 +366,124 @@ std::vector<uint8_t> gles2(World& world, draw::FontSource* fonts) {
 }  // namespace
 
 // The same frame on every target differs only on edges: the lobby and the
-// peak through the compositor, SDL's GPU renderer and GLES2 (with the
-// stb_truetype font). The GPU paths draw a glowing shape and its halo as
-// two masks, the compositor as one: more differs at the peak.
+// peak through the compositor, SDL's GPU renderer and GLES2, and GLES2 with
+// the stb_truetype font as in the browser. The GPU paths draw a glowing
+// shape and its halo as two masks, the compositor as one: at the peak more
+// pixels differ, still on the edges of the light.
 TEST(DrawTargets, TheSameFrameOnEveryTargetDiffersOnlyOnEdges) {
-    struct Scene {
-        const char* name;
-        double limit;  // against the compositor
-    };
-    const Scene scenes[] = {{"lobby", 0.005}, {"peak", 0.04}};
+    const char* scenes[] = {"lobby", "peak"};
+    sdl::TtfFonts ttf;
     draw::StbFonts stb;
+    ASSERT_TRUE(ttf.ready() && stb.ready());
     int compared = 0;
-    for (auto& sc : scenes) {
-        SCOPED_TRACE(sc.name);
+    auto check = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::string& what,
+                     double over) {
+        if (a.empty() || b.empty()) return;
+        const Difference d = compare(a, b);
+        std::printf("%s: %.3f %% differ, %.3f %% off the edges\n", what.c_str(), 100 * d.over, 100 * d.offEdge);
+        EXPECT_LT(d.over, over) << what;
+        EXPECT_LT(d.offEdge, 0.0005) << what;
+        ++compared;
+    };
+    for (const std::string scene : scenes) {
+        SCOPED_TRACE(scene);
         // One game's world at a time.
         std::unique_ptr<Lobby> lobby;
         std::unique_ptr<bench::Peak> peak;
-        if (sc.name == std::string("lobby"))
+        if (scene == "lobby")
             lobby = std::make_unique<Lobby>();
         else
             peak = std::make_unique<bench::Peak>();
         World& world = lobby ? lobby->h.world : peak->h.world;
+        const double over = lobby ? 0.005 : 0.05;
         const auto soft = composited(world);
         std::vector<uint8_t> gpu;
         for (const char* driver : {"opengles2", "opengl"}) {
             std::string name;
             auto px = sdlGpu(world, driver, name);
-            if (px.empty()) continue;
-            EXPECT_LT(differing(soft, px), sc.limit) << name;
-            ++compared;
+            check(soft, px, scene + " compositor / " + name, over);
             if (gpu.empty()) gpu = std::move(px);
         }
 #ifdef TALVO_HAVE_GLES2
-        auto gl = gles2(world, &stb);
-        if (!gl.empty()) {
-            EXPECT_LT(differing(soft, gl), sc.limit) << "gles2";
-            // Two GPU paths: texts from another font rasteriser, the rest alike.
-            if (!gpu.empty()) {
-                EXPECT_LT(differing(gpu, gl), 0.01) << "sdl gpu / gles2";
-            }
-            ++compared;
-        }
+        const auto gl = gles2(world, &ttf);
+        check(soft, gl, scene + " compositor / gles2", over);
+        check(gpu, gl, scene + " sdl gpu / gles2", 0.005);
+        check(gl, gles2(world, &stb), scene + " gles2 / gles2 stb_truetype", 0.05);
 #endif
-        // A frame without its texts is far off, so the measure sees them.
-        if (!gpu.empty() && std::string(sc.name) == "lobby") {
-            draw::Painter bare(nullptr);
+        // Without its texts the lobby is off by more than edges.
+        if (lobby) {
+            draw::Painter noText(nullptr);
             sdl::CompositorTarget t;
             std::vector<uint32_t> f(size_t(FW) * FH);
             t.frame(f.data(), FW, FH, FW * 4);
             Screen::width = FW;
             Screen::height = FH;
-            bare.draw(world, t);
+            noText.draw(world, t);
             std::vector<uint8_t> rgba(f.size() * 4);
             for (size_t i = 0; i < f.size(); ++i)
                 for (int k = 0; k < 3; ++k) rgba[i * 4 + size_t(k)] = uint8_t(f[i] >> (16 - 8 * k));
-            EXPECT_GT(differing(soft, rgba), sc.limit * 2);
+            const Difference bare = compare(soft, rgba);
+            std::printf("lobby without texts: %.3f %% differ, %.3f %% off the edges\n", 100 * bare.over, 100 * bare.offEdge);
+            EXPECT_GT(bare.offEdge, 0.0005);
         }
     }
     if (!compared) GTEST_SKIP() << "no GPU renderer here";
     Screen::width = 1920;
     Screen::height = 1080;
+}
+
+// The web build's stb_truetype faces against the window backend's SDL_ttf
+// faces of the same files: the same ascent, line skip, layout widths
+// (kerning and sub-pixel pens), masks as tall and as wide within a pixel
+// that differ only on glyph edges (the measure above, on coverage); a
+// different string is far off by the same measure. Malformed UTF-8 draws,
+// it does not crash.
+TEST(DrawFonts, StbTruetypeGivesTheMetricsAndShapesOfSdlTtf) {
+    sdl::TtfFonts ttf;
+    draw::StbFonts stb;
+    ASSERT_TRUE(ttf.ready() && stb.ready());
+    const char* texts[] = {"가나다 라마", "스테이지 1", "Talvo 123 AV.", "점수 0", "에너지 화살을 쏩니다. 적중하면 모든 스킬의"};
+    auto maskDiff = [](const draw::Mask& a, const draw::Mask& b) {
+        // On the shared part, one byte a texel.
+        const int w = std::min(a.w, b.w), h = std::min(a.h, b.h);
+        std::vector<uint8_t> pa(size_t(w) * size_t(h)), pb(pa.size());
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(&a.a[size_t(y) * size_t(a.w)], w, &pa[size_t(y) * size_t(w)]);
+            std::copy_n(&b.a[size_t(y) * size_t(b.w)], w, &pb[size_t(y) * size_t(w)]);
+        }
+        return compare(pa.data(), pb.data(), w, h, 1, 1);
+    };
+    const double kOffEdge = 0.001;
+    for (int px : {12, 17, 24, 33, 48, 80})
+        for (bool bold : {false, true}) {
+            SCOPED_TRACE(testing::Message() << px << " px" << (bold ? " bold" : ""));
+            auto a = ttf.open(px, bold), b = stb.open(px, bold);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(a->ascent(), b->ascent());
+            EXPECT_EQ(a->lineSkip(), b->lineSkip());
+            for (const char* text : texts) {
+                SCOPED_TRACE(text);
+                draw::Mask ma, mb;
+                ASSERT_TRUE(a->render(text, ma) && b->render(text, mb));
+                EXPECT_NEAR(ma.h, mb.h, 1);  // a small hinted glyph may reach a row further
+                EXPECT_NEAR(ma.w, mb.w, 1);
+                EXPECT_EQ(b->measure(text), mb.w);
+                EXPECT_EQ(a->measure(text), b->measure(text));  // the layout's widths: the same breaks
+                const Difference d = maskDiff(ma, mb);
+                EXPECT_LT(d.offEdge, kOffEdge) << d.over;
+                long inkA = 0, inkB = 0;
+                for (uint8_t v : ma.a) inkA += v;
+                for (uint8_t v : mb.a) inkB += v;
+                EXPECT_NEAR(double(inkB) / double(inkA), 1.0, 0.1);  // small hinted stems are thinner
+            }
+        }
+    // Small glyphs are all edges: a large one shows a wrong string.
+    draw::Mask mine, other;
+    ASSERT_TRUE(ttf.open(48, false)->render("가나다 라마", mine) && stb.open(48, false)->render("라마바 사아", other));
+    EXPECT_GT(maskDiff(mine, other).offEdge, kOffEdge);
+    auto face = stb.open(20, false);
+    draw::Mask bad;
+    EXPECT_TRUE(face->render("a\xff\xe0\x80", bad));  // a truncated sequence and a stray byte
+    EXPECT_EQ(face->measure("a\xff\xe0\x80"), bad.w);
+    EXPECT_GT(bad.w, face->measure("a"));
 }

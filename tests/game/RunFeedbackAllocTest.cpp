@@ -8,8 +8,8 @@
 #include "game/hud/RunHud.h"
 #include "game/stage/HitFeedback.h"
 
-using alloc::allocations;
-using alloc::counting;
+using testing_alloc::allocations;
+using testing_alloc::counting;
 using talvo::EnemyCtrl;
 using talvo::testing::StageFixture;
 

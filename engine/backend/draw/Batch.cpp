@@ -22,7 +22,7 @@ bool Atlas::fit(Page& p, int w, int h, AtlasSlot& slot) {
     }
     if (best < 0) return false;
     const int x = sky[size_t(best)].x;
-    slot = {0, p.epoch, x, bestY};
+    slot = {0, p.epoch, x, bestY, 0};
     // The new segment covers [x, x + gw); what it covers goes or shrinks.
     size_t k = size_t(best);
     while (k < sky.size() && sky[k].x + sky[k].w <= x + gw) ++k;
@@ -64,7 +64,7 @@ bool Atlas::place(int w, int h, uint64_t frame, AtlasSlot& slot, int& made) {
     };
     if (w + kGutter > size_ || h + kGutter > size_ - kSolid - kGutter) {
         int i = fresh(true, w, h);
-        slot = {i, pages_[size_t(i)].epoch, 0, 0};
+        slot = {i, pages_[size_t(i)].epoch, 0, 0, 0};
         return true;
     }
     for (int i = 0; i < int(pages_.size()); ++i) {
@@ -116,6 +116,15 @@ int Atlas::release(uint64_t frame, uint64_t keep) {
     return -1;
 }
 
+int Atlas::sharedPages() const {
+    return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.live && !p.single; }));
+}
+
+void Atlas::clearShared() {
+    for (Page& p : pages_)
+        if (p.live && !p.single) p.live = false;
+}
+
 int Atlas::livePages() const {
     return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.live; }));
 }
@@ -129,6 +138,13 @@ void BatchTarget::begin(int viewW, int viewH) {
     viewW_ = viewW;
     viewH_ = viewH;
     now_ = {};
+    // Masks no longer drawn leave holes a packer cannot reuse; once the
+    // last frame's masks were spread over pages but would fit in half of
+    // one, the pages start again and the masks in use come back into one,
+    // so a frame does not switch pages at every other mask.
+    if (pagesDrawn_ > 1 && live_ < int64_t(atlas_.pageSize()) * atlas_.pageSize() / 2) atlas_.clearShared();
+    live_ = 0;
+    pagesDrawn_ = 0;
     ++frame_;
     for (int p; (p = atlas_.release(frame_, 120)) >= 0;) dropTexture(p);
     page_ = -1;
@@ -157,6 +173,8 @@ int BatchTarget::pageOf(MaskRef m) {
     AtlasSlot& s = *m.slot;
     if (atlas_.holds(s)) {
         atlas_.touch(s.page, frame_);
+        if (s.drawn != frame_) live_ += int64_t(m.mask->w) * m.mask->h;
+        s.drawn = frame_;
         return s.page;
     }
     int made = -1;
@@ -177,6 +195,8 @@ int BatchTarget::pageOf(MaskRef m) {
             ++now_.textureUploads;
         }
     }
+    s.drawn = frame_;
+    live_ += int64_t(m.mask->w) * m.mask->h;
     upload(s.page, s.x, s.y, m.mask->w, m.mask->h, m.mask->a.data(), m.mask->w);
     ++now_.textureUploads;
     now_.uploadedBytes += int64_t(m.mask->w) * m.mask->h;
@@ -199,6 +219,10 @@ Rgba8 BatchTarget::use(int page, Blend m, int verts, Rgba8 c) {
 
 void BatchTarget::flush() {
     if (!idx_.empty() && page_ >= 0) {
+        if (!atlas_.page(page_).single && atlas_.page(page_).drawn != frame_) {
+            atlas_.markDrawn(page_, frame_);
+            ++pagesDrawn_;
+        }
         drawTriangles(page_, mode_, verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
         ++now_.drawCalls;
     }
@@ -241,18 +265,10 @@ void BatchTarget::fill(FRect r, Rgba8 c, Blend m) {
 }
 
 void BatchTarget::copy(MaskRef mask, IRect src, FRect dst, Rgba8 c, Blend m) {
-    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || c.a == 0) return;
+    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || !mask.mask || mask.mask->a.empty()) return;
     const Vec2 p[4] = {{dst.x, dst.y}, {dst.x + dst.w, dst.y}, {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
-    if (outside(p, 4, viewW_, viewH_)) return;
-    const int page = pageOf(mask);
-    if (page < 0) return;
-    c = use(page, m, 4, c);
-    const AtlasSlot& s = *mask.slot;
-    const float pw = float(atlas_.page(page).w), ph = float(atlas_.page(page).h);
-    const float u0 = float(s.x + src.x) / pw, u1 = float(s.x + src.x + src.w) / pw;
-    const float v0 = float(s.y + src.y) / ph, v1 = float(s.y + src.y + src.h) / ph;
-    const float uv[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
-    quadVerts(p, uv, c);
+    const float mw = float(mask.mask->w), mh = float(mask.mask->h);
+    quad(mask, p, float(src.x) / mw, float(src.x + src.w) / mw, float(src.y) / mh, float(src.y + src.h) / mh, c, m);
 }
 
 void BatchTarget::quad(MaskRef mask, const Vec2 c[4], float u0, float u1, float v0, float v1, Rgba8 col, Blend m) {
@@ -286,10 +302,11 @@ void BatchTarget::triangles(const Vec2* p, int count, Rgba8 c, Blend m) {
     if (c.a == 0) return;
     const int page = solidPage();
     if (page < 0) return;
-    c = use(page, m, count, c);
     const float s = kSolidMid / float(atlas_.page(page).w);
+    const Rgba8 c0 = c;
     for (int i = 0; i + 2 < count; i += 3) {
         if (outside(p + i, 3, viewW_, viewH_)) continue;
+        c = use(page, m, 3, c0);  // a long list goes out in batches of 16-bit indices
         const auto k = uint16_t(verts_.size());
         for (int j = 0; j < 3; ++j) verts_.push_back({p[i + j].x, p[i + j].y, c, s, s});
         idx_.insert(idx_.end(), {k, uint16_t(k + 1), uint16_t(k + 2)});

@@ -81,8 +81,8 @@ constexpr Shape kHalo = Shape(200);
 }  // namespace
 
 int Painter::quantize(float v) {
-    if (v <= 16) return std::max(1, int(std::lround(v)));
-    int step = 1 << (int(std::floor(std::log2(v))) - 4);
+    if (v <= 32) return std::max(1, int(std::lround(v)));
+    int step = 1 << (int(std::floor(std::log2(v))) - 5);
     return int(std::ceil(v / float(step))) * step;
 }
 
@@ -287,8 +287,7 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
     if (s.shape == Shape::CircleOutline)
         inner = int(std::lround((1 - std::clamp(std::max(1.5f / rpx, 0.05f), 0.0f, 1.0f)) * 1000));
     if (s.shape == Shape::RoundRect) corner = int(std::lround(s.corner * std::min(sx, sy)));
-    // The halo's width follows the rounded size, so it adds no masks of its own.
-    const int g = int(std::lround(std::clamp(0.35f * float(quantize(std::min(w, h))), 3.0f, 60.0f)));
+    const int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
     if (s.glow && t_->glowInOnePass()) {
         // The target adds shape and halo in one pass over the halo.
         cm = Blend::Glow;

@@ -24,7 +24,7 @@
 namespace eng::draw {
 
 struct StbFonts::File {
-    std::string bytes;
+    std::string bytes;  // where the file was read here
     stbtt_fontinfo info{};
     bool ok = false;
     explicit File(const std::string& path) {
@@ -35,8 +35,12 @@ struct StbFonts::File {
             return;
         }
         bytes = std::move(r.text);
-        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-        ok = stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) != 0;
+        init(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    }
+    File(const uint8_t* data, size_t size) { init(data, size); }
+    void init(const unsigned char* data, size_t size) {
+        const int offset = data && size > 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
+        ok = offset >= 0 && stbtt_InitFont(&info, data, offset) != 0;
     }
 };
 
@@ -72,7 +76,7 @@ public:
         stbtt_GetFontVMetrics(&f_, &asc, &desc, &gap);
         // Whole pixels, rounded outwards as the window backend's faces are.
         ascent_ = int(std::ceil(float(asc) * scale_));
-        descent_ = int(std::floor(float(desc) * scale_));
+        height_ = int(std::ceil(float(asc - desc) * scale_));
         lineSkip_ = int(std::ceil(float(asc - desc + gap) * scale_));
     }
     int ascent() const override { return ascent_; }
@@ -82,14 +86,17 @@ public:
     bool render(std::string_view s, Mask& out) override {
         const int w = layout(s);
         if (w <= 0) return false;
+        // A glyph reaching below the line makes the mask taller, as SDL_ttf's.
+        int bottom = height_;
+        for (const Glyph& g : glyphs_)
+            if (g.x1 > g.x0) bottom = std::max(bottom, ascent_ + g.y1);
         out.w = w;
-        out.h = ascent_ - descent_;
+        out.h = bottom;
         out.a.assign(size_t(out.w) * size_t(out.h), 0);
         for (const Glyph& g : glyphs_) {
-            int x0, y0, x1, y1;
-            const float shift = g.pen - std::floor(g.pen);
-            stbtt_GetGlyphBitmapBoxSubpixel(&f_, g.index, scale_, scale_, shift, 0, &x0, &y0, &x1, &y1);
-            const int gw = x1 - x0, gh = y1 - y0;
+            const int x0 = g.x0, y0 = g.y0;
+            const float shift = g.shift;
+            const int gw = g.x1 - g.x0, gh = g.y1 - g.y0;
             if (gw <= 0 || gh <= 0) continue;
             scratch_.assign(size_t(gw) * size_t(gh), 0);
             stbtt_MakeGlyphBitmapSubpixel(&f_, scratch_.data(), gw, gh, gw, scale_, scale_, shift, 0, g.index);
@@ -108,28 +115,34 @@ private:
     struct Glyph {
         int index;
         float pen;
+        float shift = 0;  // the pen's fraction of a pixel
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // its bitmap's box about the pen
     };
-    // Pens of the string's glyphs; its width in whole pixels.
+    // Pens and boxes of the string's glyphs; its width in whole pixels:
+    // the last pen rounded, or further where a glyph's ink reaches.
     int layout(std::string_view s) {
         glyphs_.clear();
         float pen = 0;
-        int prev = 0, right = 0;
+        int prev = 0, ink = 0;
         for (size_t i = 0; i < s.size();) {
-            const int g = stbtt_FindGlyphIndex(&f_, int(next(s, i)));
-            if (prev) pen += float(stbtt_GetGlyphKernAdvance(&f_, prev, g)) * scale_;
-            glyphs_.push_back({g, pen});
+            const int index = stbtt_FindGlyphIndex(&f_, int(next(s, i)));
+            if (prev) pen += float(stbtt_GetGlyphKernAdvance(&f_, prev, index)) * scale_;
+            Glyph g{index, pen};
+            g.shift = pen - std::floor(pen);
+            stbtt_GetGlyphBitmapBoxSubpixel(&f_, index, scale_, scale_, g.shift, 0, &g.x0, &g.y0, &g.x1, &g.y1);
+            if (g.x1 > g.x0) ink = std::max(ink, int(std::floor(pen)) + g.x1);
+            glyphs_.push_back(g);
             int adv = 0, lsb = 0;
-            stbtt_GetGlyphHMetrics(&f_, g, &adv, &lsb);
+            stbtt_GetGlyphHMetrics(&f_, index, &adv, &lsb);
             pen += float(adv) * scale_;
-            right = std::max(right, int(std::ceil(pen)));
-            prev = g;
+            prev = index;
         }
-        return right;
+        return std::max(int(std::lround(pen)), ink);
     }
 
     const stbtt_fontinfo& f_;
     float scale_ = 1;
-    int ascent_ = 0, descent_ = 0, lineSkip_ = 0;
+    int ascent_ = 0, height_ = 0, lineSkip_ = 0;
     std::vector<Glyph> glyphs_;
     std::vector<uint8_t> scratch_;
 };
@@ -141,6 +154,11 @@ StbFonts::StbFonts() : StbFonts(fontPath(false), fontPath(true)) {}
 StbFonts::StbFonts(const std::string& regular, const std::string& bold) {
     files_[0] = std::make_unique<File>(regular);
     files_[1] = std::make_unique<File>(bold);
+}
+
+StbFonts::StbFonts(const uint8_t* regular, size_t regularSize, const uint8_t* bold, size_t boldSize) {
+    files_[0] = std::make_unique<File>(regular, regularSize);
+    files_[1] = std::make_unique<File>(bold, boldSize);
 }
 
 StbFonts::~StbFonts() = default;

@@ -4,6 +4,8 @@
 // the SDL_ttf faces. The same metrics: ascent and line skip rounded up to
 // whole pixels as the window backend's, pens on sub-pixel places with the
 // font's kerning, each glyph rendered at its pen's fraction.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,8 @@ public:
     // other files.
     StbFonts();
     StbFonts(const std::string& regular, const std::string& bold);
+    // Over bytes kept by the caller for the fonts' life (a mapped file).
+    StbFonts(const uint8_t* regular, size_t regularSize, const uint8_t* bold, size_t boldSize);
     ~StbFonts() override;
     StbFonts(const StbFonts&) = delete;
     StbFonts& operator=(const StbFonts&) = delete;

@@ -41,6 +41,15 @@ void CompositorTarget::triangles(const Vec2* p, int count, draw::Rgba8 c, draw::
     for (int i = 0; i + 2 < count; i += 3) comp.triangle(p[i], p[i + 1], p[i + 2], sdl(c), mode(m));
 }
 
+// A compositor that records a frame's calls draws them here (the masks
+// live in the painter's caches until the frame has ended).
+template <class C>
+void finishFrame(C& c) {
+    if constexpr (requires { c.finish(); }) c.finish();
+}
+
+void CompositorTarget::end() { finishFrame(comp); }
+
 void CompositorTarget::clip(const draw::IRect* r) {
     if (!r) return comp.clip(nullptr);
     SDL_Rect s{r->x, r->y, r->w, r->h};
@@ -76,9 +85,14 @@ bool GeometryTarget::makeTexture(int page, int w, int h) {
     if (t) SDL_DestroyTexture(t);
     t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return false;
-    // Cleared: no coverage.
-    texels_.assign(size_t(w) * size_t(h), premultiplied_ ? 0u : 0x00FFFFFFu);
-    SDL_UpdateTexture(t, nullptr, texels_.data(), w * 4);
+    // Cleared (no coverage), a band of rows at a time: a whole page's
+    // texels would stay in memory as the upload buffer.
+    const int band = std::max(1, std::min(h, 16384 / std::max(1, w) * 16));
+    texels_.assign(size_t(w) * size_t(band), premultiplied_ ? 0u : 0x00FFFFFFu);
+    for (int y = 0; y < h; y += band) {
+        SDL_Rect r{0, y, w, std::min(band, h - y)};
+        SDL_UpdateTexture(t, &r, texels_.data(), w * 4);
+    }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return true;
 }

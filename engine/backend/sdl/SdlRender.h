@@ -38,11 +38,13 @@ public:
               draw::Blend m) override;
     void triangles(const Vec2* p, int count, draw::Rgba8 c, draw::Blend m) override;
     void clip(const draw::IRect* r) override;
+    void end() override;
     bool glowInOnePass() const override { return true; }
 };
 
 // An SDL_Renderer as a batching target: atlas pages are white textures
-// with the masks as alpha.
+// with the masks as alpha (premultiplied where the renderer takes a custom
+// blend mode, so glowing and plain shapes share a stream).
 class GeometryTarget final : public draw::BatchTarget {
 public:
     explicit GeometryTarget(SDL_Renderer* r);
@@ -73,6 +75,8 @@ public:
     void draw(World& world);
     draw::TextPainter& text() { return painter_.text(); }
     draw::Painter& painter() { return painter_; }
+    // The software path's compositor.
+    Compositor& compositor() { return comp_.comp; }
     // The last frame's draw calls, texture uploads and atlas pages (zero
     // where the compositor draws: it has no textures but the frame's).
     draw::DrawStats stats() const { return software_ ? draw::DrawStats{} : gpu_->stats(); }

@@ -19,11 +19,13 @@ namespace {
 // One size of one weight. Strings render in white; the alpha is kept.
 class TtfFace final : public draw::FontFace {
 public:
-    explicit TtfFace(TTF_Font* f) : f_(f) {}
+    TtfFace(TTF_Font* f, std::unique_ptr<draw::FontFace> metrics) : f_(f), metrics_(std::move(metrics)) {}
     ~TtfFace() override { TTF_CloseFont(f_); }
     int ascent() const override { return TTF_FontAscent(f_); }
     int lineSkip() const override { return TTF_FontLineSkip(f_); }
+    // The rendered width may differ by a pixel (FreeType's boxes).
     int measure(std::string_view s) override {
+        if (metrics_) return metrics_->measure(s);
         int w = 0, h = 0;
         if (s.empty() || TTF_SizeUTF8(f_, str(s), &w, &h) != 0) return 0;
         return w;
@@ -54,6 +56,7 @@ private:
         return buf_.c_str();
     }
     TTF_Font* f_;
+    std::unique_ptr<draw::FontFace> metrics_;
     std::string buf_;
 };
 
@@ -119,15 +122,22 @@ std::unique_ptr<draw::FontFace> TtfFonts::open(int px, bool bold) {
     // Every size opens the same bytes of the file, mapped (or read) once:
     // the Korean fonts are megabytes, and a mapping keeps resident only
     // the pages the glyphs come from.
+    for (int i = 0; i < 2; ++i)
+        if (!files_[i].data) files_[i].open(path_[i]);
+    if (!metrics_)
+        metrics_ = std::make_unique<draw::StbFonts>(files_[0].data, files_[0].size, files_[1].data, files_[1].size);
     FontFile& file = files_[bold ? 1 : 0];
-    if (!file.data) file.open(path_[bold ? 1 : 0]);
     TTF_Font* f = nullptr;
     if (file.data) f = TTF_OpenFontRW(SDL_RWFromConstMem(file.data, int(file.size)), 1, px);
     if (!f) {
         SDL_Log("text: %s", TTF_GetError());
         return nullptr;
     }
-    return std::make_unique<TtfFace>(f);
+    // Outlines hinted only vertically, pens on sub-pixel places: the
+    // widths and shapes of the web build's stb_truetype faces, so a line
+    // wraps at the same word in both.
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT_SUBPIXEL);
+    return std::make_unique<TtfFace>(f, metrics_->open(px, bold));
 }
 
 }  // namespace eng::sdl

@@ -1,7 +1,8 @@
 #pragma once
 // The window backend's fonts: SDL_ttf faces of the bundled NanumGothic, one
 // per pixel size and weight, all reading the same mapped file. The
-// painter lays the text out and keeps the rendered strings.
+// painter lays the text out (with the stb_truetype widths the web build
+// has) and keeps the rendered strings.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/backend/draw/Font.h"
+#include "engine/backend/draw/StbFont.h"
 
 namespace eng::sdl {
 
@@ -39,6 +41,9 @@ private:
     // Outlive the faces: the painter's faces go first (members of the
     // renderer declared after these), as must every face opened here.
     FontFile files_[2];
+    // Widths for layout come from stb_truetype over the same bytes, as in
+    // the web build, so a line breaks at the same word in both.
+    std::unique_ptr<draw::StbFonts> metrics_;
 };
 
 }  // namespace eng::sdl
