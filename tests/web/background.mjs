@@ -1,4 +1,4 @@
-// The page going to the background: the run pauses and the game saves to
+// The page going to the background: the run pauses (its sound held) and the game saves to
 // the browser's database at once; the save survives a reload and a browser
 // restart; a second tab on the same save plays without writing it.
 import * as t from "./lib.mjs";
@@ -64,6 +64,7 @@ async function pausesTheRun({ browser, url }) {
   t.assert(!(await t.shown(page, "PausePanel")), "the run plays");
   const other = await hide(browser);
   await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._talvo_web_view())).paused, { timeout: 5000 });
+  await page.waitForFunction(() => Module.talvoAudio.ctx.state === "suspended", { timeout: 5000 });
   await other.close();
   await page.bringToFront();
   await t.frames(page, 5);

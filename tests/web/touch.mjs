@@ -118,7 +118,23 @@ async function twoFingers({ browser, url }, phone) {
   t.assert(page.errors.length === 0, "no page errors: " + page.errors.join("; "));
 }
 
+// Held upright, the page asks for the phone to be turned; sideways, not.
+async function turnNotice({ browser, url }) {
+  const page = await t.openGame(browser, url, { width: 412, height: 915, deviceScaleFactor: 2.625 });
+  await t.waitFrames(page);
+  const shown = () => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+  t.assert(await shown(), "upright: the notice covers the game");
+  await page.emulate({ viewport: { ...t.phones.small, isMobile: true, hasTouch: true, isLandscape: true },
+    userAgent: await browser.userAgent() });
+  await t.frames(page, 3);
+  t.assert(!(await shown()), "sideways: no notice");
+  const v = await t.view(page);
+  t.assert(v.outW === Math.round(915 * 2.625) && v.outH === Math.round(412 * 2.625) && v.h === v.outH &&
+    Math.abs(v.w * 9 - v.h * 16) < 16, "the canvas and its 16:9 view follow the turn: " + JSON.stringify(v));
+}
+
 export default [
+  { name: "touch: a phone held upright is asked to turn", run: turnNotice },
   { name: "touch: the lobby by touch at 2400x1080", run: (c) => lobby(c, t.phones.wide) },
   { name: "touch: the lobby by touch at 915x412 x2.625", run: (c) => lobby(c, t.phones.small) },
   { name: "touch: two fingers and a third at 2400x1080", run: (c) => twoFingers(c, t.phones.wide) },
