@@ -56,14 +56,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* talvo_peak(int frames) {
     emscripten_set_canvas_element_size("#canvas", w, h);
     auto view = eng::web::WebView::create();
     eng::ViewRect rect = eng::letterbox(w, h);
-    int calls = 0;
+    eng::draw::DrawStats last;
+    long long uploads = 0, uploaded = 0;
     talvo::PeakTimes t = talvo::runPeak(frames, [&](eng::World& world) {
         if (!view) return;
         view->draw(world, w, h, rect);
-        calls = view->drawCalls();
+        last = view->stats();
+        uploads += last.textureUploads;
+        uploaded += last.uploadedBytes;
     });
     out = t.json();
-    out.insert(out.size() - 1, ",\"drawCalls\":" + std::to_string(calls));
+    out.insert(out.size() - 1, ",\"drawCalls\":" + std::to_string(last.drawCalls) + ",\"uploads\":" +
+                                   std::to_string(uploads) + ",\"uploadedBytes\":" + std::to_string(uploaded));
     return out.c_str();
 }
 #endif

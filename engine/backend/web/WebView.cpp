@@ -51,7 +51,7 @@ void WebView::draw(World& world, int outW, int outH, const ViewRect& view) {
     // GL's origin is the bottom left.
     renderer_->setView(view.x, outH - view.y - view.h, view.w, view.h);
     renderer_->drawWorld(world);
-    drawCalls_ = renderer_->stats().drawCalls;
+    stats_ = renderer_->stats();
 }
 
 }  // namespace eng::web

@@ -4,6 +4,7 @@
 // texts with the stb_truetype faces of the bundled fonts.
 #include <memory>
 
+#include "engine/backend/draw/Target.h"
 #include "engine/platform/Screen.h"
 
 namespace eng {
@@ -23,12 +24,14 @@ public:
     ~WebView();
     void draw(World& world, int outW, int outH, const ViewRect& view);
     // Draw calls of the last frame, for the measures.
-    int drawCalls() const { return drawCalls_; }
+    int drawCalls() const { return stats_.drawCalls; }
+    // The last frame's counts (draw calls, texture uploads).
+    const draw::DrawStats& stats() const { return stats_; }
 
 private:
     WebView() = default;
     int context_ = 0;
-    int drawCalls_ = 0;
+    draw::DrawStats stats_;
     std::unique_ptr<draw::StbFonts> fonts_;
     std::unique_ptr<gl::GlRenderer> renderer_;
 };
