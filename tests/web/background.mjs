@@ -41,6 +41,7 @@ async function savesWhenHidden({ url }) {
     await t.waitFrames(page);
     let s = await t.state(page);
     t.assert(s.persisted.ItemBuy[0] && s.persisted.Gold === 5, "the save survives a reload");
+    t.assert((await page.evaluate(() => Module.talvoLock)) === "held", "the reloaded page saves again");
   } finally {
     await browser.close();
   }
@@ -52,6 +53,7 @@ async function savesWhenHidden({ url }) {
     const s = await t.state(page);
     t.assert(s.persisted.ItemBuy[0] && s.persisted.Gold === 5, "the save survives a browser restart: " +
       JSON.stringify(s.persisted));
+    t.assert((await page.evaluate(() => Module.talvoLock)) === "held", "the restarted browser's page saves");
   } finally {
     await again.close();
   }
