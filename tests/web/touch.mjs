@@ -118,6 +118,29 @@ async function twoFingers({ browser, url }, phone) {
   t.assert(page.errors.length === 0, "no page errors: " + page.errors.join("; "));
 }
 
+// The desktop's way in the same page: the mouse starts a run, keys cast and
+// Esc pauses.
+async function mouseAndKeys({ browser, url }) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720 });
+  page.errors = [];
+  page.on("pageerror", (e) => page.errors.push(String(e)));
+  await t.goGame(page, url);
+  await t.waitFrames(page);
+  await t.seedSave(page, {});
+  const start = await t.where(page, "StartButton");
+  await page.mouse.click(start.x, start.y);
+  await t.until(page, (s) => s.scene === "Stage", "the run, by a click");
+  await t.frames(page, 20);
+  await page.keyboard.press("KeyQ");
+  await t.frames(page, 2);
+  t.assert((await t.state(page)).poolsOut.Qskill > 0, "the Q key casts");
+  await page.keyboard.press("Escape");
+  await t.frames(page, 3);
+  t.assert(await t.shown(page, "PausePanel"), "Esc pauses");
+  t.assert(page.errors.length === 0, "no page errors: " + page.errors.join("; "));
+}
+
 // Held upright, the page asks for the phone to be turned; sideways, not.
 async function turnNotice({ browser, url }) {
   const page = await t.openGame(browser, url, { width: 412, height: 915, deviceScaleFactor: 2.625 });
@@ -135,6 +158,7 @@ async function turnNotice({ browser, url }) {
 
 export default [
   { name: "touch: a phone held upright is asked to turn", run: turnNotice },
+  { name: "touch: the mouse and keys in the same page", run: mouseAndKeys },
   { name: "touch: the lobby by touch at 2400x1080", run: (c) => lobby(c, t.phones.wide) },
   { name: "touch: the lobby by touch at 915x412 x2.625", run: (c) => lobby(c, t.phones.small) },
   { name: "touch: two fingers and a third at 2400x1080", run: (c) => twoFingers(c, t.phones.wide) },
