@@ -8,9 +8,10 @@ import background from "./background.mjs";
 import sound from "./sound.mjs";
 import sameGame from "./same-game.mjs";
 import measures from "./measures.mjs";
+import sameLook from "./same-look.mjs";
 
 const filter = process.argv[2] || "";
-const tests = [...touch, ...background, ...sound, ...sameGame, ...measures].filter((c) => c.name.includes(filter));
+const tests = [...touch, ...background, ...sound, ...sameGame, ...sameLook, ...measures].filter((c) => c.name.includes(filter));
 const server = await t.startServer();
 const ctx = { url: server.url, report: [] };
 let failed = 0;
