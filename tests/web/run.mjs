@@ -1,6 +1,8 @@
 // The browser tests: node tests/web/run.mjs [NAME-FILTER]. Serves the site
 // (build/web/site, or TALVO_SITE), drives headless Chromium with a phone's
 // touch screen and prints one line per test, then the measured goals.
+// Tests run a few at a time, each in its own browser (TALVO_WEB_JOBS, 4);
+// the measures run alone afterwards, so their timings see a quiet machine.
 // Exits 1 when a test fails.
 import * as t from "./lib.mjs";
 import touch from "./touch.mjs";
@@ -11,12 +13,16 @@ import measures from "./measures.mjs";
 import sameLook from "./same-look.mjs";
 
 const filter = process.argv[2] || "";
-const tests = [...touch, ...background, ...sound, ...sameGame, ...sameLook, ...measures].filter((c) => c.name.includes(filter));
+const pick = (list) => list.filter((c) => c.name.includes(filter));
+const parallel = pick([...touch, ...background, ...sound, ...sameGame, ...sameLook]);
+const alone = pick(measures);
+const jobs = Math.max(1, Number(process.env.TALVO_WEB_JOBS || 4));
 const server = await t.startServer();
 const ctx = { url: server.url, report: [] };
 let failed = 0;
 const started = Date.now();
-for (const c of tests) {
+
+async function runOne(c) {
   const t0 = Date.now();
   const browser = c.ownBrowser ? null : await t.launch();
   try {
@@ -29,7 +35,14 @@ for (const c of tests) {
     if (browser) await browser.close();
   }
 }
+
+const queue = [...parallel];
+await Promise.all(Array.from({ length: Math.min(jobs, queue.length) }, async () => {
+  while (queue.length) await runOne(queue.shift());
+}));
+for (const c of alone) await runOne(c);
 server.stop();
 for (const line of ctx.report) console.log(line);
-console.log(`${tests.length - failed} of ${tests.length} browser tests passed in ${((Date.now() - started) / 1000).toFixed(0)} s`);
+const n = parallel.length + alone.length;
+console.log(`${n - failed} of ${n} browser tests passed in ${((Date.now() - started) / 1000).toFixed(0)} s`);
 process.exit(failed ? 1 : 0);
