@@ -41,12 +41,8 @@ int main(int argc, char** argv) {
     auto part = [&](Vec2 at, Shape s, Vec2 sz, Color c, int order) -> SpriteRenderer& {
         return *art::spriteObject(w, "Part", &hero, at * 1.15f, s, sz * 1.15f, c, order).get<SpriteRenderer>();
     };
-    part({}, Shape::Circle, {0.94f, 0.94f}, Color::hex(0x0A1020), 2);
-    part({0, -0.24f}, Shape::RoundRect, {0.98f, 0.5f}, art::kHeroCape, 3).sprite.corner = 0.22f * 1.15f;
-    part({-0.43f, 0.1f}, Shape::Circle, {0.24f, 0.24f}, Color::hex(0x5ACDE8), 3);
-    part({0.43f, 0.1f}, Shape::Circle, {0.24f, 0.24f}, Color::hex(0x5ACDE8), 3);
-    part({}, Shape::Circle, {0.78f, 0.78f}, art::kHeroBody, 4);
-    part({0, 0.2f}, Shape::Arrow, {0.46f, 0.28f}, Color::hex(0x0A1020), 5);
+    for (const art::HeroPart& p : art::kHeroParts)
+        part(p.at, p.shape, p.size, p.color, 3 + p.layer).sprite.corner = p.corner * 1.15f;
 
     auto rgba = sdl::renderToRgba(w, size, size);
     if (rgba.empty() || !sdl::writePng(argv[1], size, size, rgba.data())) {

@@ -15,6 +15,10 @@ add_library(nlohmann_json INTERFACE)
 target_include_directories(nlohmann_json SYSTEM INTERFACE ${TALVO_WEB_INCLUDE})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 
+# Its C++ library has coroutines only under std::experimental, which clang
+# warns is going away (engine/core/Coroutine.h takes <coroutine> once it is there).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
 # The save loader catches the JSON reader's exceptions: JavaScript-based
 # exception support runs in every browser (wasm exceptions need a newer one).
 add_compile_options(-fexceptions)
@@ -25,10 +29,19 @@ add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 # own file system instead.
 set(TALVO_NODE_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 
+# Debian's emcc runs its JavaScript optimiser with node, which finds the
+# parser it needs only there; set for every link, so a plain
+# `cmake --build` works.
+if(EXISTS /usr/share/nodejs/acorn)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
+
 # node 20's fetch makes the generated loader try to fetch the .wasm file.
 find_program(TALVO_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${TALVO_NODE};--no-experimental-fetch"
     CACHE STRING "Runs the wasm programs" FORCE)
+
+set(TALVO_NATIVE_TALVO "" CACHE FILEPATH "A native talvo whose bot runs this build's must match (a test)")
 
 if(TALVO_TESTS)
   set(TALVO_GTEST_SRC /usr/src/googletest/googletest)

@@ -83,27 +83,4 @@ Object& button(eng::World& w, const std::string& name, Object& parent, Vec2 anch
     return o;
 }
 
-Color tierColor(int tier) {
-    static const Color colors[10] = {
-        Color::hex(0x7A8193),  // Unranked
-        Color::hex(0x8E8E8E),  // Iron
-        Color::hex(0xC07A45),  // Bronze
-        Color::hex(0xCBD6E2),  // Silver
-        Color::hex(0xF5C542),  // Gold
-        Color::hex(0x4FD1C5),  // Platinum
-        Color::hex(0x6EA8FF),  // Diamond
-        Color::hex(0xB46CFF),  // Master
-        Color::hex(0xFF5C7A),  // Grandmaster
-        Color::hex(0xFFE27A),  // Challenger
-    };
-    return colors[tier < 0 ? 0 : (tier > 9 ? 9 : tier)];
-}
-
-Shape tierShape(int tier) {
-    if (tier <= 0) return Shape::Ring;
-    if (tier <= 3) return Shape::Diamond;
-    if (tier <= 6) return Shape::Star;
-    return Shape::Star;
-}
-
 }  // namespace talvo::art

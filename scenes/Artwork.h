@@ -11,6 +11,7 @@ namespace talvo::art {
 constexpr int kFloorOrder = -100;
 constexpr int kGridOrder = -99;
 constexpr int kWallOrder = -90;
+constexpr int kFlashOrder = 7;   // the hero's cast flash, under every enemy and warning
 constexpr int kArrowOrder = 11;  // the facing pointer, under the hero
 constexpr int kHeroOrder = 14;   // over the enemies, under the projectiles
 
@@ -26,6 +27,30 @@ constexpr eng::Color kPanel = eng::Color::hex(0x161C2E, 0.94f);
 constexpr eng::Color kDim = eng::Color(0, 0, 0, 0.62f);
 constexpr eng::Color kTextLight = eng::Color::hex(0xF2F5FF);
 constexpr eng::Color kAccent = eng::Color::hex(0xFE8B00);
+
+// The hero seen from above, facing +y, in world units: one figure for the
+// run, the lobby's help page and the desktop icon. `layer` is added to
+// kHeroOrder; the first part (the dark outline, whose alpha fades the whole
+// figure) is the figure object's own sprite.
+struct HeroPart {
+    const char* name;
+    eng::Vec2 at;
+    eng::Shape shape;
+    eng::Vec2 size;
+    eng::Color color;
+    int layer;
+    float corner = 0;
+};
+inline constexpr eng::Color kHeroHands = eng::Color::hex(0x5ACDE8);
+inline constexpr eng::Color kHeroOutline = eng::Color::hex(0x0A1020);
+inline constexpr HeroPart kHeroParts[] = {
+    {"Outline", {0, 0}, eng::Shape::Circle, {0.94f, 0.94f}, kHeroOutline, 0},
+    {"Cape", {0, -0.24f}, eng::Shape::RoundRect, {0.98f, 0.5f}, kHeroCape, -1, 0.22f},
+    {"HandL", {-0.43f, 0.1f}, eng::Shape::Circle, {0.24f, 0.24f}, kHeroHands, -1},
+    {"HandR", {0.43f, 0.1f}, eng::Shape::Circle, {0.24f, 0.24f}, kHeroHands, -1},
+    {"Body", {0, 0}, eng::Shape::Circle, {0.78f, 0.78f}, kHeroBody, 1},
+    {"Visor", {0, 0.2f}, eng::Shape::Arrow, {0.46f, 0.28f}, kHeroOutline, 2},
+};
 
 // A world sprite on its own object under `parent` (null: a root).
 eng::SpriteRenderer& sprite(eng::Object& o, eng::Shape shape, eng::Vec2 size, eng::Color color, int order,
@@ -49,9 +74,5 @@ eng::Object& textObject(eng::World& w, const std::string& name, eng::Object& par
 // A rounded button with a centred label; its Button has no listeners yet.
 eng::Object& button(eng::World& w, const std::string& name, eng::Object& parent, eng::Vec2 anchor, eng::Vec2 at,
                     eng::Vec2 size, const std::string& label, eng::Color color);
-
-// The emblem of a tier (0 Unranked .. 9 Challenger): its colour and shape.
-eng::Color tierColor(int tier);
-eng::Shape tierShape(int tier);
 
 }  // namespace talvo::art

@@ -7,14 +7,20 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "game/player/AttackButtonLook.h"
 #include "game/player/JoyStick.h"
 #include "game/player/SkillButtonCtrl.h"
 #include "scenes/Artwork.h"
+#include "scenes/LobbyArt.h"
 #include "scenes/Parts.h"
 
 namespace talvo::scenes {
 
 namespace {
+
+namespace art = ::talvo::art;  // the run's widgets
+// The lobby's pictures: a skill looks the same in the shop and on its button.
+namespace lobby = ::talvo::scenes::art;
 
 using eng::Color;
 using eng::Shape;
@@ -59,18 +65,9 @@ eng::Object& buildStick(eng::World& w, const char* name, bool right) {
     return root;
 }
 
-struct SkillLook {
-    const char* key;
-    Color color;
-    Shape icon;
-};
-const SkillLook kSkills[5] = {
-    {"Q", Color::hex(0x1E78B4), Shape::Arrow},
-    {"W", Color::hex(0x7040B0), Shape::Circle},
-    {"E", Color::hex(0x23906A), Shape::Diamond},
-    {"R", Color::hex(0xC0502C), Shape::Star},
-    {"A", Color::hex(0x3A4660), Shape::Triangle},
-};
+const char* const kKeys[5] = {"Q", "W", "E", "R", "A"};
+constexpr Color kButtonBase = Color::hex(0x10182C, 0.86f);
+constexpr Color kAttackBase = Color::hex(0x3A4660, 0.86f);
 
 constexpr float kAttackSize = 236;
 constexpr float kSkillSize = 150;
@@ -87,9 +84,9 @@ eng::Object& buildSkillButtons(eng::World& w, const char* name, bool right) {
     auto& rt = art::rect(root, corner, {side * 24, 24}, {600, 600});
     rt.pivot = corner;
     root.add<SkillButtonCtrl>();
+    root.add<AttackButtonLook>();
 
     for (int i = 0; i < 5; ++i) {
-        const SkillLook& look = kSkills[i];
         float size = i == 4 ? kAttackSize : kSkillSize;
         Vec2 at{side * kAttackCentre.x, kAttackCentre.y};
         if (i < 4) {
@@ -97,10 +94,16 @@ eng::Object& buildSkillButtons(eng::World& w, const char* name, bool right) {
             at = {side * (kAttackCentre.x + eng::cos(a) * kFanRadius), kAttackCentre.y + eng::sin(a) * kFanRadius};
         }
         auto& b = art::imageObject(w, "Button" + std::to_string(i), root, corner, at, {size, size}, Shape::Circle,
-                                   look.color.withAlpha(0.86f), true);
+                                   i == 4 ? kAttackBase : kButtonBase, true);
         b.add<eng::PointerEvents>();
         Vec2 full{size, size};
-        art::imageObject(w, "Icon", b, {0.5f, 0.5f}, {0, 4}, full * 0.46f, look.icon, Color::hex(0xF4FAFF, 0.95f));
+        if (i < 4) {
+            auto& icon = art::uiObject(w, "Icon", b, {0.5f, 0.5f}, {}, full * 0.94f);
+            lobby::skillPicture(w, icon, i, size * 0.94f);
+        } else {
+            art::imageObject(w, "Icon", b, {0.5f, 0.5f}, {0, 4}, full * 0.46f, Shape::Triangle,
+                             Color::hex(0xF4FAFF, 0.95f));
+        }
         auto& blue = art::imageObject(w, "Blue", b, {0.5f, 0.5f}, {}, full, Shape::Circle,
                                       Color::hex(0x0A1A40, 0.62f));
         auto& sweep = *blue.get<eng::Image>();
@@ -118,9 +121,10 @@ eng::Object& buildSkillButtons(eng::World& w, const char* name, bool right) {
         countText.outline = true;
         count.setActive(false);
         // Desktop key hint on the rim.
-        auto& key = art::textObject(w, "Key", b, {0.5f, 0}, {0, 20}, {60, 36}, look.key, 26,
-                                    Color::hex(0xFFFFFF, 0.7f));
+        auto& key = art::textObject(w, "Key", b, {0.5f, 0}, {0, 20}, {64, 40}, kKeys[i], 32,
+                                    Color::hex(0xFFFFFF, 0.85f));
         key.get<eng::Text>()->bold = true;
+        key.get<eng::Text>()->outline = true;
     }
     return root;
 }

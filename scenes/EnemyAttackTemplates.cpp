@@ -132,7 +132,7 @@ void registerEnemyAttackTemplates() {
     World::registerTemplate("BossVesparAttack", [](World& w) -> Object& {
         auto& o = w.create("BossVesparAttack");
         o.tag = "PIMLASER";
-        auto& r = paint(o, Shape::Ring, {1.2f, 1.2f}, Color::hex(0x30E0C0), kHitOrder, true);
+        auto& r = paint(o, Shape::Ring, {1.2f, 1.2f}, Color::hex(0xA0F050), kHitOrder, true);
         r.sprite.thickness = 0.3f;
         o.add<eng::CircleCollider>().radius = 0.5f;
         o.add<BossVespraAttackCtrl>();

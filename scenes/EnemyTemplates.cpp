@@ -156,7 +156,7 @@ void walk(Animator& a, float hz) {
 void addShield(eng::World& w, eng::Object& root, float radius) {
     auto& shield = w.create("Shield", root.child("Sprite"));
     auto& r = shield.add<eng::SpriteRenderer>();
-    r.sprite = {Shape::Ring, {radius * 2, radius * 2}, Color::hex(0x60E0FF, 0.85f)};
+    r.sprite = {Shape::Ring, {radius * 2, radius * 2}, Color::hex(0xB8A8FF, 0.85f)};
     r.sprite.thickness = 0.2f;
     r.sprite.glow = true;
     r.sortingOrder = 13;
@@ -230,7 +230,7 @@ void registerEnemyTemplates() {
     reg({"Daltor", "Daltor", 100, 2.0f, false, {Shape::Triangle, {0.6f, 0.8f}, 0xE03030, 0.32f}},
         [](eng::World&, eng::Object& root) { walk(animatorOf(root), 3.5f); });
     // Blue disc in a cyan ring: the ring takes the first hit.
-    reg({"Vespar", "Vespar", 160, 1.0f, false, {Shape::Circle, {0.8f, 0.8f}, 0x4A86F0, 0.6f}},
+    reg({"Vespar", "Vespar", 160, 1.0f, false, {Shape::Circle, {0.8f, 0.8f}, 0x5470F0, 0.6f}},
         [](eng::World& w, eng::Object& root) {
             addShield(w, root, 0.6f);
             walk(animatorOf(root), 1.8f);
@@ -250,7 +250,7 @@ void registerEnemyTemplates() {
         });
     // Teal star that stops to cast a laser from its tip; it swells and
     // glows while casting, over its laser's own warning line.
-    reg({"Quorin", "Quorin", 140, 0.9f, false, {Shape::Star, {0.85f, 0.85f}, 0x2EC4B6, 0.4f}},
+    reg({"Quorin", "Quorin", 140, 0.9f, false, {Shape::Star, {0.85f, 0.85f}, 0xE04FB8, 0.4f}},
         [](eng::World& w, eng::Object& root) {
             addPoint(w, root, "firePos", {0.45f, 0}, 0);
             auto& a = animatorOf(root);
@@ -304,7 +304,7 @@ void registerEnemyTemplates() {
     // 800 about a third. The pounce's path shows as it fades ("attack", the
     // last half of the fade).
     reg({"BossSkarn", "BossSkarn", 800, 0.8f, true,
-         {Shape::Diamond, {0.7f, 0.8f}, 0xA070F0, 0.35f, 2, 0x60FFD0, Shape::Diamond}},
+         {Shape::Diamond, {0.7f, 0.8f}, 0xA070F0, 0.35f, 2, 0xFF9EE0, Shape::Diamond}},
         [](eng::World& w, eng::Object& root) {
             // 0.3 s at 1 + 11.5 u/s.
             aimLine(w, root, 3.75f, Color::hex(0xD0A0FF), 0.1f);
@@ -351,14 +351,14 @@ void registerEnemyTemplates() {
     // swells for half a second before each ring ("attack") and pulses as
     // the ring leaves ("Specific").
     reg({"BossVespar", "BossVespar", 5000, 1.0f, true,
-         {Shape::Circle, {0.8f, 0.8f}, 0x3C78E8, 0.45f, 2, 0x30E0C0, Shape::Ring}},
+         {Shape::Circle, {0.8f, 0.8f}, 0x5A78F8, 0.45f, 2, 0xA0F050, Shape::Ring}},
         [](eng::World& w, eng::Object& root) {
             addShield(w, root, 0.45f);
             auto& a = animatorOf(root);
             a.addClip("ring").onBool("Specific").pose({.scale = {1.2f, 1.2f}, .hz = 2}).pose(
-                {.part = "Core", .scale = {1.8f, 1.8f}, .tint = Color::hex(0x30E0C0), .tintAmount = 0.8f, .hz = 2});
+                {.part = "Core", .scale = {1.8f, 1.8f}, .tint = Color::hex(0xA0F050), .tintAmount = 0.8f, .hz = 2});
             a.addClip("swell").onBool("attack").pose(
-                {.part = "Core", .scale = {1.7f, 1.7f}, .tint = Color::hex(0x30E0C0), .tintAmount = 0.9f, .ramp = 0.5f});
+                {.part = "Core", .scale = {1.7f, 1.7f}, .tint = Color::hex(0xA0F050), .tintAmount = 0.9f, .ramp = 0.5f});
             walk(a, 1.4f);
         });
     // Stage 5: the charger, wall to wall, faster after every wall (up to
@@ -390,7 +390,7 @@ void registerEnemyTemplates() {
     // fan of seventeen lasers. It never turns: the template faces down.
     // Once in place ("Specific") it channels: its core pulses.
     reg({"BossQuorin", "BossQuorin", 4500, 1.5f, true,
-         {Shape::Star, {0.85f, 0.85f}, 0x20B0A0, 0.4f, 2, 0xD890FF, Shape::Star}},
+         {Shape::Star, {0.85f, 0.85f}, 0xCC44AA, 0.4f, 2, 0xD890FF, Shape::Star}},
         [](eng::World& w, eng::Object& root) {
             root.transform.localRotation = -90;
             for (int i = 0; i <= 16; ++i) {
@@ -405,7 +405,7 @@ void registerEnemyTemplates() {
     // Stage 7: a second charger, tougher and faster from the start (at
     // 10,000 hit points from a speed of 10 it was never beaten).
     reg({"BossDaltorElite", "BossDaltor", 3000, 6.0f, true,
-         {Shape::Triangle, {0.6f, 0.8f}, 0xC83A5A, 0.32f, 2.3f, 0xFFFFFF, Shape::Diamond}},
+         {Shape::Triangle, {0.6f, 0.8f}, 0xD8445F, 0.32f, 2.3f, 0xFFFFFF, Shape::Diamond}},
         charger);
     // Stage 8: the hero's dark double: runs, jumps and casts his Q and R,
     // whose shots cross the arena in a blink. A short fight, and slower than

@@ -45,7 +45,7 @@ eng::Text& boldText(eng::World& w, const char* name, eng::Object& parent, Vec2 a
 // A caption and its number, side by side.
 void counter(eng::World& w, const char* name, eng::Object& hud, float x, const char* caption, Color colour) {
     auto& o = art::uiObject(w, name, hud, {0.5f, 1}, {x, -112}, {330, 56});
-    boldText(w, "Label", o, {0, 0.5f}, {50, 0}, {100, 56}, caption, 30, Color::hex(0xA9B3CC), eng::Align::Right);
+    boldText(w, "Label", o, {0, 0.5f}, {50, 0}, {100, 56}, caption, 34, Color::hex(0xA9B3CC), eng::Align::Right);
     boldText(w, "Value", o, {0, 0.5f}, {220, 0}, {220, 56}, "0", 42, colour, eng::Align::Left);
 }
 
@@ -65,7 +65,7 @@ void buildRunHud(eng::World& w, eng::Object& canvas) {
     auto& fill = art::imageObject(w, "Fill", bar, {0, 0.5f}, {5, 0}, {790, 24}, Shape::RoundRect,
                                   Color::hex(0xFF4D5E));
     fill.get<eng::RectTransform>()->pivot = {0, 0.5f};
-    boldText(w, "Label", bar, {0, 0.5f}, {-60, 0}, {100, 40}, "보스", 30, Color::hex(0xFF8A94), eng::Align::Right);
+    boldText(w, "Label", bar, {0, 0.5f}, {-60, 0}, {100, 44}, "보스", 34, Color::hex(0xFF8A94), eng::Align::Right);
 
     // Narrow enough to pass between the skill buttons' fan and the stick.
     auto& banner = art::uiObject(w, "Banner", hud, {0.5f, 0.5f}, {0, -170}, {700, 150});
@@ -85,8 +85,8 @@ void buildLobbyPrompt(eng::World& w, eng::Object& pausePanel) {
     q.get<eng::Text>()->bold = true;
     art::textObject(w, "Warning", prompt, centre, {0, 30}, {800, 70}, "이번 판의 골드와 점수는 사라집니다.", 38,
                     eng::Color::hex(0xFFB35C));
-    art::button(w, "YesButton", prompt, centre, {-170, -120}, {300, 110}, "나가기", eng::Color::hex(0xE0474C));
-    art::button(w, "NoButton", prompt, centre, {170, -120}, {300, 110}, "취소", eng::Color::hex(0x3A4660));
+    art::button(w, "YesButton", prompt, centre, {-170, -120}, {300, 128}, "나가기", eng::Color::hex(0xE0474C));
+    art::button(w, "NoButton", prompt, centre, {170, -120}, {300, 128}, "취소", eng::Color::hex(0x3A4660));
     prompt.setActive(false);
 }
 

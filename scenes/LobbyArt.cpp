@@ -1,5 +1,9 @@
 #include "scenes/LobbyArt.h"
 
+#include <algorithm>
+
+#include "scenes/Artwork.h"
+
 namespace talvo::scenes::art {
 
 using eng::Color;
@@ -54,12 +58,14 @@ Object& button(World& w, const std::string& name, Object* parent, Vec2 pos, Vec2
 }
 
 Object& closeButton(World& w, Object* parent, Vec2 pos, std::function<void()> onClick) {
-    auto& o = shape(w, "CloseButton", parent, pos, {84, 84}, Shape::Circle, color::kRed);
+    // A finger-sized touch area around the drawn disc.
+    auto& o = shape(w, "CloseButton", parent, pos, {128, 128}, Shape::Circle, Color(0, 0, 0, 0));
     o.get<eng::Image>()->raycastTarget = true;
     o.add<eng::Button>().addListener(std::move(onClick));
-    auto& a = shape(w, "Bar0", &o, {0, 0}, {46, 9}, Shape::RoundRect, color::kText, 4);
+    auto& disc = shape(w, "Disc", &o, {0, 0}, {92, 92}, Shape::Circle, color::kRed);
+    auto& a = shape(w, "Bar0", &disc, {0, 0}, {50, 10}, Shape::RoundRect, color::kText, 4);
     a.transform.localRotation = 45;
-    auto& b = shape(w, "Bar1", &o, {0, 0}, {46, 9}, Shape::RoundRect, color::kText, 4);
+    auto& b = shape(w, "Bar1", &disc, {0, 0}, {50, 10}, Shape::RoundRect, color::kText, 4);
     b.transform.localRotation = -45;
     return o;
 }
@@ -224,7 +230,7 @@ void emblemPicture(World& w, Object& p, int tier, float s) {
     if (tier == 0) {
         part(w, p, s, {0, 0}, {0.66f, 0.8f}, Shape::Diamond, Color::hex(0x2B3350));
         part(w, p, s, {0, 0}, {0.52f, 0.64f}, Shape::Diamond, Color::hex(0x39425F));
-        label(w, "Mark", &p, {0, 0}, {s * 0.5f, s * 0.5f}, "?", int(s * 0.28f), Color::hex(0x9AA3BA),
+        label(w, "Mark", &p, {0, 0}, {s * 0.5f, s * 0.5f}, "?", std::max(32, int(s * 0.28f)), Color::hex(0x9AA3BA),
               eng::Align::Center, true);
         return;
     }
@@ -242,14 +248,18 @@ void emblemPicture(World& w, Object& p, int tier, float s) {
 }
 
 void heroPicture(World& w, Object& p, float s) {
-    part(w, p, s, {0, -0.46f}, {0.6f, 0.1f}, Shape::Circle, Color(0, 0, 0, 0.35f));            // shadow
-    part(w, p, s, {0, -0.08f}, {0.52f, 0.66f}, Shape::Triangle, Color::hex(0x4B2F86));           // cloak
-    part(w, p, s, {0, -0.1f}, {0.34f, 0.52f}, Shape::RoundRect, Color::hex(0x6C48C8), 0, 0.08f);  // body
-    part(w, p, s, {0, 0.26f}, {0.24f, 0.24f}, Shape::Circle, Color::hex(0xF2D2B6));              // head
-    part(w, p, s, {0, 0.34f}, {0.3f, 0.16f}, Shape::Triangle, Color::hex(0x2E1C57));             // hood
-    part(w, p, s, {0.3f, 0.02f}, {0.05f, 0.62f}, Shape::RoundRect, Color::hex(0xC9A36B), 0, 0.02f);  // bow
-    part(w, p, s, {0.3f, 0.02f}, {0.18f, 0.62f}, Shape::Ring, Color::hex(0xE9D7B0, 0.0f));
-    part(w, p, s, {0.18f, 0.2f}, {0.1f, 0.18f}, Shape::Arrow, Color::hex(0xD9C6FF), -60);
+    // The run's own figure, turned a little as if walking up to the right,
+    // drawn in the run's layer order.
+    constexpr float kTurn = -30;
+    const float unit = s * 0.78f;
+    part(w, p, s, {0.04f, -0.44f}, {0.7f, 0.12f}, Shape::Circle, Color(0, 0, 0, 0.35f));  // shadow
+    for (int layer = -1; layer <= 2; ++layer)
+        for (const ::talvo::art::HeroPart& h : ::talvo::art::kHeroParts) {
+            if (h.layer != layer) continue;
+            auto& o = shape(w, h.name, &p, eng::rotate(h.at, kTurn) * unit, h.size * unit, h.shape, h.color,
+                            h.corner * unit);
+            o.transform.localRotation = kTurn;
+        }
 }
 
 }  // namespace talvo::scenes::art

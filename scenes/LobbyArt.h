@@ -56,7 +56,9 @@ void emblemPicture(eng::World& w, eng::Object& parent, int tier, float size);
 // The hero, standing.
 void heroPicture(eng::World& w, eng::Object& parent, float size);
 
-// Tier colours, 0 Unranked to 9 Challenger.
+// Tier colours and the names the pictures go with, 0 Unranked to 9 Challenger.
 eng::Color tierColor(int tier);
+inline constexpr const char* kTierNames[10] = {"Unranked", "Iron",    "Bronze", "Silver",      "Gold",
+                                               "Platinum", "Diamond", "Master", "Grandmaster", "Challenger"};
 
 }  // namespace talvo::scenes::art

@@ -35,8 +35,8 @@ struct Binder {
 };
 
 // The content area right of the sidebar, where the three screens sit.
-constexpr Vec2 kScreenPos{175, -50};
-constexpr Vec2 kScreenSize{1510, 920};
+constexpr Vec2 kScreenPos{175, -68};
+constexpr Vec2 kScreenSize{1510, 890};
 
 void background(World& w, Object& canvas) {
     auto& bg = shape(w, "Background", &canvas, {0, 0}, {1920, 1080}, Shape::Rect, color::kBackground);
@@ -61,12 +61,12 @@ std::function<void()> leaderboard(eng::Ref<GooglePlayManager> play) {
 }
 
 void topBar(World& w, Object& canvas, const Binder& on, eng::Ref<GooglePlayManager> play) {
-    auto& bar = shape(w, "UpPanel", &canvas, {0, 482}, {1920, 116}, Shape::Rect, color::kBar.withAlpha(0.96f));
+    auto& bar = shape(w, "UpPanel", &canvas, {0, 465}, {1920, 150}, Shape::Rect, color::kBar.withAlpha(0.96f));
     bar.get<eng::Image>()->raycastTarget = true;
-    shape(w, "Edge", &bar, {0, -58}, {1920, 4}, Shape::Rect, color::kLine);
+    shape(w, "Edge", &bar, {0, -75}, {1920, 4}, Shape::Rect, color::kLine);
     label(w, "Logo", &bar, {-760, 4}, {360, 100}, "TALVO", 70, color::kGold, Align::Center, true);
 
-    auto& gold = panel(w, "GoldPanel", &bar, {-300, 0}, {430, 80}, Color::hex(0x1A2440), 40);
+    auto& gold = panel(w, "GoldPanel", &bar, {-300, 0}, {430, 96}, Color::hex(0x1A2440), 48);
     coin(w, &gold, {-170, 0}, 58);
     label(w, "Gold", &gold, {30, 0}, {330, 70}, "0", 44, color::kGold, Align::Right, true);
 
@@ -86,7 +86,7 @@ void topBar(World& w, Object& canvas, const Binder& on, eng::Ref<GooglePlayManag
     for (auto& e : entries) {
         float width = e.op == &ShopManager::adPanelOpen ? 230.f : 170.f;
         x += width / 2;
-        button(w, e.name, &bar, {x, 0}, {width, 80}, e.tint, e.caption, 34, e.op ? on(e.op) : leaderboard(play));
+        button(w, e.name, &bar, {x, 0}, {width, 126}, e.tint, e.caption, 38, e.op ? on(e.op) : leaderboard(play));
         x += width / 2 + 18;
     }
 }
@@ -95,7 +95,7 @@ void topBar(World& w, Object& canvas, const Binder& on, eng::Ref<GooglePlayManag
 Object& screen(World& w, Object& canvas, const char* name, const char* title, const char* subtitle) {
     auto& s = panel(w, name, &canvas, kScreenPos, kScreenSize, color::kCard.withAlpha(0.97f), 36);
     label(w, "Header", &s, {-340, 405}, {760, 70}, title, 46, color::kText, Align::Left, true);
-    label(w, "SubHeader", &s, {-340, 356}, {760, 40}, subtitle, 26, color::kTextDim, Align::Left);
+    label(w, "SubHeader", &s, {-340, 352}, {760, 44}, subtitle, 32, color::kTextDim, Align::Left);
     return s;
 }
 
@@ -106,21 +106,32 @@ void priceLine(World& w, Object& parent, const char* name, Vec2 pos) {
     label(w, name, &parent, pos + Vec2{70, 0}, {200, 60}, "0", 42, color::kGold, Align::Left, true);
 }
 
+// The cover a buy button wears while the gold is short of its price (the
+// shop shows and hides it); the press still reaches the shop, which ignores it.
+void shortOfGold(Object& button) {
+    auto size = button.get<eng::RectTransform>()->size;
+    auto& cover = shape(button.world(), "Short", &button, {0, 0}, size, Shape::RoundRect, Color::hex(0x2A3145),
+                        std::min(size.x, size.y) * 0.28f);
+    label(button.world(), "Text", &cover, {0, 0}, size, "골드 부족", 40, color::kTextDim, Align::Center, true);
+    cover.setActive(false);
+}
+
 void itemScreen(World& w, Object& canvas, const Binder& on) {
     auto& s = screen(w, canvas, "ItemPanel", "아이템 상점", "한 번 구매한 아이템은 모든 게임에 적용됩니다.");
     static const char* const names[8] = {"엘다리아 장화", "얼어붙은 건틀릿", "삼위일체",       "셀바네",
                                          "스태틱의 단검", "굶주린 히드라",   "그림턱의 아귀", "수호 천사"};
-    auto& grid = box(w, "ItemGrid", &s, {-345, -20}, {760, 520});
-    auto& captions = box(w, "Names", &s, {-345, -20}, {760, 520});
+    // Names wrap onto two lines under their cells.
+    auto& grid = box(w, "ItemGrid", &s, {-345, -20}, {760, 560});
+    auto& captions = box(w, "Names", &s, {-345, -20}, {760, 560});
     for (int i = 0; i < 8; ++i) {
-        Vec2 at{-291.f + 194.f * float(i % 4), 140.f - 250.f * float(i / 4)};
-        label(w, std::to_string(i), &captions, at + Vec2{0, -114}, {190, 40}, names[i], 23, color::kTextDim);
-        auto& cell = button(w, std::to_string(i), &grid, at, {176, 176}, color::kCell, "", 0,
+        Vec2 at{-291.f + 194.f * float(i % 4), 170.f - 280.f * float(i / 4)};
+        label(w, std::to_string(i), &captions, at + Vec2{0, -130}, {172, 84}, names[i], 32, color::kTextDim);
+        auto& cell = button(w, std::to_string(i), &grid, at, {170, 170}, color::kCell, "", 0,
                             on(&ShopManager::ItemGridSelect));
-        auto& pic = box(w, "Picture", &cell, {0, 0}, {150, 150});
-        itemPicture(w, pic, i, 146);
-        shape(w, "Box", &cell, {0, 0}, {176, 176}, Shape::RoundRect, Color(0.04f, 0.06f, 0.12f, 0.62f), 49);
-        auto& lock = shape(w, "Unlock", &cell, {56, 56}, {54, 54}, Shape::Circle, Color::hex(0x0B1120, 0.9f));
+        auto& pic = box(w, "Picture", &cell, {0, 0}, {146, 146});
+        itemPicture(w, pic, i, 142);
+        shape(w, "Box", &cell, {0, 0}, {170, 170}, Shape::RoundRect, Color(0.04f, 0.06f, 0.12f, 0.62f), 47);
+        auto& lock = shape(w, "Unlock", &cell, {54, 54}, {54, 54}, Shape::Circle, Color::hex(0x0B1120, 0.9f));
         shape(w, "Shackle", &lock, {0, 8}, {26, 28}, Shape::Ring, color::kTextDim);
         shape(w, "Body", &lock, {0, -7}, {32, 24}, Shape::RoundRect, color::kTextDim, 5);
     }
@@ -134,10 +145,11 @@ void itemScreen(World& w, Object& canvas, const Binder& on) {
     label(w, "ItemTitle", &d, {0, 76}, {600, 70}, "", 50, color::kText, Align::Center, true);
     priceLine(w, d, "ItemPrice", {0, 8});
     shape(w, "Rule", &d, {0, -42}, {520, 3}, Shape::Rect, color::kLine);
-    label(w, "Description", &d, {0, -170}, {580, 230}, "", 30, color::kText, Align::Top);
+    label(w, "Description", &d, {0, -170}, {580, 230}, "", 32, color::kText, Align::Top);
     // Shown through when the buy button is gone.
-    label(w, "Owned", &d, {0, -330}, {360, 110}, "보유 중", 40, color::kGreen, Align::Center, true);
-    button(w, "Purchase", &d, {0, -330}, {380, 116}, color::kGreen, "구매", 48, on(&ShopManager::ItemPurchase));
+    label(w, "Owned", &d, {0, -340}, {360, 110}, "보유 중", 40, color::kGreen, Align::Center, true);
+    shortOfGold(button(w, "Purchase", &d, {0, -340}, {380, 126}, color::kGreen, "구매", 48,
+                       on(&ShopManager::ItemPurchase)));
 }
 
 void skillScreen(World& w, Object& canvas, const Binder& on) {
@@ -153,7 +165,7 @@ void skillScreen(World& w, Object& canvas, const Binder& on) {
         skillPicture(w, pic, k, 130);
         auto& key = shape(w, "Key", &cell, {-146, 78}, {54, 54}, Shape::RoundRect, Color::hex(0x0B1120, 0.85f), 12);
         label(w, "Text", &key, {0, 0}, {54, 54}, keys[k], 32, color::kGold, Align::Center, true);
-        label(w, "Name", &cell, {70, 22}, {190, 60}, names[k], 31, color::kText, Align::Center, true);
+        label(w, "Name", &cell, {70, 22}, {200, 60}, names[k], 32, color::kText, Align::Center, true);
         // Level pips: pip n lights at level n; its dark cover n/n shows
         // while the level is below n. Pip 0 has no picture.
         auto& pips = box(w, "SkillLevel", &cell, {0, -80}, {300, 40});
@@ -171,26 +183,25 @@ void skillScreen(World& w, Object& canvas, const Binder& on) {
         shape(w, "Box", &cell, {0, 0}, {346, 230}, Shape::RoundRect, Color(0.04f, 0.06f, 0.12f, 0.62f), 64);
     }
 
-    auto& d = panel(w, "DescribePanel", &s, {395, -30}, {640, 820}, color::kCardDeep, 30);
-    auto& pics = box(w, "SkillImage", &d, {0, 300}, {180, 180});
+    auto& d = panel(w, "DescribePanel", &s, {395, -20}, {640, 820}, color::kCardDeep, 30);
+    auto& pics = box(w, "SkillImage", &d, {0, 312}, {140, 140});
     for (int k = 0; k < 4; ++k) {
-        auto& p = box(w, std::to_string(k), &pics, {0, 0}, {180, 180});
-        skillPicture(w, p, k, 176);
+        auto& p = box(w, std::to_string(k), &pics, {0, 0}, {140, 140});
+        skillPicture(w, p, k, 136);
     }
-    label(w, "SkillTitle", &d, {0, 170}, {600, 64}, "", 46, color::kText, Align::Center, true);
-    label(w, "Description", &d, {0, 30}, {590, 200}, "", 26, color::kTextDim, Align::Top);
-    auto& up = panel(w, "UpgradeBox", &d, {0, -150}, {580, 130}, Color::hex(0x0E1528), 22);
+    label(w, "SkillTitle", &d, {0, 200}, {600, 64}, "", 46, color::kText, Align::Center, true);
+    label(w, "Description", &d, {0, 44}, {590, 236}, "", 32, color::kTextDim, Align::Top);
+    auto& up = panel(w, "UpgradeBox", &d, {0, -148}, {580, 124}, Color::hex(0x0E1528), 22);
     up.get<eng::Image>()->raycastTarget = false;
-    label(w, "UpgradeTitle", &d, {0, -115}, {560, 44}, "", 28, color::kTextDim);
-    label(w, "UpgradeDescription", &d, {0, -170}, {560, 60}, "", 44, color::kText, Align::Center, true);
-    priceLine(w, d, "SkillPrice", {0, -255});
-    label(w, "MaxLevel", &d, {0, -345}, {380, 100}, "최대 레벨", 40, color::kGold, Align::Center, true);
-    button(w, "Purchase", &d, {0, -345}, {380, 104}, color::kOrange, "강화", 46, on(&ShopManager::SkillUpgrade));
+    label(w, "UpgradeTitle", &d, {0, -118}, {560, 44}, "", 32, color::kTextDim);
+    label(w, "UpgradeDescription", &d, {0, -172}, {560, 56}, "", 42, color::kText, Align::Center, true);
+    priceLine(w, d, "SkillPrice", {0, -244});
+    label(w, "MaxLevel", &d, {0, -338}, {380, 100}, "최대 레벨", 40, color::kGold, Align::Center, true);
+    shortOfGold(button(w, "Purchase", &d, {0, -338}, {380, 126}, color::kOrange, "강화", 46,
+                       on(&ShopManager::SkillUpgrade)));
 }
 
 void emblemScreen(World& w, Object& canvas) {
-    static const char* const tiers[10] = {"Unranked", "Iron",    "Bronze", "Silver",      "Gold",
-                                          "Platinum", "Diamond", "Master", "Grandmaster", "Challenger"};
     auto& s = screen(w, canvas, "EmblemPanel", "엠블럼", "가장 멀리 도달한 스테이지가 나의 등급이 됩니다.");
     auto& stand = shape(w, "Stand", &s, {-330, -10}, {560, 560}, Shape::Circle, Color::hex(0x24335C, 0.8f));
     shape(w, "Inner", &stand, {0, 0}, {440, 440}, Shape::Circle, Color::hex(0x2D3F70, 0.7f));
@@ -201,18 +212,18 @@ void emblemScreen(World& w, Object& canvas) {
     }
     label(w, "EmblemTitle", &s, {-330, -340}, {560, 80}, "", 60, color::kGold, Align::Center, true);
 
-    auto& card = panel(w, "ScoreCard", &s, {390, 120}, {560, 260}, color::kCardDeep, 30);
-    label(w, "Caption", &card, {0, 70}, {500, 50}, "최고 점수", 32, color::kTextDim);
-    label(w, "Score", &s, {390, 100}, {520, 110}, "0", 84, color::kText, Align::Center, true);
+    auto& card = panel(w, "ScoreCard", &s, {390, 240}, {560, 210}, color::kCardDeep, 30);
+    label(w, "Caption", &card, {0, 58}, {500, 50}, "최고 점수", 32, color::kTextDim);
+    label(w, "Score", &s, {390, 222}, {520, 110}, "0", 80, color::kText, Align::Center, true);
 
-    // The ladder of all ten tiers, lowest first.
-    auto& ladder = panel(w, "Ladder", &s, {390, -230}, {560, 320}, color::kCardDeep, 30);
-    label(w, "Caption", &ladder, {0, 120}, {500, 44}, "등급", 28, color::kTextDim);
+    // The ladder of all ten tiers, lowest first, in two columns.
+    auto& ladder = panel(w, "Ladder", &s, {390, -140}, {560, 520}, color::kCardDeep, 30);
+    label(w, "Caption", &ladder, {0, 222}, {500, 44}, "등급", 32, color::kTextDim);
     for (int i = 0; i < 10; ++i) {
-        Vec2 p{-216.f + 108.f * float(i % 5), 40.f - 130.f * float(i / 5)};
-        auto& e = box(w, "Tier" + std::to_string(i), &ladder, p, {80, 80});
-        emblemPicture(w, e, i, 76);
-        label(w, "Name", &ladder, p + Vec2{0, -54}, {108, 30}, tiers[i], 17, color::kTextDim);
+        Vec2 p{-246.f + 250.f * float(i / 5), 150.f - 88.f * float(i % 5)};
+        auto& e = box(w, "Tier" + std::to_string(i), &ladder, p, {72, 72});
+        emblemPicture(w, e, i, 70);
+        label(w, "Name", &ladder, p + Vec2{152, 0}, {200, 50}, kTierNames[i], 32, tierColor(i), Align::Left);
     }
 }
 
@@ -222,12 +233,12 @@ void sidebar(World& w, Object& canvas, const Binder& on, std::array<eng::Ref<Obj
         const char* caption;
         float y;
     };
-    const Tab tabs[3] = {{"ItemTab", "아이템", 290}, {"SkillTab", "스킬 강화", 150}, {"EmblemTab", "엠블럼", 10}};
+    const Tab tabs[3] = {{"ItemTab", "아이템", 280}, {"SkillTab", "스킬 강화", 135}, {"EmblemTab", "엠블럼", -10}};
     auto& bar = box(w, "Tabs", &canvas, {-765, 0}, {330, 1080});
     std::array<eng::Ref<Object>, 3> lights;
     for (int i = 0; i < 3; ++i) {
-        auto& t = button(w, tabs[i].name, &bar, {0, tabs[i].y}, {310, 120}, Color::hex(0x1E2B4D), "", 0, nullptr);
-        auto& light = shape(w, "On", &t, {0, 0}, {310, 120}, Shape::RoundRect, color::kBlue, 34);
+        auto& t = button(w, tabs[i].name, &bar, {0, tabs[i].y}, {310, 128}, Color::hex(0x1E2B4D), "", 0, nullptr);
+        auto& light = shape(w, "On", &t, {0, 0}, {310, 128}, Shape::RoundRect, color::kBlue, 36);
         shape(w, "Mark", &light, {-150, 0}, {10, 70}, Shape::RoundRect, color::kGold, 4);
         lights[i] = &light;
         auto& icon = box(w, "Icon", &t, {-100, 0}, {80, 80});
@@ -266,12 +277,12 @@ void adPopup(World& w, Object& canvas, const Binder& on) {
     auto& p = popup(w, canvas, "ADpanel");
     auto& card = panel(w, "adPanel", &p, {0, 0}, {960, 620}, color::kCard, 40);
     label(w, "Title", &card, {0, 240}, {800, 80}, "무료 골드", 52, color::kGold, Align::Center, true);
-    label(w, "Sub", &card, {0, 185}, {800, 44}, "광고를 보고 보상을 받으세요.", 28, color::kTextDim);
+    label(w, "Sub", &card, {0, 185}, {800, 44}, "광고를 보고 보상을 받으세요.", 32, color::kTextDim);
 
     auto reward = [&](const char* name, Vec2 pos, Color tint, const char* big, const char* small) -> Object& {
         auto& b = button(w, name, &card, pos, {400, 330}, tint, "", 0, nullptr);
         label(w, "Big", &b, {0, 60}, {380, 120}, big, 70, color::kText, Align::Center, true);
-        label(w, "Small", &b, {0, -50}, {380, 90}, small, 30, color::kText);
+        label(w, "Small", &b, {0, -56}, {380, 100}, small, 32, color::kText);
         return b;
     };
     // Ad buttons go through the relay to the long-lived ad manager.
@@ -291,38 +302,36 @@ void adPopup(World& w, Object& canvas, const Binder& on) {
 }
 
 void helpPopup(World& w, Object& canvas, const Binder& on) {
-    static const char* const tiers[10] = {"Unranked", "Iron",    "Bronze", "Silver",      "Gold",
-                                          "Platinum", "Diamond", "Master", "Grandmaster", "Challenger"};
     auto& p = popup(w, canvas, "HelpPanel");
     auto& help = panel(w, "Help", &p, {0, -10}, {1560, 940}, color::kCard, 40);
     label(w, "Title", &help, {-560, 400}, {400, 80}, "도움말", 50, color::kText, Align::Left, true);
     closeButton(w, &help, {730, 420}, on(&ShopManager::HelpClose));
 
     // Tabs; the image on the tab itself is its highlight ring.
-    auto& tabs = box(w, "ButtonCom", &help, {80, 400}, {600, 100});
+    auto& tabs = box(w, "ButtonCom", &help, {80, 388}, {600, 130});
     auto tab = [&](const char* name, float x, const char* caption, Op op) {
-        auto& t = shape(w, name, &tabs, {x, 0}, {260, 96}, Shape::RoundRect, color::kGold, 30);
+        auto& t = shape(w, name, &tabs, {x, 0}, {260, 126}, Shape::RoundRect, color::kGold, 34);
         t.get<eng::Image>()->raycastTarget = false;
         t.add<eng::Button>().addListener(on(op));
-        auto& face = panel(w, "Face", &t, {0, 0}, {248, 84}, Color::hex(0x2A3B66), 26);
+        auto& face = panel(w, "Face", &t, {0, 0}, {248, 114}, Color::hex(0x2A3B66), 30);
         label(w, "Text", &face, {0, 0}, {240, 80}, caption, 36, color::kText, Align::Center, true);
     };
     tab("1", -140, "플레이 방법", &ShopManager::ChampionButton);
     tab("0", 140, "티어", &ShopManager::TierButton);
 
     // Hero page: how to play and the four skills.
-    auto& hero = box(w, "ChampionPanel", &help, {0, -50}, {1480, 780});
-    auto& left = panel(w, "HowTo", &hero, {-380, 0}, {700, 760}, color::kCardDeep, 30);
+    auto& hero = box(w, "ChampionPanel", &help, {0, -64}, {1480, 760});
+    auto& left = panel(w, "HowTo", &hero, {-380, 0}, {700, 740}, color::kCardDeep, 30);
     left.get<eng::Image>()->raycastTarget = false;
-    auto& fig = box(w, "Hero", &left, {-200, 200}, {240, 240});
-    heroPicture(w, fig, 240);
-    label(w, "Name", &left, {90, 250}, {360, 70}, "탈보", 54, color::kGold, Align::Left, true);
-    label(w, "Role", &left, {90, 190}, {360, 50}, "에너지 화살의 궁수", 28, color::kTextDim, Align::Left);
-    label(w, "Rules", &left, {0, -150}, {620, 420},
+    auto& fig = box(w, "Hero", &left, {-210, 230}, {220, 220});
+    heroPicture(w, fig, 220);
+    label(w, "Name", &left, {90, 270}, {360, 70}, "탈보", 54, color::kGold, Align::Left, true);
+    label(w, "Role", &left, {90, 210}, {360, 50}, "에너지 화살의 궁수", 32, color::kTextDim, Align::Left);
+    label(w, "Rules", &left, {0, -128}, {640, 460},
           "스틱으로 움직이고 스킬 버튼으로 공격하세요.\n\n"
           "사방에서 몰려오는 적을 정해진 수만큼 쓰러뜨리면 보스가 나타나고, 보스를 물리치면 다음 스테이지로 넘어갑니다.\n\n"
           "적이나 적의 공격에 한 번만 맞아도 게임이 끝납니다. 모은 골드로 아이템을 사고 스킬을 강화하세요.",
-          28, color::kText, Align::TopLeft);
+          32, color::kText, Align::TopLeft);
     static const char* const skills[4][2] = {
         {"Q  신비한 화살", "에너지 화살을 쏩니다. 적중하면 모든 스킬의 재사용 대기시간이 줄어듭니다."},
         {"W  정수의 흐름", "처음 맞힌 적에게 구체를 남깁니다. 그 적에게 스킬을 맞히면 폭발합니다."},
@@ -330,13 +339,13 @@ void helpPopup(World& w, Object& canvas, const Binder& on) {
         {"R  정조준 일격", "앞으로 에너지 탄막을 퍼부어 맞는 모든 적에게 피해를 줍니다."},
     };
     for (int k = 0; k < 4; ++k) {
-        auto& row = panel(w, "Skill" + std::to_string(k), &hero, {370, 285 - 190.f * float(k)}, {720, 175},
+        auto& row = panel(w, "Skill" + std::to_string(k), &hero, {370, 282 - 188.f * float(k)}, {720, 178},
                           color::kCardDeep, 26);
         row.get<eng::Image>()->raycastTarget = false;
-        auto& icon = box(w, "Icon", &row, {-282, 0}, {130, 130});
-        skillPicture(w, icon, k, 130);
-        label(w, "Name", &row, {80, 46}, {540, 50}, skills[k][0], 32, color::kGold, Align::Left, true);
-        label(w, "Text", &row, {80, -22}, {540, 90}, skills[k][1], 24, color::kText, Align::TopLeft);
+        auto& icon = box(w, "Icon", &row, {-292, 0}, {110, 110});
+        skillPicture(w, icon, k, 110);
+        label(w, "Name", &row, {62, 58}, {576, 46}, skills[k][0], 32, color::kGold, Align::Left, true);
+        label(w, "Text", &row, {62, -26}, {576, 118}, skills[k][1], 32, color::kText, Align::TopLeft);
     }
 
     // Tier page: the score range of each stage, in a scroll view.
@@ -352,7 +361,7 @@ void helpPopup(World& w, Object& canvas, const Binder& on) {
                           i % 2 ? color::kCardDeep : Color::hex(0x22304F), 22);
         auto& e = box(w, "Emblem", &row, {-630, 0}, {84, 84});
         emblemPicture(w, e, i + 1, 82);
-        label(w, "Tier", &row, {-400, 0}, {320, 80}, tiers[i + 1], 38, tierColor(i + 1), Align::Left, true);
+        label(w, "Tier", &row, {-400, 0}, {320, 80}, kTierNames[i + 1], 38, tierColor(i + 1), Align::Left, true);
         label(w, "Stage", &row, {-40, 0}, {260, 80}, "스테이지 " + std::to_string(i + 1), 32, color::kTextDim,
               Align::Left);
         label(w, "NeedScore", &row, {400, 0}, {560, 80}, "", 36, color::kText, Align::Right, true);
@@ -378,7 +387,7 @@ void setupPopup(World& w, Object& canvas, const Binder& on) {
     };
     for (int r = 0; r < 4; ++r) {
         float y = 210 - 140.f * float(r);
-        auto& line = panel(w, "Row" + std::to_string(r), &setup, {0, y - 20}, {960, 120}, color::kCardDeep, 24);
+        auto& line = panel(w, "Row" + std::to_string(r), &setup, {0, y - 20}, {960, 134}, color::kCardDeep, 24);
         line.get<eng::Image>()->raycastTarget = false;
         label(w, "Name", &line, {-250, 0}, {400, 80}, rows[r].name, 38, color::kText, Align::Left, true);
     }
@@ -387,7 +396,7 @@ void setupPopup(World& w, Object& canvas, const Binder& on) {
         float y = 210 - 140.f * float(r);
         for (int c = 0; c < 2; ++c) {
             int i = 2 * r + c;
-            auto& b = button(w, std::to_string(i), &buttons, {140 + 230.f * float(c), y}, {210, 90},
+            auto& b = button(w, std::to_string(i), &buttons, {140 + 230.f * float(c), y}, {210, 126},
                              Color::hex(0x2A3B66), "", 0, on(c == 0 ? rows[r].opA : rows[r].opB));
             label(w, "Text", &b, {22, 0}, {150, 80}, c == 0 ? rows[r].a : rows[r].b, 34, color::kText,
                   Align::Center, true);
@@ -402,8 +411,8 @@ void exitPopup(World& w, Object& canvas, const Binder& on) {
     auto& p = popup(w, canvas, "ExitPanel");
     auto& card = panel(w, "Card", &p, {0, 0}, {900, 460}, color::kCard, 40);
     label(w, "Question", &card, {0, 90}, {800, 100}, "게임을 종료하시겠습니까?", 48, color::kText, Align::Center, true);
-    button(w, "Yes", &card, {-170, -110}, {280, 110}, color::kRed, "종료", 44, on(&ShopManager::ExitYes));
-    button(w, "No", &card, {170, -110}, {280, 110}, color::kBlue, "취소", 44, on(&ShopManager::ExiteNo));
+    button(w, "Yes", &card, {-170, -110}, {280, 126}, color::kRed, "종료", 44, on(&ShopManager::ExitYes));
+    button(w, "No", &card, {170, -110}, {280, 126}, color::kBlue, "취소", 44, on(&ShopManager::ExiteNo));
 }
 
 }  // namespace

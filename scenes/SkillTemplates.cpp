@@ -117,7 +117,9 @@ eng::Object& buildFrozen(eng::World& w) {
     // the frame a copy is taken, before its start step, shows nothing more.
     look(o, Shape::Circle, {3.2f, 3.2f}, Color::hex(0x8FD8FF), kEffectOrder, false).setAlpha(0);
     o.add<eng::CircleCollider>().radius = 1.6f;
-    o.add<FrozenCtrl>().FrozenfadeValue = 0.45f;
+    // A faint fill, so the slowed enemies in it stand out as on the floor;
+    // the rim marks the field.
+    o.add<FrozenCtrl>().FrozenfadeValue = 0.1f;
     auto& rim = child(w, o, "Circle");
     auto& rimLook = look(rim, Shape::Ring, {3.3f, 3.3f}, Color::hex(0xD8F4FF), kEffectOrder + 1);
     rimLook.sprite.thickness = 0.06f;

@@ -4,17 +4,23 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "game/hud/FadeWithRoot.h"
 #include "game/player/HeroPose.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/player/TestCamera.h"
 #include "game/player/TestPosion.h"
 #include "game/skills/ItemEffects.h"
 #include "scenes/Artwork.h"
+#include "scenes/LobbyArt.h"
 #include "scenes/Parts.h"
 
 namespace talvo::scenes {
 
 namespace {
+
+namespace art = ::talvo::art;  // the run's sprites and widgets
+// The lobby's pictures: an item, a skill or a tier looks the same everywhere.
+namespace lobby = ::talvo::scenes::art;
 
 using eng::Color;
 using eng::Object;
@@ -101,19 +107,14 @@ constexpr Vec2 kFullScreen{1920, 1080};
 void buildItemButtons(eng::World& w, Object& canvas) {
     auto& com = art::uiObject(w, "ItemButtonCom", canvas, {0, 1}, {40, -64}, {440, 140});
     com.get<eng::RectTransform>()->pivot = {0, 1};
-    struct Item {
-        Shape icon;
-        Color color;
-    };
-    // Static charge, shield, angel.
-    const Item items[3] = {{Shape::Diamond, Color::hex(0xFFE45C)},
-                           {Shape::Ring, Color::hex(0x7CC8FF)},
-                           {Shape::Star, Color::hex(0xFFD27A)}};
+    // Static charge, shield, angel: the shop's own pictures of those items.
+    const int items[3] = {4, 6, 7};
     for (int i = 0; i < 3; ++i) {
         auto& b = art::imageObject(w, "Button" + std::to_string(i), com, {0, 1}, {70 + 140.f * float(i), -70},
                                    {120, 120}, Shape::RoundRect, Color::hex(0x1A2238, 0.85f));
-        art::imageObject(w, "Icon", b, kCentre, {0, 6}, {64, 64}, items[i].icon, items[i].color);
-        auto& t = art::textObject(w, "Text", b, {1, 0}, {-30, 22}, {80, 40}, "", 30);
+        auto& icon = art::uiObject(w, "Icon", b, kCentre, {}, {104, 104});
+        lobby::itemPicture(w, icon, items[i], 104);
+        auto& t = art::textObject(w, "Text", b, {1, 0}, {-34, 24}, {90, 44}, "", 34);
         auto& text = *t.get<eng::Text>();
         text.bold = true;
         text.outline = true;
@@ -125,19 +126,31 @@ void buildItemButtons(eng::World& w, Object& canvas) {
 }
 
 void buildPauseButton(eng::World& w, Object& canvas) {
-    auto& b = art::imageObject(w, "PauseButton", canvas, {1, 1}, {-90, -90}, {110, 110}, Shape::RoundRect,
+    auto& b = art::imageObject(w, "PauseButton", canvas, {1, 1}, {-96, -96}, {128, 128}, Shape::RoundRect,
                                Color::hex(0x1A2238, 0.85f), true);
     b.add<eng::Button>();
-    for (float x : {-16.f, 16.f})
-        art::imageObject(w, "Bar", b, kCentre, {x, 0}, {18, 52}, Shape::RoundRect, art::kTextLight);
+    for (float x : {-18.f, 18.f})
+        art::imageObject(w, "Bar", b, kCentre, {x, 0}, {20, 58}, Shape::RoundRect, art::kTextLight);
 }
 
+// The tier a new stage earns: the lobby's emblem of that tier with its name.
 void buildStageEmblems(eng::World& w, Object& canvas) {
-    auto& now = art::uiObject(w, "NowStage", canvas, kCentre, {0, 200}, {320, 320});
+    auto& now = art::uiObject(w, "NowStage", canvas, kCentre, {0, 200}, {320, 360});
     for (int s = 0; s < 9; ++s) {
         // Stage s earns tier s + 1.
-        auto& e = art::imageObject(w, "Stage" + std::to_string(s), now, kCentre, {}, {300, 300},
-                                   art::tierShape(s + 1), art::tierColor(s + 1));
+        // The stage manager fades the emblem's own (undrawn) image; the
+        // picture and its name follow it.
+        auto& e = art::imageObject(w, "Stage" + std::to_string(s), now, kCentre, {}, {320, 360}, Shape::None,
+                                   Color(1, 1, 1, 0));
+        // The name above the picture, clear of the middle where the hero
+        // usually stands.
+        auto& picture = art::uiObject(w, "Picture", e, kCentre, {0, -20}, {250, 250});
+        lobby::emblemPicture(w, picture, s + 1, 250);
+        auto& name = art::textObject(w, "Name", e, kCentre, {0, 150}, {420, 64}, lobby::kTierNames[s + 1], 48,
+                                     lobby::tierColor(s + 1));
+        name.get<eng::Text>()->bold = true;
+        name.get<eng::Text>()->outline = true;
+        e.add<FadeWithRoot>();
         e.setActive(false);
     }
 }
@@ -145,6 +158,18 @@ void buildStageEmblems(eng::World& w, Object& canvas) {
 void buildGameOverPanel(eng::World& w, Object& canvas) {
     auto& panel = art::imageObject(w, "GameOverPanel", canvas, kCentre, {}, kFullScreen, Shape::Rect, art::kDim, true);
     art::imageObject(w, "Box", panel, kCentre, {}, {980, 760}, Shape::RoundRect, art::kPanel);
+    // A won run's own look over the same box: a gold rim, a warm card and a
+    // gold title with stars. The hero shows it in place of "Title".
+    auto& won = art::imageObject(w, "WonLook", panel, kCentre, {}, {996, 776}, Shape::RoundRect,
+                                 Color::hex(0xFFC83D));
+    art::imageObject(w, "Card", won, kCentre, {}, {972, 752}, Shape::RoundRect, Color::hex(0x2A2140, 0.98f));
+    art::imageObject(w, "Band", won, kCentre, {0, 300}, {972, 150}, Shape::Rect, Color::hex(0xFFC83D, 0.14f));
+    for (float x : {-400.f, 400.f})
+        art::imageObject(w, "Star", won, kCentre, {x, 300}, {70, 70}, Shape::Star, Color::hex(0xFFE27A));
+    auto& wonTitle = art::textObject(w, "Title", won, kCentre, {0, 300}, {720, 110}, "모든 스테이지 클리어!", 72,
+                                     Color::hex(0xFFD54A));
+    wonTitle.get<eng::Text>()->bold = true;
+    won.setActive(false);
     auto& title = art::textObject(w, "Title", panel, kCentre, {0, 300}, {900, 110}, "게임 오버", 84,
                                   Color::hex(0xFF6B6B));
     title.get<eng::Text>()->bold = true;
@@ -159,16 +184,15 @@ void buildGameOverPanel(eng::World& w, Object& canvas) {
     // The ten tier images come first under "Emblem".
     auto& emblem = art::uiObject(w, "Emblem", panel, kCentre, {-240, 90}, {280, 280});
     for (int t = 0; t < 10; ++t) {
-        auto& img = art::imageObject(w, "Tier" + std::to_string(t), emblem, kCentre, {}, {250, 250},
-                                     art::tierShape(t), art::tierColor(t));
-        if (t == 0) img.get<eng::Image>()->sprite.thickness = 0.2f;
+        auto& img = art::uiObject(w, "Tier" + std::to_string(t), emblem, kCentre, {}, {250, 250});
+        lobby::emblemPicture(w, img, t, 250);
         img.setActive(false);
     }
     auto& tierTitle = art::textObject(w, "EmblemTitle", panel, kCentre, {-240, -90}, {360, 70}, "", 46);
     tierTitle.get<eng::Text>()->bold = true;
 
-    art::button(w, "RestartButton", panel, kCentre, {-190, -270}, {320, 110}, "다시 시작", Color::hex(0x2F7DE1));
-    art::button(w, "LobbyButton", panel, kCentre, {190, -270}, {320, 110}, "로비로", Color::hex(0x3A4660));
+    art::button(w, "RestartButton", panel, kCentre, {-190, -270}, {320, 128}, "다시 시작", Color::hex(0x2F7DE1));
+    art::button(w, "LobbyButton", panel, kCentre, {190, -270}, {320, 128}, "로비로", Color::hex(0x3A4660));
     auto& plus = art::textObject(w, "GoldPlusText", panel, kCentre, {290, -40}, {360, 60}, "골드 2배!", 38,
                                  art::kAccent);
     plus.get<eng::Text>()->bold = true;
@@ -176,12 +200,12 @@ void buildGameOverPanel(eng::World& w, Object& canvas) {
 
 void buildPausePanel(eng::World& w, Object& canvas) {
     auto& panel = art::imageObject(w, "PausePanel", canvas, kCentre, {}, kFullScreen, Shape::Rect, art::kDim, true);
-    art::imageObject(w, "Box", panel, kCentre, {}, {640, 640}, Shape::RoundRect, art::kPanel);
-    auto& title = art::textObject(w, "Title", panel, kCentre, {0, 220}, {600, 100}, "일시정지", 72);
+    art::imageObject(w, "Box", panel, kCentre, {}, {640, 700}, Shape::RoundRect, art::kPanel);
+    auto& title = art::textObject(w, "Title", panel, kCentre, {0, 250}, {600, 100}, "일시정지", 72);
     title.get<eng::Text>()->bold = true;
-    art::button(w, "ResumeButton", panel, kCentre, {0, 70}, {440, 110}, "계속하기", Color::hex(0x23906A));
-    art::button(w, "RestartButton", panel, kCentre, {0, -60}, {440, 110}, "다시 시작", Color::hex(0x2F7DE1));
-    art::button(w, "LobbyButton", panel, kCentre, {0, -190}, {440, 110}, "로비로", Color::hex(0x3A4660));
+    art::button(w, "ResumeButton", panel, kCentre, {0, 90}, {440, 128}, "계속하기", Color::hex(0x23906A));
+    art::button(w, "RestartButton", panel, kCentre, {0, -60}, {440, 128}, "다시 시작", Color::hex(0x2F7DE1));
+    art::button(w, "LobbyButton", panel, kCentre, {0, -210}, {440, 128}, "로비로", Color::hex(0x3A4660));
     panel.setActive(false);
 }
 
@@ -214,22 +238,25 @@ void buildPlayer(eng::World& w) {
     // The figure: a dark outline disc (its alpha fades the whole figure), a
     // cape on his back, the bright body, a dark visor chevron in front, two
     // hands.
+    const art::HeroPart& outline = art::kHeroParts[0];
     auto& figure = w.create("PlayerObject", &player);
-    art::sprite(figure, Shape::Circle, {0.94f, 0.94f}, Color::hex(0x0A1020), art::kHeroOrder);
+    art::sprite(figure, outline.shape, outline.size, outline.color, art::kHeroOrder);
     auto& ani = figure.add<eng::Animator>();
     for (const char* b : {"q", "e", "r", "run", "death", "rebirth", "default"}) ani.declare(b, false);
     addHeroPoses(ani);
     const int o = art::kHeroOrder;
-    // The cast flash: tinted and faded by the pose every frame.
-    auto& flash = art::spriteObject(w, "Flash", &figure, {}, Shape::Circle, {1.7f, 1.7f}, Color(1, 1, 1), o - 2, true);
+    // The cast flash: a ring tinted and faded by the pose every frame, drawn
+    // under the enemies so it never hides one.
+    auto& flash = art::spriteObject(w, "Flash", &figure, {}, Shape::Ring, {1.7f, 1.7f}, Color(1, 1, 1),
+                                    art::kFlashOrder, true);
+    flash.get<eng::SpriteRenderer>()->sprite.thickness = 0.16f;
     flash.get<eng::SpriteRenderer>()->setAlpha(0);
-    art::spriteObject(w, "Cape", &figure, {0, -0.24f}, Shape::RoundRect, {0.98f, 0.5f}, art::kHeroCape, o - 1)
-        .get<eng::SpriteRenderer>()
-        ->sprite.corner = 0.22f;
-    art::spriteObject(w, "HandL", &figure, {-0.43f, 0.1f}, Shape::Circle, {0.24f, 0.24f}, Color::hex(0x5ACDE8), o - 1);
-    art::spriteObject(w, "HandR", &figure, {0.43f, 0.1f}, Shape::Circle, {0.24f, 0.24f}, Color::hex(0x5ACDE8), o - 1);
-    art::spriteObject(w, "Body", &figure, {}, Shape::Circle, {0.78f, 0.78f}, art::kHeroBody, o + 1);
-    art::spriteObject(w, "Visor", &figure, {0, 0.2f}, Shape::Arrow, {0.46f, 0.28f}, Color::hex(0x0A1020), o + 2);
+    for (const art::HeroPart& p : art::kHeroParts) {
+        if (&p == &outline) continue;
+        art::spriteObject(w, p.name, &figure, p.at, p.shape, p.size, p.color, o + p.layer)
+            .get<eng::SpriteRenderer>()
+            ->sprite.corner = p.corner;
+    }
 
     auto& fire = w.create("FirePos", &player);
     fire.transform.localPosition = {0, 0.65f};

@@ -31,10 +31,10 @@ Decimal split(const char* e) {
 }
 
 // Scientific form, with at least two exponent digits as printf writes them.
-std::string text(const Decimal& d, bool negative) {
+std::string scientific(const Decimal& d) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%s%c%s%.*se%+03d", negative ? "-" : "", d.digits[0],
-                  d.count > 1 ? "." : "", d.count - 1, d.digits + 1, d.exp);
+    std::snprintf(buf, sizeof buf, "%c%s%.*se%+03d", d.digits[0], d.count > 1 ? "." : "", d.count - 1, d.digits + 1,
+                  d.exp);
     return buf;
 }
 
@@ -66,7 +66,7 @@ Decimal shortest(T v) {
         for (int dir : {1, -1}) {
             Decimal n = d;
             if (!step(n, dir)) continue;
-            if (readBack(text(n, false).c_str(), T()) == v) return n;
+            if (readBack(scientific(n).c_str(), T()) == v) return n;
         }
     }
     std::snprintf(buf, sizeof buf, "%.*e", maxDigits - 1, double(v));
@@ -85,7 +85,7 @@ std::to_chars_result write(char* first, char* last, T v) {
         out = negative ? "-0" : "0";
     } else {
         Decimal d = shortest(std::fabs(v));
-        std::string sci = text(d, false);
+        std::string sci = scientific(d);
         std::string fixed;
         std::string digits(d.digits, size_t(d.count));
         if (d.exp >= d.count - 1) {

@@ -103,6 +103,7 @@ void ShopManager::onStart() {
 void ShopManager::onUpdate() {
     ADpanelLoad();
     GoldLoad();
+    PurchaseLoad();
     if (!backKeyAsksToQuit) return;
     auto& input = object().world().input();
     if (input.getKey(eng::Key::Escape) || input.back()) setActive(ExitPanel.get(), true);
@@ -404,6 +405,20 @@ std::vector<ShopManager::ObjectRef>* ShopManager::skillMarks(int k) {
         case 3: return &Runlock;
     }
     return nullptr;
+}
+
+// What the buy buttons look like: covered while the gold is short of the
+// selected price, and no price under a skill that is at its top level.
+void ShopManager::PurchaseLoad() {
+    auto* db = database.get();
+    if (!db) return;
+    int item = db->ItemSelect;
+    setActive(child(ItemPanel.get(), "DescribePanel/Purchase/Short"), db->Gold < at(db->ItemPrice, item));
+    int level = at(db->SkillLv, db->SkillSelect);
+    bool top = level >= kTopLevel;
+    setActive(child(SkillPanel.get(), "DescribePanel/Purchase/Short"), !top && db->Gold < at(db->SkillPrice, level));
+    setActive(child(SkillPanel.get(), "DescribePanel/SkillPrice"), !top);
+    setActive(child(SkillPanel.get(), "DescribePanel/SkillPriceRow"), !top);
 }
 
 void ShopManager::showSkillPrice() {

@@ -127,6 +127,8 @@ public:
     void SkillUpgrade();
     void SkillBuy(int Index, std::vector<ObjectRef>& TargetUnlock);
     void SkillUpgradeDescription(int Index);
+    // Every frame: the buy buttons' short-of-gold cover, the skill price.
+    void PurchaseLoad();
 
     // ---- emblems
     void EmblemDefault();

@@ -146,11 +146,12 @@ eng::Routine PlayerCtrl::UIEffect() {
         if (auto* s = sound.get()) s->talvoDeath();
     if (db->Arrow) show(Arrow, false);
     co_await eng::wait(1.8);
-    // A won run says so on the panel.
+    // A won run shows the panel's own won look in place of the game-over title.
     if (ClearBool)
-        if (auto* panel = GameOverPanel.get())
-            if (auto* title = panel->child("Title"))
-                if (auto* t = title->get<eng::Text>()) t->text = "모든 스테이지 클리어!";
+        if (auto* panel = GameOverPanel.get()) {
+            show(panel->child("WonLook"), true);
+            show(panel->child("Title"), false);
+        }
     show(GameOverPanel, true);
     co_await eng::wait(1.0);
     showOwner(GoldText, true);

@@ -89,27 +89,23 @@ TEST(NumberText, ShortestTextInBothFormsAsTheLibraryWritesIt) {
     EXPECT_EQ(toChars(small, small + sizeof small, 0.125).ec, std::errc::value_too_large);
 }
 
+template <class T, class Bits>
+void expectRoundTripsAsTheLibraryWrites() {
+    for (T v : sample<T, Bits>(5000)) {
+        std::string t = text(v);
+        T back = 0;
+        auto r = fromChars(t.data(), t.data() + t.size(), back);
+        ASSERT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size()) << t;
+        ASSERT_EQ(bits<Bits>(back), bits<Bits>(v)) << t;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+        ASSERT_EQ(t, libraryText(v));
+#endif
+    }
+}
+
 TEST(NumberText, EveryValueReadsBackToItsOwnBitsAndMatchesTheLibrary) {
-    for (double v : sample<double, uint64_t>(5000)) {
-        std::string t = text(v);
-        double back = 0;
-        auto r = fromChars(t.data(), t.data() + t.size(), back);
-        ASSERT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size()) << t;
-        ASSERT_EQ(bits<uint64_t>(back), bits<uint64_t>(v)) << t;
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-        ASSERT_EQ(t, libraryText(v));
-#endif
-    }
-    for (float v : sample<float, uint32_t>(5000)) {
-        std::string t = text(v);
-        float back = 0;
-        auto r = fromChars(t.data(), t.data() + t.size(), back);
-        ASSERT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size()) << t;
-        ASSERT_EQ(bits<uint32_t>(back), bits<uint32_t>(v)) << t;
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-        ASSERT_EQ(t, libraryText(v));
-#endif
-    }
+    expectRoundTripsAsTheLibraryWrites<double, uint64_t>();
+    expectRoundTripsAsTheLibraryWrites<float, uint32_t>();
 }
 
 TEST(NumberText, ReadsTheLibrarysFormatWithItsErrors) {

@@ -72,6 +72,19 @@ struct Runner : Behaviour<Runner> {
         co_await nextFrame();
         startRoutine(marks(2));
     }
+    Routine atOnce() {
+        ++steps;
+        co_return;
+    }
+    Routine manyAtOnce(int count) {
+        for (int i = 0; i < count; ++i) co_await atOnce();
+        frames.push_back(Time::frameCount());
+    }
+    Routine nestedAtOnce(int depth) {
+        ++steps;
+        if (depth > 0) co_await nestedAtOnce(depth - 1);
+        else co_await nextFrame();
+    }
 };
 
 Runner& makeRunner(Harness& h, const char* name = "R") {
@@ -262,6 +275,23 @@ TEST(RoutineNesting, ARoutineMayStartAnother) {
     r.startRoutine(r.startsAnother());
     h.step(5);
     EXPECT_EQ(r.frames, (std::vector<uint64_t>{f0 + 1, f0 + 2}));
+}
+
+// Steps that end without waiting hand over to their parent in a loop, not
+// by calling each other: neither a long row of them nor a deep nest grows
+// the stack (a hundred thousand frames deep would overflow it).
+TEST(RoutineNesting, StepsThatEndAtOnceHandOverWithoutGrowingTheStack) {
+    Harness h;
+    auto& r = makeRunner(h);
+    uint64_t f0 = Time::frameCount();
+    r.startRoutine(r.manyAtOnce(200000));
+    EXPECT_EQ(r.steps, 200000);
+    EXPECT_EQ(r.frames, std::vector<uint64_t>{f0}) << "all in the frame it started in";
+    r.steps = 0;
+    r.startRoutine(r.nestedAtOnce(100000));
+    EXPECT_EQ(r.steps, 100001);
+    h.step(2);  // the innermost resumes, and every level ends in that frame
+    EXPECT_EQ(r.steps, 100001);
 }
 
 // ------------------------------------------------------------ repetition

@@ -190,20 +190,26 @@ TEST(StorageFiles, WritersOfOneFileNeverSeeEachOthersHalfFiles) {
     EXPECT_EQ(failures, 0);
 }
 
+// One holder at a time: a second copy is Busy while the first lives, and the
+// folder is free again once it is gone.
+static void expectOneHolderAtATime(const std::string& dir) {
+    {
+        DataDirLock first(dir);
+        EXPECT_EQ(first.state(), DataDirLock::State::Held);
+        EXPECT_EQ(DataDirLock(dir).state(), DataDirLock::State::Busy);
+    }
+    EXPECT_EQ(DataDirLock(dir).state(), DataDirLock::State::Held) << "released with its holder";
+}
+
 TEST(StorageLock, OneHolderPerDataFolder) {
     SKIP_IN_WEB_BUILD("flock");
     TempDir d;
     std::string dir = d.file("data");
+    expectOneHolderAtATime(dir);
     {
         DataDirLock first(dir);
-        EXPECT_EQ(first.state(), DataDirLock::State::Held);
-        DataDirLock second(dir);
-        EXPECT_EQ(second.state(), DataDirLock::State::Busy);
-        DataDirLock elsewhere(d.file("other"));
-        EXPECT_EQ(elsewhere.state(), DataDirLock::State::Held);
+        EXPECT_EQ(DataDirLock(d.file("other")).state(), DataDirLock::State::Held) << "another folder";
     }
-    DataDirLock again(dir);
-    EXPECT_EQ(again.state(), DataDirLock::State::Held) << "released with its holder";
     ASSERT_TRUE(Storage::writeText(d.file("plain"), "x"));
     EXPECT_EQ(DataDirLock(d.file("plain")).state(), DataDirLock::State::Unavailable);
 }
@@ -227,17 +233,8 @@ TEST(StorageLock, PlatformLockDecidesAndIsReleasedByItsHolder) {
     DataDirLock::setPlatformLock(lock);
     TempDir d;
     std::string dir = d.file("data");
-    {
-        DataDirLock first(dir);
-        EXPECT_EQ(first.state(), DataDirLock::State::Held);
-        {
-            DataDirLock second(dir);
-            EXPECT_EQ(second.state(), DataDirLock::State::Busy);
-        }
-        EXPECT_TRUE(released.empty()) << "a copy that did not get the lock gives nothing back";
-    }
-    EXPECT_EQ(released, std::vector<std::string>{dir});
-    EXPECT_EQ(DataDirLock(dir).state(), DataDirLock::State::Held);
+    expectOneHolderAtATime(dir);
+    EXPECT_EQ(released, (std::vector<std::string>{dir, dir})) << "each holder once; the busy copy never";
     DataDirLock::setPlatformLock({});
 }
 

@@ -45,6 +45,8 @@ inline AppResult runApp(std::vector<std::string> args, bool window = false) {
 #ifdef TALVO_HAVE_SDL
             if (window) r.rc = eng::runSdl(o, kFirstScene);
             else
+#else
+            (void)window;  // no window backend in this build
 #endif
                 r.rc = eng::runHeadless(o, kFirstScene);
         }

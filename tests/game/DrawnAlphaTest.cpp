@@ -91,7 +91,7 @@ TEST(DrawnAlpha, EveryShownObjectDrawsAtTheAlphaItIsShownAt) {
              r.h().stepSeconds(1.3);
              return seen(first(sm.FrozenPool));
          },
-         0.45f},
+         0.1f},  // the template's full alpha, a faint fill
         {"frost rim",
          [](DeathRun& r, auto& sm) {
              sm.FrozenBool = true;

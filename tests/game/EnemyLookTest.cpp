@@ -4,11 +4,14 @@
 // lunge, the hit flash and the pooled death bursts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <tuple>
 
 #include "StageFixture.h"
+#include "game/skills/ItemEffects.h"
 #include "game/stage/HitFeedback.h"
 #include "scenes/Artwork.h"
 
@@ -93,6 +96,132 @@ TEST(EnemyLook, EveryBodyStandsOutFromTheFloorAndEveryBossIsItsOwn) {
     std::set<uint32_t> crowns;
     for (auto& b : bosses) crowns.insert(std::get<2>(b));
     EXPECT_EQ(crowns.size(), std::size(kBosses)) << "each boss's crown has a colour of its own";
+}
+
+namespace {
+
+// Hue in degrees and saturation of a colour (HSV).
+std::pair<double, double> hueSat(eng::Color c) {
+    double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b}), d = hi - lo;
+    if (d <= 0) return {0, 0};
+    double h = hi == c.r ? std::fmod((c.g - c.b) / d + 6, 6) : hi == c.g ? (c.b - c.r) / d + 2 : (c.r - c.g) / d + 4;
+    return {h * 60, d / hi};
+}
+double hueGap(double a, double b) {
+    double d = std::fabs(a - b);
+    return std::min(d, 360 - d);
+}
+void eachRenderer(eng::Object& o, const std::function<void(eng::Object&, eng::SpriteRenderer&)>& f) {
+    if (auto* r = o.get<eng::SpriteRenderer>()) f(o, *r);
+    for (eng::Transform* t : o.transform.children()) eachRenderer(t->object(), f);
+}
+// What the renderer makes of a colour drawn over `under`: glowing shapes
+// add, the rest blend.
+eng::Color over(eng::Color under, eng::Color c, bool glow) {
+    auto mix = [&](float d, float s) { return glow ? std::min(1.f, d + s * c.a) : d * (1 - c.a) + s * c.a; };
+    return {mix(under.r, c.r), mix(under.g, c.g), mix(under.b, c.b), 1};
+}
+// A ring this thin is an outline: it cannot hide what stands on it.
+bool fills(const eng::SpriteRenderer& r) { return !(r.sprite.shape == eng::Shape::Ring && r.sprite.thickness <= 0.2f); }
+
+const char* const kAttacks[] = {"PimLaser",          "QuorinAttack",     "BossQuorinAttack",
+                                "BrannokShadow",     "BossBrannokShadow", "BossBrannokBall",
+                                "BossVesparAttack",  "BossTalvoQ",        "BossTalvoR"};
+
+}  // namespace
+
+// The hero is the light cyan figure: no enemy, boss or enemy attack wears a
+// saturated colour of his body's hues, so he is never lost in a crowd.
+TEST(EnemyLook, NoEnemyWearsTheHeroesColours) {
+    StageFixture f;
+    std::vector<double> hero;
+    for (const char* part : {"Body", "HandL", "HandR"}) {
+        auto* r = rendererAt(*f.h.world.findObject("Player"), (std::string("PlayerObject/") + part).c_str());
+        ASSERT_TRUE(r) << part;
+        hero.push_back(hueSat(r->sprite.color * r->color).first);
+    }
+    std::vector<const char*> names(std::begin(kOrdinary), std::end(kOrdinary));
+    names.insert(names.end(), std::begin(kBosses), std::end(kBosses));
+    names.insert(names.end(), std::begin(kAttacks), std::end(kAttacks));
+    for (const char* n : names) {
+        eng::Object* t = f.h.world.templateObject(n);
+        ASSERT_TRUE(t) << n;
+        eachRenderer(*t, [&](eng::Object& o, eng::SpriteRenderer& r) {
+            auto [h, sat] = hueSat(r.sprite.color * r.color);
+            if (sat < 0.3) return;  // greys and whites are nobody's
+            for (double mine : hero) EXPECT_GE(hueGap(h, mine), 30) << n << "/" << o.name << " is the hero's colour";
+        });
+    }
+}
+
+// The hero's cast flash and the frost field lie under every enemy body and
+// warning, and where they fill an area an enemy over them still stands out
+// (3 : 1, as over the bare floor) and the HUD's texts over them still read.
+TEST(EnemyLook, TheCastFlashAndTheFrostFieldHideNoBodyAndNoText) {
+    StageFixture f;
+    f.h.step(2);
+    struct Effect {
+        std::string name;
+        eng::SpriteRenderer* r;
+        eng::Color peak;
+    };
+    std::vector<Effect> effects;
+    // The flash at its brightest in each of the hero's flash poses.
+    eng::Object* hero = f.h.world.findObject("Player");
+    auto* anim = hero->child("PlayerObject")->get<eng::Animator>();
+    auto* flash = rendererAt(*hero, "PlayerObject/Flash");
+    ASSERT_TRUE(anim && flash);
+    for (const char* pose : {"q", "e", "r", "rebirth"}) {
+        anim->setBool(pose, true);
+        eng::Color peak{0, 0, 0, 0};
+        for (int i = 0; i < 40; ++i) {
+            f.h.step();
+            eng::Color c = flash->drawnColor();
+            if (c.a > peak.a) peak = c;
+        }
+        anim->setBool(pose, false);
+        f.h.step(40);
+        ASSERT_GT(peak.a, 0.05f) << pose << " shows a flash";
+        effects.push_back({std::string("flash ") + pose, flash, peak});
+    }
+    // The frost field at its full alpha, area and rim.
+    eng::Object* frost = f.h.world.templateObject("Frozen");
+    ASSERT_TRUE(frost);
+    const float full = frost->get<talvo::FrozenCtrl>()->FrozenfadeValue;
+    eachRenderer(*frost, [&](eng::Object& o, eng::SpriteRenderer& r) {
+        eng::Color c = r.sprite.color * r.color;
+        effects.push_back({"frost " + o.name, &r, &o == frost ? c.withAlpha(full) : c});
+    });
+
+    int lowest = 1 << 30;
+    std::vector<eng::Color> bodies;
+    std::vector<const char*> names(std::begin(kOrdinary), std::end(kOrdinary));
+    names.insert(names.end(), std::begin(kBosses), std::end(kBosses));
+    for (const char* n : names) {
+        eng::Object* t = f.h.world.templateObject(n);
+        eachRenderer(*t, [&](eng::Object&, eng::SpriteRenderer& r) { lowest = std::min(lowest, r.sortingOrder); });
+        bodies.push_back(bodyColour(*t));
+    }
+    std::vector<std::pair<std::string, eng::Color>> texts;
+    for (auto& up : f.h.world.objects()) {
+        eng::Object& o = *up;
+        auto* t = o.get<eng::Text>();
+        if (!t || !o.getInParents<eng::Canvas>()) continue;
+        bool onPanel = false;  // the panels bring their own dim backdrop
+        for (eng::Object* a = &o; a; a = a->parent()) onPanel = onPanel || a->name.find("Panel") != std::string::npos;
+        if (!onPanel) texts.push_back({o.name, t->color});
+    }
+    if (auto* label = f.h.world.templateObject("GoldLabel")) texts.push_back({"GoldLabel", label->get<eng::Text>()->color});
+    ASSERT_GT(texts.size(), 8u);
+
+    for (const Effect& e : effects) {
+        SCOPED_TRACE(e.name);
+        EXPECT_LT(e.r->sortingOrder, lowest) << "drawn under the enemies";
+        if (!fills(*e.r)) continue;
+        eng::Color ground = over(talvo::art::kFloor, e.peak, e.r->sprite.glow);
+        for (size_t i = 0; i < bodies.size(); ++i) EXPECT_GE(contrast(bodies[i], ground), 3.0) << names[i];
+        for (auto& [name, colour] : texts) EXPECT_GE(contrast(colour, ground), 3.0) << "text " << name;
+    }
 }
 
 // Each parameter a routine sets picks its pose, and the pose shows the

@@ -36,6 +36,8 @@ TEST(GameOver, BanksAtTheHitAndShowsTheTierFourPointEightSecondsLater) {
     EXPECT_FALSE(panel->activeSelf());
     r.stepTo(hit + 1.82);
     EXPECT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(r.shown("GameOverPanel/Title"));
+    EXPECT_FALSE(r.shown("GameOverPanel/WonLook")) << "a lost run wears the game-over look";
     EXPECT_FALSE(goldText->activeSelf());
     r.stepTo(hit + 2.82);
     EXPECT_TRUE(goldText->activeSelf());
@@ -133,7 +135,10 @@ TEST(GameOver, AWonRunIsBankedAndShowsChallengerWithoutARevival) {
         EXPECT_TRUE(canvas->child("GameOverPanel")->activeSelf());
         EXPECT_EQ(ctrl->NowEmblem->text, "Challenger");
         EXPECT_TRUE(ctrl->tier[9]->activeSelf());
-        EXPECT_EQ(canvas->child("GameOverPanel/Title")->get<eng::Text>()->text, "모든 스테이지 클리어!");
+        // The won look in place of the game-over title.
+        EXPECT_FALSE(canvas->child("GameOverPanel/Title")->activeSelf());
+        EXPECT_TRUE(canvas->child("GameOverPanel/WonLook")->activeSelf());
+        EXPECT_EQ(canvas->child("GameOverPanel/WonLook/Title")->get<eng::Text>()->text, "모든 스테이지 클리어!");
         EXPECT_EQ(f.db->Gold, banked) << "banked once";
     }
 }

@@ -48,7 +48,7 @@ TEST(ItemEffect, FrostFieldFadesInHoldsAndGoesBackAfterAboutThreeAndAHalfSeconds
     auto* area = field->get<SpriteRenderer>();
     auto* fc = field->get<talvo::FrozenCtrl>();
     f.h.stepSeconds(0.5);
-    EXPECT_GT(area->color.a, 0.1f);
+    EXPECT_GT(area->color.a, 0.25f * fc->FrozenfadeValue);
     EXPECT_LT(area->color.a, fc->FrozenfadeValue);
     f.h.stepSeconds(1.5);
     EXPECT_FLOAT_EQ(area->color.a, fc->FrozenfadeValue);

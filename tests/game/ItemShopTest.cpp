@@ -90,6 +90,8 @@ TEST_F(ItemShop, BuyingNeedsTheFullPriceAndHappensOnce) {
         enter({{"itemSelect", 4}});
         int price = db->ItemPrice[4];
         db->Gold = price - c.goldShort;
+        h->step();
+        EXPECT_EQ(shown("ItemPanel/DescribePanel/Purchase/Short"), c.goldShort > 0) << "covered while gold is short";
         buy();
         EXPECT_EQ(db->ItemBuy[4], c.bought);
         EXPECT_EQ(db->Gold, c.bought ? 0 : price - c.goldShort);

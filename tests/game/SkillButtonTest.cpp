@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SkillFixture.h"
+#include "StageFixture.h"
 
 using namespace eng;
 using skilltest::SkillWorld;
@@ -57,4 +58,30 @@ TEST(SkillButton, TouchSlidingOntoAButtonCallsNothing) {
     f.h.step();
     EXPECT_EQ(f.h.audio().count("poolPlay"), 0);
     EXPECT_LE(f.sm->ViewTime[0], 0);
+}
+
+// In a run the attack button shows its short cooldown as Q, W, E and R show
+// theirs: covered and swept at the tap, uncovered the moment it can fire.
+TEST(SkillButton, TheAttackButtonShowsWhenItIsReadyAgain) {
+    talvo::testing::StageFixture f;
+    f.h.step(2);
+    auto* sm = f.h.world.find<talvo::SkillManager>();
+    Object* button = f.h.world.findObject("Canvas")->child(
+        std::string(f.db->Symmetry ? "SkillButtonComR(Clone)" : "SkillButtonComL(Clone)") + "/Button4");
+    ASSERT_TRUE(button && sm);
+    Object* grey = button->child("Grey");
+    Image* sweep = button->child("Blue")->get<Image>();
+    EXPECT_FALSE(grey->activeSelf());
+    f.h.tap(Harness::centerOf(button));
+    EXPECT_GT(sm->ViewTime[4], 0);
+    EXPECT_TRUE(grey->activeSelf());
+    EXPECT_GT(sweep->fillAmount, 0.8f);
+    float early = sweep->fillAmount;
+    f.h.stepSeconds(0.35);
+    EXPECT_TRUE(grey->activeSelf());
+    EXPECT_LT(sweep->fillAmount, early * 0.7f) << "the sweep shrinks with the time left";
+    while (sm->ViewTime[4] > 0) f.h.step();
+    f.h.step();
+    EXPECT_FALSE(grey->activeSelf()) << "uncovered once ready";
+    EXPECT_EQ(sweep->fillAmount, 0);
 }

@@ -82,6 +82,8 @@ TEST_F(SkillShop, FourUpgradesThenTheButtonIsGone) {
     for (int level = 0; level < 4; ++level) {
         SCOPED_TRACE(level);
         EXPECT_TRUE(upgradeButton());
+        EXPECT_FALSE(shown("SkillPanel/DescribePanel/Purchase/Short"));
+        EXPECT_TRUE(shown("SkillPanel/DescribePanel/SkillPrice"));
         EXPECT_EQ(price(), eng::fmt::N0(db->SkillPrice[level]));
         EXPECT_EQ(value(), std::to_string(db->RskillDamage[level]) + kArrow + std::to_string(db->RskillDamage[level + 1]));
         expectMarks(3, level);
@@ -94,6 +96,9 @@ TEST_F(SkillShop, FourUpgradesThenTheButtonIsGone) {
     EXPECT_FALSE(upgradeButton());
     EXPECT_EQ(value(), std::to_string(db->RskillDamage[4]));
     EXPECT_EQ(price(), eng::fmt::N0(db->SkillPrice[4]));
+    h->step();
+    EXPECT_FALSE(shown("SkillPanel/DescribePanel/SkillPrice")) << "no price at the top level";
+    EXPECT_FALSE(shown("SkillPanel/DescribePanel/SkillPriceRow"));
     expectMarks(3, 4);
     EXPECT_EQ(plays(kLevelUp), 4);
 
@@ -107,6 +112,8 @@ TEST_F(SkillShop, FourUpgradesThenTheButtonIsGone) {
 TEST_F(SkillShop, WithoutEnoughGoldNothingChanges) {
     open({{"skillSelect", 1}, {"skillLv", {0, 2, 0, 0}}});
     db->Gold = db->SkillPrice[2] - 1;
+    h->step();
+    EXPECT_TRUE(shown("SkillPanel/DescribePanel/Purchase/Short")) << "covered while gold is short";
     upgrade();
     EXPECT_EQ(db->SkillLv[1], 2);
     EXPECT_EQ(db->Gold, db->SkillPrice[2] - 1);

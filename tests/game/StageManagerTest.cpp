@@ -223,6 +223,8 @@ TEST(StageManagerBoss, BossDeathStartsNextStageWithItsEmblem) {
     EXPECT_TRUE(e1->activeSelf());
     EXPECT_GT(img->color.a, 0.3f);
     EXPECT_LT(img->color.a, 0.7f);
+    // The picture and the tier's name fade with it.
+    EXPECT_NEAR(e1->child("Name")->get<eng::Text>()->color.a, img->color.a, 0.05f);
     f.stepUntil(start + 2.5);
     EXPECT_FLOAT_EQ(img->color.a, 1.f);
     f.stepUntil(start + 3.6);

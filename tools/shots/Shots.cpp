@@ -6,7 +6,8 @@
 // is filled after a few waves so the boss comes, and the frame is drawn by
 // the window backend's renderer.
 //
-//   talvo_shots OUTDIR [WIDTH HEIGHT]   writes OUTDIR/stage-1.png .. stage-9.png
+//   talvo_shots OUTDIR [WIDTH HEIGHT]        writes OUTDIR/stage-1.png .. stage-9.png
+//   talvo_shots OUTDIR WIDTH HEIGHT looks    the lobby's screens and the run's panels
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlRender.h"
 #include "game/bot/Bot.h"
+#include "game/hud/UIManager.h"
+#include "game/player/PlayerCtrl.h"
 #include "game/stage/EnemyCtrl.h"
 #include "game/stage/StageManager.h"
 #include "game/state/PlayerDatabase.h"
@@ -82,14 +85,99 @@ bool shoot(int stage, const std::string& out, int width, int height) {
     return false;
 }
 
+// The screens a look change shows: the lobby's screens and pop-ups with a
+// returning player's save, and the run's HUD, pause, game-over and won
+// panels (items bought, so their buttons show).
+bool looks(const std::string& dir, int width, int height) {
+    eng::Harness h(1.0 / 60.0, 7);
+    registerGame();
+    h.load("Shop");
+    auto* db = h.world.find<PlayerDatabase>();
+    db->FirstPlayer = false;
+    db->Gold = 1500;
+    db->SkillLv = {4, 1, 0, 0};
+    db->SkillSelect = 0;
+    db->ItemBuy = {true, false, false, false, true, false, true, false};
+    db->ItemSelect = 1;
+    db->EmblemLv = 3;
+    db->BestScore = 1200;
+    h.load("Shop");
+    h.step(2);
+    bool ok = true;
+    auto snap = [&](const char* name) {
+        h.step(2);
+        auto rgba = eng::sdl::renderToRgba(h.world, width, height);
+        std::string path = dir + "/" + name + ".png";
+        bool wrote = !rgba.empty() && eng::sdl::writePng(path, width, height, rgba.data());
+        std::printf("%s %s\n", wrote ? "wrote" : "failed", path.c_str());
+        ok = ok && wrote;
+    };
+    auto tap = [&](const std::string& path) {
+        eng::Object* o = h.world.findObject("Canvas")->child(path);
+        if (!o) std::fprintf(stderr, "no widget %s\n", path.c_str());
+        h.tap(eng::Harness::centerOf(o));
+    };
+    snap("lobby-items");
+    tap("Tabs/SkillTab");
+    snap("lobby-skill-top");
+    tap("SkillPanel/SkillGrid/1");
+    snap("lobby-skill-short");
+    tap("Tabs/EmblemTab");
+    snap("lobby-emblem");
+    tap("UpPanel/HelpButton");
+    snap("lobby-help-tiers");
+    tap("HelpPanel/Help/ButtonCom/1");
+    snap("lobby-help-hero");
+    tap("HelpPanel/Help/CloseButton");
+    tap("UpPanel/SetupButton");
+    snap("lobby-setup");
+    tap("SetupPanel/Setup/CloseButton");
+    tap("UpPanel/ADButton");
+    snap("lobby-ads");
+    tap("ADpanel/adPanel/CloseButton");
+    h.world.findObject("Canvas")->child("ExitPanel")->setActive(true);
+    snap("lobby-exit");
+
+    StageManager::FirstStage = 2;
+    h.load("Stage");
+    Bot bot;
+    for (int i = 0; i < 60 * 22; ++i) {
+        bot.beforeFrame(h.world);
+        h.step();
+    }
+    snap("run");
+    // A new tier's emblem at its full alpha, as the stage manager shows it.
+    if (eng::Object* e = h.world.findObject("Canvas")->child("NowStage/Stage3")) {
+        e->setActive(true);
+        e->get<eng::Image>()->color.a = 1;
+        snap("run-emblem");
+        e->setActive(false);
+    }
+    h.world.find<UIManager>()->Pause();
+    snap("run-pause");
+    // Over and won, each in a run of its own (the angel would revive him).
+    for (bool won : {false, true}) {
+        db->ItemBuy[7] = false;
+        h.load("Stage");
+        h.step(90);
+        auto* hero = h.world.find<PlayerCtrl>();
+        hero->ClearBool = won;
+        hero->GameOver();
+        h.stepSeconds(6);
+        snap(won ? "run-won" : "run-over");
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: talvo_shots OUTDIR [WIDTH HEIGHT]\n");
+        std::fprintf(stderr, "usage: talvo_shots OUTDIR [WIDTH HEIGHT [looks]]\n");
         return 2;
     }
     int width = argc > 3 ? std::atoi(argv[2]) : 1280, height = argc > 3 ? std::atoi(argv[3]) : 720;
+    if (argc > 4 && std::string(argv[4]) == "looks") return looks(argv[1], width, height) ? 0 : 1;
     int failed = 0;
     for (int s = 0; s < 9; ++s) {
         std::string path = std::string(argv[1]) + "/stage-" + std::to_string(s + 1) + ".png";
