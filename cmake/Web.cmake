@@ -8,9 +8,6 @@ find_path(TALVO_JSON_ROOT nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROO
 set(TALVO_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${TALVO_WEB_INCLUDE})
 file(CREATE_LINK ${TALVO_JSON_ROOT}/nlohmann ${TALVO_WEB_INCLUDE}/nlohmann SYMBOLIC)
-# stb_truetype (libstb-dev) the same way, for the fonts without SDL.
-find_path(TALVO_STB_ROOT stb/stb_truetype.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-file(CREATE_LINK ${TALVO_STB_ROOT}/stb ${TALVO_WEB_INCLUDE}/stb SYMBOLIC)
 add_library(nlohmann_json INTERFACE)
 target_include_directories(nlohmann_json SYSTEM INTERFACE ${TALVO_WEB_INCLUDE})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)

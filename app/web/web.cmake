@@ -2,9 +2,6 @@
 # written as site/talvo.{js,wasm,data}; the data holds the sounds and the
 # fonts cut to what the Korean texts need. tools/build-web drives it and
 # finishes the site (page, manifest, icons, service worker).
-# stb_truetype's header, from the folder that keeps the host's other headers out.
-target_include_directories(engine_draw SYSTEM PRIVATE ${TALVO_WEB_INCLUDE})
-
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/backend/web/*.cpp)
 add_library(engine_web STATIC ${WEB_SOURCES})
 target_link_libraries(engine_web PUBLIC engine_gl engine)
