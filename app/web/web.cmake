@@ -3,7 +3,7 @@
 # fonts cut to what the Korean texts need. tools/build-web drives it and
 # finishes the site (page, manifest, icons, service worker).
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/backend/web/*.cpp)
-add_library(engine_web STATIC ${WEB_SOURCES})
+add_library(engine_web STATIC EXCLUDE_FROM_ALL ${WEB_SOURCES})
 target_link_libraries(engine_web PUBLIC engine_gl engine)
 
 set(TALVO_SITE ${CMAKE_BINARY_DIR}/site)
@@ -19,7 +19,9 @@ add_custom_command(OUTPUT ${WEB_ASSETS}/stamp
   COMMENT "Sounds and font subsets for the browser" VERBATIM)
 add_custom_target(web_assets DEPENDS ${WEB_ASSETS}/stamp)
 
-add_executable(talvo_web ${CMAKE_SOURCE_DIR}/app/main.cpp)
+# Built by name (tools/build-web), not with the rest: the node tests need
+# neither it nor the font subsetter.
+add_executable(talvo_web EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_compile_definitions(talvo_web PRIVATE TALVO_HAVE_WEB=1)
 target_link_libraries(talvo_web PRIVATE game engine_web)
 add_dependencies(talvo_web web_assets)
