@@ -1,14 +1,15 @@
 #!/bin/sh
 # Installs what is missing, builds the tests (Debug, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and the benchmarks, and runs every test; then
-# builds the web version and runs its tests (tools/web-test) while it fuzzes
-# the save loader for a minute, the script reader and the replay path for a
-# few seconds each; then soaks twenty bot seeds. TALVO_FUZZ_SECONDS (the
-# save's; 0 skips all three), TALVO_FUZZ_READERS_SECONDS and TALVO_SOAK_SEEDS
-# change those; TALVO_WEB_TESTS=0 skips the web build.
+# builds the web version and runs its tests (tools/web-test under node, then
+# tools/browser-test in headless Chromium) while it fuzzes the save loader
+# for a minute, the script reader and the replay path for a few seconds
+# each; then soaks twenty bot seeds. TALVO_FUZZ_SECONDS (the save's; 0 skips
+# all three), TALVO_FUZZ_READERS_SECONDS and TALVO_SOAK_SEEDS change those;
+# TALVO_WEB_TESTS=0 skips the web build.
 set -eu
 cd "$(dirname "$0")"
-tools/install-deps
+tools/install-deps --web
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON >/dev/null
 cmake --build build/test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
@@ -20,13 +21,14 @@ SOAK_SEEDS="${TALVO_SOAK_SEEDS:-20}"
 # The web build and its tests run beside the fuzzing, which lasts its time
 # whatever else runs; their output comes after it.
 web_pid=""
+web_tests() { tools/web-test build/test/talvo && tools/browser-test; }
 if [ "${TALVO_WEB_TESTS:-1}" != 0 ]; then
   mkdir -p build
   if [ "$FUZZ_SECONDS" -gt 0 ]; then
-    tools/web-test build/test/talvo >build/web-test.log 2>&1 &
+    web_tests >build/web-test.log 2>&1 &
     web_pid=$!
   else
-    tools/web-test build/test/talvo
+    web_tests
   fi
 fi
 fuzz_status=0
@@ -37,7 +39,7 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
 fi
 if [ -n "$web_pid" ]; then
   if wait "$web_pid"; then
-    grep -E "^web-test:|tests passed|Skipped\)|Total Test time" build/web-test.log || true
+    grep -E "^web-test:|tests passed|Skipped\)|Total Test time|^(goal|measure): " build/web-test.log || true
   else
     cat build/web-test.log
     echo "web-test: failed (log in build/web-test.log)" >&2

@@ -219,8 +219,21 @@ int syncRetrying(Storage::Calls& sys, int fd) {
 }
 }  // namespace
 
+namespace {
+bool gReadOnly = false;
+void (*gAfterWrite)(const std::string&) = nullptr;
+}  // namespace
+
+void Storage::setReadOnly(bool readOnly) { gReadOnly = readOnly; }
+bool Storage::readOnly() { return gReadOnly; }
+void Storage::setAfterWrite(void (*hook)(const std::string&)) { gAfterWrite = hook; }
+
 bool Storage::writeText(const std::string& path, const std::string& text) {
     namespace fs = std::filesystem;
+    if (gReadOnly) {
+        errno = EROFS;
+        return false;
+    }
     Calls& sys = calls();
     fs::path target(path);
     // A name of our own: another process writing the same file (or a
@@ -257,6 +270,7 @@ bool Storage::writeText(const std::string& path, const std::string& text) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (gAfterWrite) gAfterWrite(path);
     return true;
 }
 
@@ -297,7 +311,9 @@ bool Storage::writeOut(const std::string& path, const std::string& text) {
     return writeText(path, text);
 }
 
-bool Storage::linkAs(const std::string& path, const std::string& dest) { return ::link(path.c_str(), dest.c_str()) == 0; }
+bool Storage::linkAs(const std::string& path, const std::string& dest) {
+    return !gReadOnly && ::link(path.c_str(), dest.c_str()) == 0;
+}
 
 bool Storage::exists(const std::string& path) {
     std::error_code ec;

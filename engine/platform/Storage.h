@@ -75,6 +75,16 @@ struct Storage {
     // made. Nothing is created.
     static std::string folderProblem(const std::string& path);
 
+    // A read-only data folder (a second browser tab on the same save):
+    // writeText and linkAs refuse, so nothing of the other copy's save is
+    // overwritten.
+    static void setReadOnly(bool readOnly);
+    static bool readOnly();
+    // Called after every file writeText replaced, with its path: where the
+    // platform keeps files in memory and persists them later (a browser's
+    // database), this is when it flushes.
+    static void setAfterWrite(void (*hook)(const std::string& path));
+
     // The system calls behind the file routines. Tests swap them to play out
     // faults the real disk will not produce on demand (I/O errors, a full
     // disk, interrupted or short writes); `reset` puts the real ones back.

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/backend/sdl/MixLimiter.h"
+#include "engine/audio/MixLimiter.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/platform/Storage.h"
 #include "ProcessTag.h"
@@ -222,17 +222,17 @@ TEST(SdlAudio, OverlappingEffectsDoNotClip) {
     ASSERT_GT(out.size(), alone);
     float single = peakOf(out, 0, alone), busiest = peakOf(out, alone);
     EXPECT_GT(single, 0.25f) << "a lone effect is clearly heard";
-    EXPECT_LE(busiest, sdl::MixLimiter::kCeiling + 1e-4f) << "the burst stays under the ceiling";
+    EXPECT_LE(busiest, MixLimiter::kCeiling + 1e-4f) << "the burst stays under the ceiling";
     EXPECT_GT(busiest, single) << "the burst is louder than one sound";
 }
 
 TEST(SdlAudio, TheLimiterLeavesRoomAndHoldsTheCeilingThenRecovers) {
-    sdl::MixLimiter lim;
+    MixLimiter lim;
     // Quiet: scaled by the make-up gain alone.
     std::vector<float> quiet{0.1f, -0.2f, 0.3f, 0.0f};
     auto q = quiet;
     lim.process(q.data(), 2, 2);
-    for (size_t i = 0; i < q.size(); ++i) EXPECT_FLOAT_EQ(q[i], quiet[i] * sdl::MixLimiter::kMakeup);
+    for (size_t i = 0; i < q.size(); ++i) EXPECT_FLOAT_EQ(q[i], quiet[i] * MixLimiter::kMakeup);
     // The mixer's loudest sum (its clamp at 1), uneven across the channels.
     std::vector<float> loud(2 * 4410);
     for (size_t f = 0; f < loud.size() / 2; ++f) {
@@ -240,12 +240,12 @@ TEST(SdlAudio, TheLimiterLeavesRoomAndHoldsTheCeilingThenRecovers) {
         loud[2 * f + 1] = 0.5f;
     }
     lim.process(loud.data(), int(loud.size() / 2), 2);
-    EXPECT_LE(peakOf(loud), sdl::MixLimiter::kCeiling + 1e-6f);
+    EXPECT_LE(peakOf(loud), MixLimiter::kCeiling + 1e-6f);
     EXPECT_NEAR(std::abs(loud[2]) / loud[3], 2.0f, 1e-4f) << "one gain for both channels";
     // A second of quiet later the gain is back.
     std::vector<float> after(2 * 44100, 0.1f);
     lim.process(after.data(), int(after.size() / 2), 2);
-    EXPECT_FLOAT_EQ(after.back(), 0.1f * sdl::MixLimiter::kMakeup);
+    EXPECT_FLOAT_EQ(after.back(), 0.1f * MixLimiter::kMakeup);
 }
 
 // The lobby music loops without a seam: across its loop point, as played by

@@ -16,27 +16,13 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Network.h"
+#include "engine/platform/FingerIds.h"
 #include "engine/platform/QuitSignals.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Storage.h"
 
 namespace eng {
 namespace sdl {
-
-ViewRect letterbox(int outW, int outH) {
-    ViewRect v;
-    if (outW <= 0 || outH <= 0) return v;
-    if (outW * 9 > outH * 16) {
-        v.h = outH;
-        v.w = outH * 16 / 9;
-    } else {
-        v.w = outW;
-        v.h = outW * 9 / 16;
-    }
-    v.x = (outW - v.w) / 2;
-    v.y = (outH - v.h) / 2;
-    return v;
-}
 
 void clearAroundView(SDL_Renderer* r, ViewRect v) {
     SDL_RenderSetViewport(r, nullptr);
@@ -195,7 +181,6 @@ private:
     void updateAxis();
     Vec2 fromWindow(float wx, float wy) const;
     Vec2 fromOutput(float px, float py) const;
-    int fingerId(SDL_FingerID f, bool create);
     void releaseKeys();
     bool screenshot(const std::string& path);
 
@@ -213,7 +198,7 @@ private:
     bool focused_ = true, minimized_ = false, background_ = false, paused_ = false;
     bool quitQueued_ = false;
     bool mouseDown_ = false;
-    std::map<SDL_FingerID, int> fingers_;
+    FingerIds<SDL_FingerID> fingers_;
     std::vector<SDL_GameController*> pads_;
     Vec2 stick_;
 };
@@ -305,21 +290,6 @@ Vec2 App::fromOutput(float px, float py) const {
 Vec2 App::fromWindow(float wx, float wy) const {
     float sx = winW_ > 0 ? float(outW_) / float(winW_) : 1, sy = winH_ > 0 ? float(outH_) / float(winH_) : 1;
     return fromOutput(wx * sx, wy * sy);
-}
-
-int App::fingerId(SDL_FingerID f, bool create) {
-    auto it = fingers_.find(f);
-    if (it != fingers_.end()) return it->second;
-    if (!create) return -1;
-    // The mouse is pointer 0; fingers take the lowest free id from 1.
-    int id = 1;
-    for (bool taken = true; taken; ++id) {
-        taken = false;
-        for (auto& [k, v] : fingers_) taken = taken || v == id;
-        if (!taken) break;
-    }
-    fingers_[f] = id;
-    return id;
 }
 
 void App::releaseKeys() {
@@ -417,17 +387,17 @@ bool App::handle(const SDL_Event& e) {
             break;
         }
         case SDL_FINGERDOWN:
-            in.pointerDown(fingerId(e.tfinger.fingerId, true),
+            in.pointerDown(fingers_.id(e.tfinger.fingerId, true),
                            fromOutput(e.tfinger.x * float(outW_), e.tfinger.y * float(outH_)));
             break;
         case SDL_FINGERMOTION:
-            if (int id = fingerId(e.tfinger.fingerId, false); id > 0)
+            if (int id = fingers_.id(e.tfinger.fingerId, false); id > 0)
                 in.pointerMove(id, fromOutput(e.tfinger.x * float(outW_), e.tfinger.y * float(outH_)));
             break;
         case SDL_FINGERUP:
-            if (int id = fingerId(e.tfinger.fingerId, false); id > 0) {
+            if (int id = fingers_.id(e.tfinger.fingerId, false); id > 0) {
                 in.pointerUp(id, fromOutput(e.tfinger.x * float(outW_), e.tfinger.y * float(outH_)));
-                fingers_.erase(e.tfinger.fingerId);
+                fingers_.lift(e.tfinger.fingerId);
             }
             break;
         case SDL_CONTROLLERDEVICEADDED:

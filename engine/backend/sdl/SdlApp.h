@@ -9,6 +9,7 @@ struct SDL_Window;
 
 #include "engine/platform/AppOptions.h"
 #include "engine/platform/Network.h"
+#include "engine/platform/Screen.h"
 
 namespace eng {
 
@@ -18,11 +19,8 @@ int runSdl(AppOptions& options, const std::string& firstScene);
 
 namespace sdl {
 
-struct ViewRect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-// The largest 16:9 rectangle centred in an output of that size.
-ViewRect letterbox(int outW, int outH);
+using eng::letterbox;  // shared with the browser backend (Screen.h)
+using eng::ViewRect;
 
 // Clears the output around the view (the letterbox bars) to black before
 // the view is drawn: the view itself is drawn whole. On a GPU the whole

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/backend/sdl/MixLimiter.h"
+#include "engine/audio/MixLimiter.h"
 
 namespace eng::sdl {
 

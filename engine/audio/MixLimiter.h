@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace eng::sdl {
+namespace eng {
 
 class MixLimiter {
 public:
@@ -46,4 +46,4 @@ private:
     float cut_ = 0;
 };
 
-}  // namespace eng::sdl
+}  // namespace eng

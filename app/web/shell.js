@@ -1,0 +1,270 @@
+// The page's side of the browser backend (engine/backend/web), run before the
+// game's module starts: the save folder on the browser's database, the save's
+// lock, sound through Web Audio, the back gesture, fullscreen and the
+// notices. Module is the game's module object.
+"use strict";
+
+Module.canvas = document.getElementById("canvas");
+// ?peak=N: the game's peak timed instead of the game (the browser tests).
+const peakFrames = Number(new URLSearchParams(location.search).get("peak") || 0);
+if (peakFrames > 0) {
+  Module.noInitialRun = true;
+  Module.onRuntimeInitialized = function () {
+    Module.talvoPeak = JSON.parse(UTF8ToString(Module._talvo_peak(peakFrames)));
+  };
+}
+Module.talvo = Module.talvo || {};
+const talvo = Module.talvo;
+talvo.shownAt = -1;
+talvo.exitCode = null;
+
+// ------------------------------------------------------------ the save
+// The data folder is a file system kept in IndexedDB: read in before the
+// game starts, written back after every save and when the page hides.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir("/talvo");
+  FS.mount(IDBFS, {}, "/talvo");
+  addRunDependency("talvo-save");
+  FS.syncfs(true, function (err) {
+    if (err) console.warn("talvo: the saved data could not be read", err);
+    removeRunDependency("talvo-save");
+  });
+  // One game per save. The lock is held for the page's life; a second tab
+  // gets none and plays without saving.
+  addRunDependency("talvo-lock");
+  if (!navigator.locks) {
+    Module.talvoLock = "unavailable";
+    removeRunDependency("talvo-lock");
+  } else {
+    navigator.locks.request("talvo-save", { ifAvailable: true }, function (lock) {
+      Module.talvoLock = lock ? "held" : "busy";
+      removeRunDependency("talvo-lock");
+      return lock ? new Promise(function () {}) : undefined;
+    });
+  }
+  // Files a test hands the game before it starts (a recording to replay).
+  const given = window.talvoGivenFiles || {};
+  for (const p in given) FS.writeFile(p, given[p]);
+  // Ask the browser to keep the database when space runs short.
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+});
+
+// Writes to the database one at a time; a save during a write is flushed
+// right after it.
+let syncing = false, syncAgain = false;
+talvo.flushes = 0;
+Module.talvoFlush = function () {
+  // A read-only tab's copy is older than what the tab that saves keeps:
+  // writing it back would undo that tab's progress.
+  if (talvo.readOnly) return;
+  if (syncing) { syncAgain = true; return; }
+  syncing = true;
+  FS.syncfs(false, function (err) {
+    syncing = false;
+    if (err) console.warn("talvo: the save could not be stored", err);
+    else talvo.flushes++;
+    if (syncAgain) { syncAgain = false; Module.talvoFlush(); }
+  });
+};
+talvo.flushed = function () {
+  return new Promise(function (done) {
+    (function wait() { if (!syncing && !syncAgain) done(); else setTimeout(wait, 5); })();
+  });
+};
+
+Module.talvoReadOnly = function () {
+  talvo.readOnly = true;
+  const n = document.getElementById("readonly");
+  if (n) n.hidden = false;
+};
+
+Module.talvoFirstFrame = function () {
+  talvo.shownAt = performance.now();
+  const l = document.getElementById("loading");
+  if (l) l.remove();
+};
+
+Module.talvoExited = function (rc) { talvo.exitCode = rc; };
+
+// ------------------------------------------------------------ page events
+Module.talvoInstallPageEvents = function () {
+  // The phone's back gesture goes back in the page's history: an entry of
+  // our own takes it, and it reaches the game as the back key.
+  history.pushState({ talvo: true }, "");
+  window.addEventListener("popstate", function () {
+    history.pushState({ talvo: true }, "");
+    Module._talvo_web_back();
+  });
+  // pagehide comes where visibilitychange may not (a tab closed, the page
+  // put in the back-forward cache).
+  window.addEventListener("pagehide", function () { Module._talvo_web_hidden(1); });
+  window.addEventListener("pageshow", function (e) { if (e.persisted) Module._talvo_web_hidden(0); });
+  document.addEventListener("freeze", function () { Module._talvo_web_hidden(1); });
+};
+
+// Full screen and landscape, where the browser allows it: both need a
+// gesture, so they are asked for with the first touch.
+function goFullscreen() {
+  const el = document.documentElement;
+  if (document.fullscreenElement || !el.requestFullscreen || talvo.noFullscreen) return;
+  el.requestFullscreen({ navigationUI: "hide" }).then(function () {
+    if (screen.orientation && screen.orientation.lock) return screen.orientation.lock("landscape");
+  }).catch(function () {});
+}
+
+// ------------------------------------------------------------ sound
+// Each file decoded once; voices by name. Everything goes through one gain
+// into the limiter's callback (the game's MixLimiter, in wasm) and out.
+const audio = (function () {
+  const Ctx = window.AudioContext || window.webkitAudioContext;
+  const ctx = Ctx ? new Ctx({ latencyHint: "interactive" }) : null;
+  const buffers = new Map();   // file -> AudioBuffer | Promise | null (failed)
+  const lead = new Map();      // file -> seconds of silence before the sound
+  const voices = new Map();    // voice -> { node, gain, file, pending }
+  let paused = false, unlocked = false, out = null, heap = 0, heapFrames = 0;
+  const self = { ctx: ctx, decoded: [], failed: [], started: 0, peak: 0 };
+
+  if (ctx) {
+    // The mix's last stage: interleaved frames through the game's limiter.
+    const block = 1024;
+    const limit = ctx.createScriptProcessor(block, 2, 2);
+    limit.onaudioprocess = function (e) {
+      const inL = e.inputBuffer.getChannelData(0), inR = e.inputBuffer.getChannelData(1);
+      const oL = e.outputBuffer.getChannelData(0), oR = e.outputBuffer.getChannelData(1);
+      const n = inL.length;
+      if (!runtimeInitialized || !Module._talvo_web_limit) { oL.set(inL); oR.set(inR); return; }
+      if (heapFrames < n) { if (heap) Module._free(heap); heap = Module._malloc(n * 8); heapFrames = n; }
+      const f = HEAPF32.subarray(heap >> 2, (heap >> 2) + n * 2);
+      for (let i = 0; i < n; i++) { f[2 * i] = inL[i]; f[2 * i + 1] = inR[i]; }
+      Module._talvo_web_limit(heap, n);
+      const g = HEAPF32.subarray(heap >> 2, (heap >> 2) + n * 2);
+      let top = self.peak;
+      for (let i = 0; i < n; i++) {
+        oL[i] = g[2 * i];
+        oR[i] = g[2 * i + 1];
+        top = Math.max(top, Math.abs(oL[i]), Math.abs(oR[i]));
+      }
+      self.peak = top;  // the loudest sample out since the meter was reset
+    };
+    out = ctx.createGain();
+    out.channelCount = 2;
+    out.channelCountMode = "explicit";
+    out.connect(limit);
+    limit.connect(ctx.destination);
+    self.limiter = limit;
+  }
+
+  // An encoder leaves silence before a sound (about 50 ms in an MP3): the
+  // sound starts at its first sample above -60 dBFS.
+  function leadOf(buf) {
+    let first = buf.length;
+    for (let c = 0; c < buf.numberOfChannels; c++) {
+      const d = buf.getChannelData(c);
+      for (let i = 0; i < first; i++) if (Math.abs(d[i]) > 1e-3) { first = i; break; }
+    }
+    return first >= buf.length ? 0 : first / buf.sampleRate;
+  }
+
+  self.load = function (file) {
+    if (!ctx || buffers.has(file)) return buffers.get(file);
+    let bytes;
+    try { bytes = FS.readFile(file); } catch (e) { bytes = null; }
+    if (!bytes) { buffers.set(file, null); self.failed.push(file); console.warn("sound not loaded: " + file); return null; }
+    const copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+    const p = ctx.decodeAudioData(copy).then(function (buf) {
+      buffers.set(file, buf);
+      lead.set(file, leadOf(buf));
+      self.decoded.push(file);
+      // Sounds asked for while this one was decoding play now.
+      voices.forEach(function (v, name) { if (v.pending && v.file === file) start(name, v); });
+      return buf;
+    }, function (err) {
+      buffers.set(file, null);
+      self.failed.push(file);
+      console.warn("sound not decoded: " + file, err);
+      voices.forEach(function (v, name) { if (v.pending && v.file === file) voices.delete(name); });
+      return null;
+    });
+    buffers.set(file, p);
+    return p;
+  };
+
+  function start(name, v) {
+    const buf = buffers.get(v.file);
+    v.pending = false;
+    const src = ctx.createBufferSource();
+    src.buffer = buf;
+    src.loop = v.loop;
+    src.connect(v.gain);
+    src.onended = function () { if (voices.get(name) === v) voices.delete(name); };
+    src.start(0, v.loop ? 0 : lead.get(v.file) || 0);
+    v.node = src;
+    self.started++;
+  }
+
+  function halt(v) {
+    if (v.node) { v.node.onended = null; try { v.node.stop(); } catch (e) {} v.node.disconnect(); }
+    v.gain.disconnect();
+  }
+
+  self.play = function (name, file, loop, left, right) {
+    if (!ctx) return;
+    const old = voices.get(name);
+    if (old) halt(old);
+    let gain;
+    if (Math.abs(left - right) > 1e-3) {
+      // Left and right apart: a gain for each side.
+      const split = ctx.createChannelSplitter(2), merge = ctx.createChannelMerger(2);
+      const l = ctx.createGain(), r = ctx.createGain();
+      l.gain.value = left; r.gain.value = right;
+      split.connect(l, 0); split.connect(r, 1); l.connect(merge, 0, 0); r.connect(merge, 0, 1);
+      merge.connect(out);
+      gain = split;
+      gain.sides = [l, r];
+    } else {
+      gain = ctx.createGain();
+      gain.gain.value = left;
+      gain.connect(out);
+    }
+    const v = { gain: gain, file: file, loop: loop, pending: true, node: null };
+    voices.set(name, v);
+    const b = self.load(file);
+    if (b instanceof AudioBuffer) start(name, v);
+  };
+  self.stop = function (name) {
+    const v = voices.get(name);
+    if (v) { halt(v); voices.delete(name); }
+  };
+  self.stopAll = function (prefix) {
+    Array.from(voices.keys()).forEach(function (k) { if (k.startsWith(prefix)) self.stop(k); });
+  };
+  self.gain = function (name, g) {
+    const v = voices.get(name);
+    if (!v) return;
+    if (v.gain.sides) { v.gain.sides[0].gain.value = g; v.gain.sides[1].gain.value = g; } else v.gain.gain.value = g;
+  };
+  self.playing = function (name) { return voices.has(name); };
+  self.rate = function () { return ctx ? ctx.sampleRate : 44100; };
+  self.pause = function (p) {
+    paused = p;
+    if (!ctx) return;
+    if (p) ctx.suspend();
+    else if (unlocked) ctx.resume();
+  };
+  // Browsers start sound only from a gesture.
+  self.unlock = function () {
+    unlocked = true;
+    if (ctx && !paused && ctx.state !== "running") ctx.resume();
+  };
+  self.voices = voices;
+  return self;
+})();
+Module.talvoAudio = audio;
+
+["touchstart", "touchend", "mousedown", "keydown"].forEach(function (type) {
+  window.addEventListener(type, function () {
+    audio.unlock();
+    if (type !== "keydown") goFullscreen();
+  }, { capture: true, passive: true });
+});
