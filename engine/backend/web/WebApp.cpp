@@ -331,6 +331,7 @@ int App::start() {
     AudioBackend::set(std::move(audio));
 
     world_ = std::make_unique<World>();
+    world_->beforeQuit = o_.beforeQuit;
     updateView();
     Network::reachability = o_.offline || !web_online() ? Reachability::NotReachable : Reachability::ViaLocalNetwork;
     world_->loadSceneNow(scene_);
