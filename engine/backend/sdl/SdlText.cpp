@@ -33,9 +33,13 @@ public:
     bool render(std::string_view s, draw::Mask& out) override {
         SDL_Surface* surf = TTF_RenderUTF8_Blended(f_, str(s), SDL_Color{255, 255, 255, 255});
         if (!surf) return false;
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surf);
-        if (!argb) return false;
+        // Blended text comes as ARGB already: no copy to convert it.
+        SDL_Surface* argb = surf;
+        if (surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            argb = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(surf);
+            if (!argb) return false;
+        }
         out.w = argb->w;
         out.h = argb->h;
         out.a.resize(size_t(out.w) * size_t(out.h));
