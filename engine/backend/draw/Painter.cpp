@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -135,8 +136,16 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
         a8[size_t(Hh - 1 - y) * size_t(W) + size_t(x)] = v;
         a8[size_t(Hh - 1 - y) * size_t(W) + size_t(W - 1 - x)] = v;
     };
+    // Filled ones only grow denser from their outline to their middle: once a
+    // row of the quarter is full, the rest of it up to the middle is too.
+    const bool solidMiddle = mirrored && k.shape != Shape::Ring && k.shape != Shape::CircleOutline;
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < cols; ++x) {
+            if (solidMiddle && x > 0 && a8[size_t(y) * size_t(W) + size_t(x - 1)] == 255) {
+                std::memset(a8 + size_t(y) * size_t(W) + size_t(x), 255, size_t(W - 2 * x));
+                std::memset(a8 + size_t(Hh - 1 - y) * size_t(W) + size_t(x), 255, size_t(W - 2 * x));
+                break;
+            }
             // Pixel centre in shape space, y up.
             Vec2 p{float(x) + 0.5f - float(W) / 2, float(Hh) / 2 - (float(y) + 0.5f)};
             if (k.shape == kHalo) {
