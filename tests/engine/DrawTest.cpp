@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 
 #include "../../bench/Peak.h"
 #include "AllocCount.h"
@@ -486,4 +487,36 @@ TEST(DrawFonts, StbTruetypeGivesTheMetricsAndShapesOfSdlTtf) {
     EXPECT_TRUE(face->render("a\xff\xe0\x80", bad));  // a truncated sequence and a stray byte
     EXPECT_EQ(face->measure("a\xff\xe0\x80"), bad.w);
     EXPECT_GT(bad.w, face->measure("a"));
+}
+
+// Every size of a weight shares one font object: faces used in turns give
+// the metrics and the masks of each size opened alone.
+TEST(DrawFonts, SizesOfOneWeightTakeTurnsWithoutMixingUp) {
+    const char* text = "스테이지 1 Talvo";
+    struct Alone {
+        int ascent, lineSkip;
+        draw::Mask mask;
+    };
+    auto alone = [&](int px, bool bold) {
+        sdl::TtfFonts own;
+        auto f = own.open(px, bold);
+        Alone a{f->ascent(), f->lineSkip(), {}};
+        EXPECT_TRUE(f->render(text, a.mask));
+        return a;
+    };
+    sdl::TtfFonts ttf;
+    ASSERT_TRUE(ttf.ready());
+    auto small = ttf.open(17, false), large = ttf.open(48, false), bold = ttf.open(24, true);
+    for (int round = 0; round < 2; ++round)
+        for (auto [face, px, b] : {std::tuple{small.get(), 17, false}, {large.get(), 48, false}, {bold.get(), 24, true}}) {
+            SCOPED_TRACE(testing::Message() << px << " px, round " << round);
+            const Alone want = alone(px, b);
+            draw::Mask m;
+            ASSERT_TRUE(face->render(text, m));
+            EXPECT_EQ(face->ascent(), want.ascent);
+            EXPECT_EQ(face->lineSkip(), want.lineSkip);
+            EXPECT_EQ(m.w, want.mask.w);
+            EXPECT_EQ(m.h, want.mask.h);
+            EXPECT_TRUE(m.a == want.mask.a);
+        }
 }

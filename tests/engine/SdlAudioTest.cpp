@@ -68,6 +68,23 @@ TEST(SdlAudio, SoundsDecodeBehindTheGameAndSurviveAnEarlyEnd) {
     EXPECT_GT(again.audio.poolPlay(again.audio.poolLoad("sounds/newW.mp3"), 1, -1, 1, 0, 1), 0);
 }
 
+// Start-up holds the decoder until its first frame is shown: a sound played
+// while it holds is decoded then and there (no wait on a held thread), and
+// the end of the hold decodes the rest.
+TEST(SdlAudio, AHeldDecoderStillPlaysWhatIsAskedFor) {
+    Mixer m;
+    ASSERT_TRUE(m.audio.ok());
+    m.audio.poolCreate(16);
+    m.audio.holdDecoding(true);
+    int q = m.audio.poolLoad("sounds/newQ.mp3"), w = m.audio.poolLoad("sounds/newW.mp3");
+    EXPECT_GT(m.audio.poolPlay(w, 1, -1, 1, 0, 1), 0);
+    m.audio.holdDecoding(true);
+    int e = m.audio.poolLoad("sounds/newE.mp3");
+    m.audio.holdDecoding(false);
+    EXPECT_GT(m.audio.poolPlay(q, 1, -1, 1, 0, 1), 0);
+    EXPECT_GT(m.audio.poolPlay(e, 1, -1, 1, 0, 1), 0);
+}
+
 // A sound is heard the moment it is played: the silence an MP3 encoder puts
 // before it (about 50 ms) is cut at load, and nothing of the sound itself.
 TEST(SdlAudio, LoadedSoundsStartAtOnce) {

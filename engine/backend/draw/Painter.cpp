@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -120,40 +121,81 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
     st.mask.w = W;
     st.mask.h = Hh;
     st.mask.a.resize(size_t(W) * size_t(Hh));
-    for (int y = 0; y < Hh; ++y)
-        for (int x = 0; x < W; ++x) {
-            // Pixel centre in shape space, y up.
-            Vec2 p{float(x) + 0.5f - float(W) / 2, float(Hh) / 2 - (float(y) + 0.5f)};
-            if (k.shape == kHalo) {
-                // Light falling off over `inner` pixels outside the shape's
-                // outline (`corner` 1: round outline, 0: box); the texture
-                // is the shape's size plus that margin on every side.
-                float g = float(std::max(1, k.inner));
-                Vec2 core{std::max(0.5f, h.x - g), std::max(0.5f, h.y - g)};
-                float out = k.corner ? ellipseDistance(p, core) : boxDistance(p, core, 0);
-                float a = std::clamp(1 - out / g, 0.0f, 1.0f);
-                st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * a * 255);
-                continue;
-            }
-            float d = 0;
-            switch (k.shape) {
-                case Shape::Circle: d = ellipseDistance(p, h); break;
-                case Shape::CircleOutline:
-                case Shape::Ring: d = std::max(ellipseDistance(p, h), -ellipseDistance(p, h * inner)); break;
-                case Shape::Rect:
-                case Shape::Beam: d = boxDistance(p, h, 0); break;
-                case Shape::RoundRect: d = boxDistance(p, h, std::min(corner, std::min(h.x, h.y))); break;
-                default: d = polygonDistance(poly, p); break;
-            }
-            float a = std::clamp(0.5f - d, 0.0f, 1.0f);
-            if (k.glow) {
-                // As the shape and then its halo at half strength would add.
-                float out = roundHalo ? ellipseDistance(p, h) : boxDistance(p, h, 0);
-                float l = std::clamp(1 - out / g, 0.0f, 1.0f);
-                a = std::min(1.5f, a + 0.5f * l * l) / 1.5f;
-            }
-            st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * 255 + 0.5f);
+    // These shapes (and their halos) are symmetric about both axes, and the
+    // pixel centres of mirrored pixels are exact negatives: one quarter is
+    // worked out and mirrored, with the same bytes as the whole.
+    const bool mirrored = k.shape == kHalo || k.shape == Shape::Circle || k.shape == Shape::CircleOutline ||
+                          k.shape == Shape::Ring || k.shape == Shape::Rect || k.shape == Shape::Beam ||
+                          k.shape == Shape::RoundRect;
+    const int rows = mirrored ? (Hh + 1) / 2 : Hh, cols = mirrored ? (W + 1) / 2 : W;
+    uint8_t* const a8 = st.mask.a.data();
+    auto put = [&](int x, int y, uint8_t v) {
+        a8[size_t(y) * size_t(W) + size_t(x)] = v;
+        if (!mirrored) return;
+        a8[size_t(y) * size_t(W) + size_t(W - 1 - x)] = v;
+        a8[size_t(Hh - 1 - y) * size_t(W) + size_t(x)] = v;
+        a8[size_t(Hh - 1 - y) * size_t(W) + size_t(W - 1 - x)] = v;
+    };
+    auto coverage = [&](int x, int y) -> uint8_t {
+        // Pixel centre in shape space, y up.
+        Vec2 p{float(x) + 0.5f - float(W) / 2, float(Hh) / 2 - (float(y) + 0.5f)};
+        if (k.shape == kHalo) {
+            // Light falling off over `inner` pixels outside the shape's
+            // outline (`corner` 1: round outline, 0: box); the texture
+            // is the shape's size plus that margin on every side.
+            float g = float(std::max(1, k.inner));
+            Vec2 core{std::max(0.5f, h.x - g), std::max(0.5f, h.y - g)};
+            float out = k.corner ? ellipseDistance(p, core) : boxDistance(p, core, 0);
+            float a = std::clamp(1 - out / g, 0.0f, 1.0f);
+            return uint8_t(a * a * 255);
         }
+        float d = 0;
+        switch (k.shape) {
+            case Shape::Circle: d = ellipseDistance(p, h); break;
+            case Shape::CircleOutline:
+            case Shape::Ring: d = std::max(ellipseDistance(p, h), -ellipseDistance(p, h * inner)); break;
+            case Shape::Rect:
+            case Shape::Beam: d = boxDistance(p, h, 0); break;
+            case Shape::RoundRect: d = boxDistance(p, h, std::min(corner, std::min(h.x, h.y))); break;
+            default: d = polygonDistance(poly, p); break;
+        }
+        float a = std::clamp(0.5f - d, 0.0f, 1.0f);
+        if (k.glow) {
+            // As the shape and then its halo at half strength would add.
+            float out = roundHalo ? ellipseDistance(p, h) : boxDistance(p, h, 0);
+            float l = std::clamp(1 - out / g, 0.0f, 1.0f);
+            a = std::min(1.5f, a + 0.5f * l * l) / 1.5f;
+        }
+        return uint8_t(a * 255 + 0.5f);
+    };
+    // Filled ones only grow denser from their outline to their middle (every
+    // step of their distance sums is monotonic, rounding included): along a
+    // row of the quarter the empty run before the outline and the full run
+    // after it are found by halving, and only the edge between is worked out.
+    const bool solidMiddle = mirrored && k.shape != Shape::Ring && k.shape != Shape::CircleOutline;
+    auto firstReaching = [&](int y, int from, uint8_t v) {
+        int lo = from, hi = cols;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (coverage(mid, y) >= v)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
+    for (int y = 0; y < rows; ++y) {
+        int x = 0, full = cols;
+        if (solidMiddle) {
+            x = firstReaching(y, 0, 1);  // the mask is zeroed: the empty run stays as it is
+            full = firstReaching(y, x, 255);
+        }
+        for (; x < full; ++x) put(x, y, coverage(x, y));
+        if (full < cols) {
+            std::memset(a8 + size_t(y) * size_t(W) + size_t(full), 255, size_t(W - 2 * full));
+            std::memset(a8 + size_t(Hh - 1 - y) * size_t(W) + size_t(full), 255, size_t(W - 2 * full));
+        }
+    }
     return st;
 }
 

@@ -140,10 +140,16 @@ bool GlTarget::makeTexture(int page, int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Cleared, so the gutters between masks read as nothing.
+#ifdef __EMSCRIPTEN__
+    // WebGL clears a texture made without pixels itself: no page of zeros
+    // copied through the page's script.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+#else
     rows_.assign(size_t(w) * size_t(h), 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, rows_.data());
     rows_.clear();
     rows_.shrink_to_fit();
+#endif
     return glGetError() == GL_NO_ERROR;
 }
 

@@ -254,6 +254,7 @@ bool App::open() {
 
     auto audio = std::make_unique<MixerAudio>();
     audio_ = audio.get();
+    audio_->holdDecoding(true);  // until the first frame is shown
     AudioBackend::set(std::move(audio));
     return true;
 }
@@ -541,6 +542,7 @@ int App::run(const std::string& firstScene) {
                         quitQueued_ = true;
                     }
                 if (!minimized_) SDL_RenderPresent(sdlRenderer_);
+                if (frames == 1 && audio_) audio_->holdDecoding(false);
                 if (o_.timing) {
                     Uint64 shown = SDL_GetPerformanceCounter();
                     if (frames == 1) {

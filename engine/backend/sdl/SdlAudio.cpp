@@ -208,12 +208,20 @@ int MixerAudio::poolLoad(const std::string& path) {
     return int(pool_.size());
 }
 
+void MixerAudio::holdDecoding(bool held) {
+    {
+        std::lock_guard<std::mutex> l(poolMutex_);
+        decodeHeld_ = held;
+    }
+    if (!held) queued_.notify_one();
+}
+
 // Decodes the pool's sounds in the order they were loaded, until told to
 // stop (a sound left undecoded then stays null).
 void MixerAudio::decodeLoop() {
     std::unique_lock<std::mutex> l(poolMutex_);
     for (;;) {
-        queued_.wait(l, [&] { return stopDecoding_ || nextToDecode_ < pool_.size(); });
+        queued_.wait(l, [&] { return stopDecoding_ || (!decodeHeld_ && nextToDecode_ < pool_.size()); });
         if (stopDecoding_) {
             SDL_TLSCleanup();  // SDL's per-thread state (its error text), for a thread it did not make
             return;
@@ -235,6 +243,11 @@ Mix_Chunk* MixerAudio::decodedChunk(int handle) {
     std::unique_lock<std::mutex> l(poolMutex_);
     if (handle < 1 || size_t(handle) > pool_.size()) return nullptr;
     PoolSound& s = pool_[size_t(handle - 1)];
+    if (!s.ready && decodeHeld_) {
+        // Wanted now: the hold is over.
+        decodeHeld_ = false;
+        queued_.notify_one();
+    }
     decoded_.wait(l, [&] { return s.ready; });
     return s.chunk;
 }

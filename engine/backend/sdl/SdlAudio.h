@@ -53,6 +53,11 @@ public:
     void poolUnload(int handle) override;
     void poolRelease() override;
 
+    // Held, the decoder leaves the pool's sounds for later (start-up: the
+    // first frame is not kept waiting for a core); playing a sound not yet
+    // decoded ends the hold, as does holdDecoding(false).
+    void holdDecoding(bool held);
+
     // While the app is away everything holds; coming back resumes.
     void pauseAll(bool paused);
     bool paused() const { return paused_; }
@@ -84,6 +89,7 @@ private:
     std::condition_variable decoded_, queued_;
     size_t nextToDecode_ = 0;
     bool stopDecoding_ = false;
+    bool decodeHeld_ = false;
     std::thread decoder_;
     void decodeLoop();
     Mix_Chunk* decodedChunk(int handle);  // waits for it; null for a bad handle

@@ -16,26 +16,33 @@ namespace eng::sdl {
 
 namespace {
 
-// One size of one weight. Strings render in white; the alpha is kept.
+// One size of one weight, on the weight's one font object: every size
+// shares it and sets its own size before use, since opening the font again
+// for each size would analyse all of its glyphs again. Strings render in
+// white; the alpha is kept.
 class TtfFace final : public draw::FontFace {
 public:
-    TtfFace(TTF_Font* f, std::unique_ptr<draw::FontFace> metrics) : f_(f), metrics_(std::move(metrics)) {}
-    ~TtfFace() override { TTF_CloseFont(f_); }
-    int ascent() const override { return TTF_FontAscent(f_); }
-    int lineSkip() const override { return TTF_FontLineSkip(f_); }
+    TtfFace(TtfFonts::Shared& f, int px, std::unique_ptr<draw::FontFace> metrics)
+        : shared_(f), px_(px), metrics_(std::move(metrics)) {}
+    int ascent() const override { return TTF_FontAscent(font()); }
+    int lineSkip() const override { return TTF_FontLineSkip(font()); }
     // The rendered width may differ by a pixel (FreeType's boxes).
     int measure(std::string_view s) override {
         if (metrics_) return metrics_->measure(s);
         int w = 0, h = 0;
-        if (s.empty() || TTF_SizeUTF8(f_, str(s), &w, &h) != 0) return 0;
+        if (s.empty() || TTF_SizeUTF8(font(), str(s), &w, &h) != 0) return 0;
         return w;
     }
     bool render(std::string_view s, draw::Mask& out) override {
-        SDL_Surface* surf = TTF_RenderUTF8_Blended(f_, str(s), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* surf = TTF_RenderUTF8_Blended(font(), str(s), SDL_Color{255, 255, 255, 255});
         if (!surf) return false;
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surf);
-        if (!argb) return false;
+        // Blended text comes as ARGB already: no copy to convert it.
+        SDL_Surface* argb = surf;
+        if (surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            argb = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(surf);
+            if (!argb) return false;
+        }
         out.w = argb->w;
         out.h = argb->h;
         out.a.resize(size_t(out.w) * size_t(out.h));
@@ -50,12 +57,17 @@ public:
     }
 
 private:
+    TTF_Font* font() const {
+        if (shared_.px != px_ && TTF_SetFontSize(shared_.font, px_) == 0) shared_.px = px_;
+        return shared_.font;
+    }
     // SDL_ttf wants a terminated string; the buffer is kept between calls.
     const char* str(std::string_view s) {
         buf_.assign(s);
         return buf_.c_str();
     }
-    TTF_Font* f_;
+    TtfFonts::Shared& shared_;
+    int px_;
     std::unique_ptr<draw::FontFace> metrics_;
     std::string buf_;
 };
@@ -77,6 +89,8 @@ TtfFonts::TtfFonts() {
 }
 
 TtfFonts::~TtfFonts() {
+    for (Shared& f : shared_)
+        if (f.font) TTF_CloseFont(f.font);
     if (ttfInited_) TTF_Quit();
 }
 
@@ -127,17 +141,20 @@ std::unique_ptr<draw::FontFace> TtfFonts::open(int px, bool bold) {
     if (!metrics_)
         metrics_ = std::make_unique<draw::StbFonts>(files_[0].data, files_[0].size, files_[1].data, files_[1].size);
     FontFile& file = files_[bold ? 1 : 0];
-    TTF_Font* f = nullptr;
-    if (file.data) f = TTF_OpenFontRW(SDL_RWFromConstMem(file.data, int(file.size)), 1, px);
-    if (!f) {
-        SDL_Log("text: %s", TTF_GetError());
-        return nullptr;
+    Shared& shared = shared_[bold ? 1 : 0];
+    if (!shared.font) {
+        if (file.data) shared.font = TTF_OpenFontRW(SDL_RWFromConstMem(file.data, int(file.size)), 1, px);
+        if (!shared.font) {
+            SDL_Log("text: %s", TTF_GetError());
+            return nullptr;
+        }
+        shared.px = px;
+        // Outlines hinted only vertically, pens on sub-pixel places: the
+        // widths and shapes of the web build's stb_truetype faces, so a line
+        // wraps at the same word in both.
+        TTF_SetFontHinting(shared.font, TTF_HINTING_LIGHT_SUBPIXEL);
     }
-    // Outlines hinted only vertically, pens on sub-pixel places: the
-    // widths and shapes of the web build's stb_truetype faces, so a line
-    // wraps at the same word in both.
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT_SUBPIXEL);
-    return std::make_unique<TtfFace>(f, metrics_->open(px, bold));
+    return std::make_unique<TtfFace>(shared, px, metrics_->open(px, bold));
 }
 
 }  // namespace eng::sdl

@@ -26,6 +26,12 @@ public:
     bool ready() const { return ready_; }
     std::unique_ptr<draw::FontFace> open(int px, bool bold) override;
 
+    // A weight's font object and the size it is set to.
+    struct Shared {
+        TTF_Font* font = nullptr;
+        int px = 0;
+    };
+
 private:
     struct FontFile {
         const uint8_t* data = nullptr;
@@ -44,6 +50,7 @@ private:
     // Widths for layout come from stb_truetype over the same bytes, as in
     // the web build, so a line breaks at the same word in both.
     std::unique_ptr<draw::StbFonts> metrics_;
+    Shared shared_[2];
 };
 
 }  // namespace eng::sdl
