@@ -120,8 +120,23 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
     st.mask.w = W;
     st.mask.h = Hh;
     st.mask.a.resize(size_t(W) * size_t(Hh));
-    for (int y = 0; y < Hh; ++y)
-        for (int x = 0; x < W; ++x) {
+    // Shapes whose distance is even in x and in y: a texel and its mirror
+    // images have centres at exactly negated coordinates, so one quarter is
+    // worked out and copied to the other three.
+    const bool mirrored = k.shape == Shape::Circle || k.shape == Shape::CircleOutline || k.shape == Shape::Ring ||
+                          k.shape == Shape::Rect || k.shape == Shape::Beam || k.shape == Shape::RoundRect ||
+                          k.shape == kHalo;
+    const int yEnd = mirrored ? (Hh + 1) / 2 : Hh, xEnd = mirrored ? (W + 1) / 2 : W;
+    auto put = [&](int x, int y, uint8_t v) {
+        uint8_t* a = st.mask.a.data();
+        a[size_t(y) * size_t(W) + size_t(x)] = v;
+        if (!mirrored) return;
+        a[size_t(y) * size_t(W) + size_t(W - 1 - x)] = v;
+        a[size_t(Hh - 1 - y) * size_t(W) + size_t(x)] = v;
+        a[size_t(Hh - 1 - y) * size_t(W) + size_t(W - 1 - x)] = v;
+    };
+    for (int y = 0; y < yEnd; ++y)
+        for (int x = 0; x < xEnd; ++x) {
             // Pixel centre in shape space, y up.
             Vec2 p{float(x) + 0.5f - float(W) / 2, float(Hh) / 2 - (float(y) + 0.5f)};
             if (k.shape == kHalo) {
@@ -132,7 +147,7 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
                 Vec2 core{std::max(0.5f, h.x - g), std::max(0.5f, h.y - g)};
                 float out = k.corner ? ellipseDistance(p, core) : boxDistance(p, core, 0);
                 float a = std::clamp(1 - out / g, 0.0f, 1.0f);
-                st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * a * 255);
+                put(x, y, uint8_t(a * a * 255));
                 continue;
             }
             float d = 0;
@@ -152,7 +167,7 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
                 float l = std::clamp(1 - out / g, 0.0f, 1.0f);
                 a = std::min(1.5f, a + 0.5f * l * l) / 1.5f;
             }
-            st.mask.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(a * 255 + 0.5f);
+            put(x, y, uint8_t(a * 255 + 0.5f));
         }
     return st;
 }
