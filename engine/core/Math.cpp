@@ -82,6 +82,17 @@ float cos(float x) {
     return float(v);
 }
 
+void sinCos(float x, float& s, float& c) {
+    if (!std::isfinite(x)) {
+        s = c = std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+    int q;
+    const double r = reduce(x, q), sk = sinKernel(r), ck = cosKernel(r);
+    s = float(q == 0 ? sk : q == 1 ? ck : q == 2 ? -sk : -ck);
+    c = float(q == 0 ? ck : q == 1 ? -sk : q == 2 ? -ck : sk);
+}
+
 float atan2(float y, float x) {
     if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<float>::quiet_NaN();
     const bool left = std::signbit(x);
