@@ -751,6 +751,10 @@ void Compositor::closeBatch() {
     }
     p.more.notify_all();
     runBatch(0);
+    // The last bands are being drawn: a few microseconds of waiting in
+    // place spare the caller a wake-up from sleep, usually longer.
+    for (int spin = 0; spin < 2000 && p.finished.load(std::memory_order_acquire) != p.bands; ++spin)
+        std::this_thread::yield();
     std::unique_lock<std::mutex> l(p.m);
     p.done.wait(l, [&] { return p.finished.load(std::memory_order_acquire) == p.bands; });
     p.open = false;
