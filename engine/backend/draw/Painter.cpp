@@ -150,20 +150,25 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
                 put(x, y, uint8_t(a * a * 255));
                 continue;
             }
-            float d = 0;
+            // The outline's distance, kept for the halo where the shape has it.
+            float d = 0, outline = 0;
+            bool haveOutline = false;
             switch (k.shape) {
-                case Shape::Circle: d = ellipseDistance(p, h); break;
+                case Shape::Circle: d = outline = ellipseDistance(p, h), haveOutline = true; break;
                 case Shape::CircleOutline:
-                case Shape::Ring: d = std::max(ellipseDistance(p, h), -ellipseDistance(p, h * inner)); break;
+                case Shape::Ring:
+                    outline = ellipseDistance(p, h), haveOutline = true;
+                    d = std::max(outline, -ellipseDistance(p, h * inner));
+                    break;
                 case Shape::Rect:
-                case Shape::Beam: d = boxDistance(p, h, 0); break;
+                case Shape::Beam: d = outline = boxDistance(p, h, 0), haveOutline = true; break;
                 case Shape::RoundRect: d = boxDistance(p, h, std::min(corner, std::min(h.x, h.y))); break;
                 default: d = polygonDistance(poly, p); break;
             }
             float a = std::clamp(0.5f - d, 0.0f, 1.0f);
             if (k.glow) {
                 // As the shape and then its halo at half strength would add.
-                float out = roundHalo ? ellipseDistance(p, h) : boxDistance(p, h, 0);
+                float out = haveOutline ? outline : roundHalo ? ellipseDistance(p, h) : boxDistance(p, h, 0);
                 float l = std::clamp(1 - out / g, 0.0f, 1.0f);
                 a = std::min(1.5f, a + 0.5f * l * l) / 1.5f;
             }
