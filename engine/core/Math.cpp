@@ -1,6 +1,7 @@
 #include "engine/core/Math.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace eng {
@@ -38,8 +39,14 @@ double cosKernel(double r) {
 // quarter turn k mod 4.
 double reduce(double x, int& quarter) {
     double k = std::nearbyint(x * kTwoOverPi);
-    quarter = int(std::fmod(k, 4.0));
-    if (quarter < 0) quarter += 4;
+    // The low bits of the whole k (two's complement: -1 is 3); fmod, a
+    // library call, only where k is past an integer's range.
+    if (std::fabs(k) < 0x1p62) {
+        quarter = int(int64_t(k) & 3);
+    } else {
+        quarter = int(std::fmod(k, 4.0));
+        if (quarter < 0) quarter += 4;
+    }
     return (x - k * kPio2Hi) - k * kPio2Lo;
 }
 
@@ -73,6 +80,17 @@ float cos(float x) {
     double r = reduce(x, q);
     double v = q == 0 ? cosKernel(r) : q == 1 ? -sinKernel(r) : q == 2 ? -cosKernel(r) : sinKernel(r);
     return float(v);
+}
+
+void sinCos(float x, float& s, float& c) {
+    if (!std::isfinite(x)) {
+        s = c = std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+    int q;
+    const double r = reduce(x, q), sk = sinKernel(r), ck = cosKernel(r);
+    s = float(q == 0 ? sk : q == 1 ? ck : q == 2 ? -sk : -ck);
+    c = float(q == 0 ? ck : q == 1 ? -sk : q == 2 ? -ck : sk);
 }
 
 float atan2(float y, float x) {

@@ -15,6 +15,8 @@ constexpr float kDegToRad = 1.0f / 57.29578f;
 // Within one float rounding of the exact value (radians).
 float sin(float x);
 float cos(float x);
+// Both at once (one reduction), the very bits of sin() and cos().
+void sinCos(float x, float& s, float& c);
 float atan2(float y, float x);
 float exp(float x);
 
@@ -44,7 +46,8 @@ struct Vec2 {
 inline float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 inline float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
 inline Vec2 rotate(Vec2 v, float degrees) {
-    float r = degrees * kDegToRad, c = eng::cos(r), s = eng::sin(r);
+    float s, c;
+    eng::sinCos(degrees * kDegToRad, s, c);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 inline float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }

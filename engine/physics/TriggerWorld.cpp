@@ -90,7 +90,8 @@ TriggerWorld::Shape TriggerWorld::worldShape(const Collider& c) {
         s.circle = false;
         s.half = {std::fabs(box.size.x * scale.x) * 0.5f, std::fabs(box.size.y * scale.y) * 0.5f};
         s.angle = rot;
-        float r = rot * kDegToRad, cs = eng::cos(r), sn = eng::sin(r);
+        float cs, sn;
+        eng::sinCos(rot * kDegToRad, sn, cs);
         s.axisX = {cs, sn};
         s.axisY = {-sn, cs};
         float ex = s.half.x * std::fabs(cs) + s.half.y * std::fabs(sn);

@@ -3,10 +3,12 @@
 // frames that use every call, clip and mode at odd sizes and pitches.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "engine/backend/sdl/Composite.h"
 
@@ -140,6 +142,55 @@ TEST(Compositor, EveryKernelAndWorkerCountDrawsTheSamePixels) {
             }
         }
     }
+}
+
+// The workers draw while the calls are still coming: a recording that
+// pauses (as the drawing thread does while it makes a mask), a frame of
+// more calls than one batch holds (drawn in parts, in order), a frame
+// begun again before it was finished, a compositor moved between frames
+// and one dropped mid-frame all give the pixels of one thread.
+TEST(Compositor, WorkersDrawWhileTheCallsComeInAnyFrame) {
+    const Scene scene;
+    const int w = 203, h = 117;
+    auto slowly = [&](Compositor& c, unsigned seed) {
+        for (int i = 0; i < 6; ++i) {
+            scene.draw(c, w, h, seed + unsigned(i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    auto many = [&](Compositor& c, unsigned seed) {
+        for (int i = 0; i < 240; ++i) scene.draw(c, w, h, seed + unsigned(i));  // about 72,000 calls
+    };
+    auto frame = [&](Compositor& c, auto&& what, unsigned seed) {
+        Frame f(w, h);
+        c.begin(f.px.data(), w, h, f.pitch);
+        what(c, seed);
+        c.finish();
+        return f.px;
+    };
+    Compositor one;
+    one.setWorkers(1);
+    const auto refSlow = frame(one, slowly, 3), refMany = frame(one, many, 5);
+    Compositor four;
+    four.setWorkers(4);
+    EXPECT_EQ(frame(four, slowly, 3), refSlow);
+    EXPECT_EQ(frame(four, many, 5), refMany);
+
+    // Begun again unfinished: what was recorded is dropped.
+    Frame lost(w, h);
+    four.begin(lost.px.data(), w, h, lost.pitch);
+    scene.draw(four, w, h, 9);
+    EXPECT_EQ(frame(four, slowly, 3), refSlow);
+
+    Compositor moved = std::move(four);
+    EXPECT_EQ(frame(moved, slowly, 3), refSlow);
+    {
+        Frame f(w, h);  // outlives the compositor, as a frame must
+        Compositor dropped;
+        dropped.setWorkers(4);
+        dropped.begin(f.px.data(), w, h, f.pitch);
+        scene.draw(dropped, w, h, 11);
+    }  // gone mid-frame: its threads stop instead of drawing on
 }
 
 // Known blends, one pixel each, through every kernel (a pixel in the

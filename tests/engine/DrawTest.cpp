@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <tuple>
 
 #include "../../bench/Peak.h"
@@ -208,6 +209,71 @@ TEST(DrawBatches, AnAnimatedSizeReusesItsMasks) {
     EXPECT_LT(made, 3u * 120 / 2);  // three masks a frame unrounded
     EXPECT_EQ(round(), 0);
     EXPECT_EQ(painter.shapesMade(), made);
+    Screen::width = 1920;
+    Screen::height = 1080;
+}
+
+namespace {
+// Keeps every mask the painter hands over.
+struct MaskCatcher final : draw::Target {
+    std::set<const draw::Mask*> masks;
+    void begin(int, int) override {}
+    void clear(draw::Rgba8) override {}
+    void fill(draw::FRect, draw::Rgba8, draw::Blend) override {}
+    void copy(draw::MaskRef m, draw::IRect, draw::FRect, draw::Rgba8, draw::Blend) override { masks.insert(m.mask); }
+    void quad(draw::MaskRef m, const Vec2*, float, float, float, float, draw::Rgba8, draw::Blend) override {
+        masks.insert(m.mask);
+    }
+    void triangles(const Vec2*, int, draw::Rgba8, draw::Blend) override {}
+    void clip(const draw::IRect*) override {}
+    bool glowInOnePass() const override { return true; }
+};
+}  // namespace
+
+// Discs and boxes of odd and even sizes, plain and glowing: their masks
+// are the same mirrored either way, full in the middle, and (plain) cover
+// the shape's area; a quarter worked out and mirrored wrongly would leave
+// a row or column out or doubled.
+TEST(DrawBatches, ShapeMasksAreWholeAndEvenAtOddAndEvenSizes) {
+    Harness h;
+    h.world.create("Main Camera").add<Camera>();
+    auto& sr = h.world.create("S").add<SpriteRenderer>();
+    Screen::width = 1280;
+    Screen::height = 720;
+    int odd = 0, even = 0;
+    for (Shape shape : {Shape::Circle, Shape::Rect}) {
+        for (bool glow : {false, true}) {
+            draw::Painter painter(nullptr);
+            MaskCatcher catcher;
+            sr.sprite.shape = shape;
+            sr.sprite.glow = glow;
+            sr.transform().localRotation = shape == Shape::Rect ? 30.f : 0.f;  // unturned, a box is a fill
+            for (int i = 0; i < 24; ++i) {
+                const float s = 0.2f + 0.03f * float(i);
+                sr.sprite.size = {s, s * 1.1f};
+                painter.draw(h.world, catcher);
+            }
+            ASSERT_GE(catcher.masks.size(), 8u);
+            for (const draw::Mask* m : catcher.masks) {
+                const int w = m->w, ht = m->h;
+                auto at = [&](int x, int y) { return int(m->a[size_t(y) * size_t(w) + size_t(x)]); };
+                (w % 2 ? odd : even)++;
+                for (int y = 0; y < ht; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_TRUE(at(x, y) == at(w - 1 - x, y) && at(x, y) == at(x, ht - 1 - y))
+                            << int(shape) << " " << w << "x" << ht << " at " << x << "," << y;
+                EXPECT_GT(at(w / 2, ht / 2), 200) << int(shape) << " " << w << "x" << ht;
+                if (glow) continue;
+                double sum = 0;
+                for (uint8_t v : m->a) sum += v / 255.0;
+                const double sw = w - 4, sh = ht - 4;  // two texels of margin each side
+                const double area = shape == Shape::Circle ? M_PI / 4 * sw * sh : sw * sh;
+                EXPECT_NEAR(sum, area, 0.02 * area + 1) << int(shape) << " " << w << "x" << ht;
+            }
+        }
+    }
+    EXPECT_GT(odd, 0);
+    EXPECT_GT(even, 0);
     Screen::width = 1920;
     Screen::height = 1080;
 }

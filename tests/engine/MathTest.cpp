@@ -27,6 +27,9 @@ TEST(PlayMath, WithinAFloatStepOverTheGamesRanges) {
         float a = i % 2 ? angle(rng) : small(rng);
         near(eng::sin(a), std::sin(double(a)), "sin", a);
         near(eng::cos(a), std::cos(double(a)), "cos", a);
+        float s, c;  // both at once: the same bits in every quarter turn
+        eng::sinCos(a, s, c);
+        ASSERT_TRUE(s == eng::sin(a) && c == eng::cos(a)) << a;
         float y = coord(rng), x = coord(rng);
         near(eng::atan2(y, x), std::atan2(double(y), double(x)), "atan2", y / x);
         float b = blend(rng);
@@ -52,6 +55,9 @@ TEST(PlayMath, EdgeCases) {
     EXPECT_EQ(eng::sin(0.f), 0.f);
     EXPECT_EQ(eng::cos(0.f), 1.f);
     EXPECT_TRUE(std::isnan(eng::sin(inf)) && std::isnan(eng::cos(-inf)) && std::isnan(eng::sin(NAN)));
+    float s = 0, c = 0;
+    eng::sinCos(-inf, s, c);
+    EXPECT_TRUE(std::isnan(s) && std::isnan(c));
 
     EXPECT_EQ(eng::exp(0.f), 1.f);
     EXPECT_EQ(eng::exp(-200.f), 0.f);

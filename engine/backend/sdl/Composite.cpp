@@ -495,20 +495,35 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
 
 }  // namespace
 
-// Threads 1..n-1 of a frame; the caller is worker 0. The frame is done
-// when its bands are, not when every thread has checked in: a thread the
-// system has not run yet (a busy machine) finds the frame closed and goes
-// back to sleep, and the caller waits only for threads inside a band.
+// Threads 1..n-1 of a frame; the caller is worker 0. The workers start
+// with begin() and draw the calls as they are recorded: each takes a band
+// of rows no one else holds and draws the calls it has not drawn yet, in
+// order, so the pixels are those of one thread while the drawing thread
+// is still working out the frame (making masks, laying out text). Once
+// finish() closes the frame, every thread finishes the bands left. The
+// frame is done when its bands are, not when every thread has checked in:
+// a thread the system has not run yet (a busy machine) finds the frame
+// closed and goes back to sleep, and the caller waits only for threads
+// inside it.
 struct Compositor::Pool {
+    struct alignas(64) Band {
+        std::atomic<bool> held{false}, done{false};
+        std::atomic<int> drawn{0};  // calls drawn, in order
+    };
+    // Workers waiting for calls are woken every this many.
+    static constexpr int kWakeEvery = 64;
+
     std::vector<std::thread> threads;
     std::mutex m;
-    std::condition_variable wake, done;
+    std::condition_variable wake, more, done;
     uint64_t generation = 0;
     bool open = false, stop = false;
     int inside = 0;  // threads drawing this frame
     Compositor* job = nullptr;
-    std::atomic<int> next{0}, finished{0};
-    int bands = 0, bandRows = 0;
+    std::atomic<int> published{0}, finished{0}, waiting{0};
+    std::atomic<bool> closed{false}, dropped{false};
+    std::unique_ptr<Band[]> band;
+    int bands = 0, bandCap = 0, bandRows = 0;
 
     explicit Pool(int extra) {
         for (int i = 1; i <= extra; ++i) threads.emplace_back([this, i] { loop(i); });
@@ -532,24 +547,54 @@ struct Compositor::Pool {
             ++inside;
             Compositor* c = job;
             l.unlock();
-            c->runBands(index);
+            c->runBatch(index);
             l.lock();
             if (--inside == 0) done.notify_all();
         }
     }
-    // After a band: the last one wakes the caller.
+    // After a band's last call: the last band wakes the caller.
     void bandDone() {
         if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
             std::lock_guard<std::mutex> l(m);
             done.notify_all();
         }
     }
+    void wakeWaiting() {
+        if (waiting.load(std::memory_order_seq_cst) == 0) return;
+        std::lock_guard<std::mutex> l(m);
+        more.notify_all();
+    }
 };
 
-Compositor::Compositor() { setWorkers(defaultWorkers()); }
-Compositor::~Compositor() = default;
-Compositor::Compositor(Compositor&&) noexcept = default;
-Compositor& Compositor::operator=(Compositor&&) noexcept = default;
+namespace {
+constexpr size_t kBlock = 256, kBlocks = 256;  // calls a block, blocks a batch
+}
+
+Compositor::Compositor() {
+    blocks_.resize(kBlocks);
+    setWorkers(defaultWorkers());
+}
+Compositor::~Compositor() { dropBatch(); }
+
+Compositor::Compositor(Compositor&& o) noexcept { *this = std::move(o); }
+
+Compositor& Compositor::operator=(Compositor&& o) noexcept {
+    if (this == &o) return *this;
+    // Threads drawing for either would be left pointing at the old one.
+    dropBatch();
+    o.dropBatch();
+    px_ = o.px_;
+    w_ = o.w_, h_ = o.h_, stride_ = o.stride_;
+    cx0_ = o.cx0_, cy0_ = o.cy0_, cx1_ = o.cx1_, cy1_ = o.cy1_;
+    workers_ = o.workers_;
+    scratch_ = std::move(o.scratch_);
+    blocks_ = std::move(o.blocks_);
+    count_ = 0;
+    pool_ = std::move(o.pool_);
+    o.blocks_.resize(kBlocks);
+    o.count_ = 0;
+    return *this;
+}
 
 // A browser build without threads draws on its one thread.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -569,7 +614,7 @@ int Compositor::defaultWorkers() {
 
 void Compositor::setWorkers(int n) {
     n = std::clamp(n, 1, kMaxWorkers);
-    calls_.clear();
+    dropBatch();
     if (n != workers_) pool_.reset();  // the threads start with the next frame
     workers_ = n;
     scratch_.resize(size_t(n));
@@ -584,6 +629,7 @@ void Compositor::Scratch::fit(int w) {
 }
 
 void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
+    dropBatch();
     if (workers_ > 1 && !pool_) pool_ = std::make_unique<Pool>(workers_ - 1);
     px_ = pixels;
     w_ = w;
@@ -594,8 +640,8 @@ void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
         s.fit(w);
         s.counts = {};
     }
-    calls_.clear();
     clip(nullptr);
+    if (pool_ && w > 0 && h > 0) openBatch();
 }
 
 void Compositor::clip(const SDL_Rect* r) {
@@ -636,11 +682,22 @@ bool finite(std::initializer_list<Vec2> ps) {
 }  // namespace
 
 void Compositor::record(const Call& k) {
-    if (workers_ > 1) {
-        calls_.push_back(k);
+    if (!batch_) {
+        draw(k, px_, stride_, w_, k.y0, k.y1, scratch_[0]);
         return;
     }
-    draw(k, px_, stride_, w_, k.y0, k.y1, scratch_[0]);
+    if (count_ == kBlock * kBlocks) {
+        // A frame of very many calls goes out in parts, each complete
+        // before the next begins.
+        closeBatch();
+        openBatch();
+    }
+    std::unique_ptr<Call[]>& block = blocks_[count_ / kBlock];
+    if (!block) block = std::make_unique<Call[]>(kBlock);
+    block[count_ % kBlock] = k;
+    ++count_;
+    pool_->published.store(int(count_), std::memory_order_seq_cst);
+    if (count_ % Pool::kWakeEvery == 0) pool_->wakeWaiting();
 }
 
 Compositor::Counts Compositor::counts() const {
@@ -653,17 +710,29 @@ Compositor::Counts Compositor::counts() const {
 }
 
 void Compositor::finish() {
-    if (calls_.empty() || !pool_) {
-        calls_.clear();
-        return;
-    }
+    if (batch_) closeBatch();
+}
+
+void Compositor::openBatch() {
+    Pool& p = *pool_;
     // Bands of at least eight rows, several a worker, so that the crowded
     // ones spread over all of them.
-    Pool& p = *pool_;
     p.bandRows = std::max(8, (h_ + workers_ * 6 - 1) / (workers_ * 6));
     p.bands = (h_ + p.bandRows - 1) / p.bandRows;
-    p.next.store(0);
+    if (p.bands > p.bandCap) {
+        p.band = std::make_unique<Pool::Band[]>(size_t(p.bands));
+        p.bandCap = p.bands;
+    }
+    for (int b = 0; b < p.bands; ++b) {
+        p.band[b].held.store(false, std::memory_order_relaxed);
+        p.band[b].done.store(false, std::memory_order_relaxed);
+        p.band[b].drawn.store(0, std::memory_order_relaxed);
+    }
+    count_ = 0;
+    p.published.store(0);
     p.finished.store(0);
+    p.closed.store(false);
+    p.dropped.store(false);
     {
         std::lock_guard<std::mutex> l(p.m);
         p.job = this;
@@ -671,24 +740,94 @@ void Compositor::finish() {
         ++p.generation;
     }
     p.wake.notify_all();
-    runBands(0);
+    batch_ = true;
+}
+
+void Compositor::closeBatch() {
+    Pool& p = *pool_;
+    {
+        std::lock_guard<std::mutex> l(p.m);
+        p.closed.store(true, std::memory_order_release);
+    }
+    p.more.notify_all();
+    runBatch(0);
+    // The last bands are being drawn: a few microseconds of waiting in
+    // place spare the caller a wake-up from sleep, usually longer.
+    for (int spin = 0; spin < 2000 && p.finished.load(std::memory_order_acquire) != p.bands; ++spin)
+        std::this_thread::yield();
     std::unique_lock<std::mutex> l(p.m);
     p.done.wait(l, [&] { return p.finished.load(std::memory_order_acquire) == p.bands; });
     p.open = false;
     p.done.wait(l, [&] { return p.inside == 0; });
-    calls_.clear();
+    batch_ = false;
+    count_ = 0;
 }
 
-void Compositor::runBands(int worker) {
+void Compositor::dropBatch() {
+    if (!batch_) return;
+    Pool& p = *pool_;
+    {
+        std::lock_guard<std::mutex> l(p.m);
+        p.dropped.store(true, std::memory_order_release);
+        p.closed.store(true, std::memory_order_release);
+        p.open = false;
+    }
+    p.more.notify_all();
+    std::unique_lock<std::mutex> l(p.m);
+    p.done.wait(l, [&] { return p.inside == 0; });
+    batch_ = false;
+    count_ = 0;
+}
+
+void Compositor::runBatch(int worker) {
     Pool& p = *pool_;
     Scratch& scratch = scratch_[size_t(worker)];
+    // Each thread starts at its own share of the bands.
+    const int first = p.bands * worker / workers_;
     for (;;) {
-        const int b = p.next.fetch_add(1, std::memory_order_relaxed);
-        if (b >= p.bands) return;
-        const int y0 = b * p.bandRows, y1 = std::min(h_, y0 + p.bandRows);
-        for (const Call& k : calls_)
-            if (k.y0 < y1 && k.y1 > y0) draw(k, px_, stride_, w_, y0, y1, scratch);
-        p.bandDone();
+        if (p.dropped.load(std::memory_order_acquire)) return;
+        // Closed first: then the calls published are all there will be.
+        const bool closed = p.closed.load(std::memory_order_acquire);
+        const int avail = p.published.load(std::memory_order_acquire);
+        bool progressed = false, left = false;
+        for (int i = 0; i < p.bands; ++i) {
+            const int b = (first + i) % p.bands;
+            Pool::Band& band = p.band[b];
+            if (band.done.load(std::memory_order_relaxed)) continue;
+            left = true;
+            if (band.drawn.load(std::memory_order_relaxed) >= avail && !closed) continue;
+            if (band.held.exchange(true, std::memory_order_acquire)) continue;
+            // Seen again while held: another thread may have finished it, or
+            // drawn past what this one saw published.
+            if (band.done.load(std::memory_order_relaxed)) {
+                band.held.store(false, std::memory_order_release);
+                continue;
+            }
+            const int from = band.drawn.load(std::memory_order_relaxed), to = std::max(from, avail);
+            const int y0 = b * p.bandRows, y1 = std::min(h_, y0 + p.bandRows);
+            for (int c = from; c < to; ++c) {
+                const Call& k = blocks_[size_t(c) / kBlock][size_t(c) % kBlock];
+                if (k.y0 < y1 && k.y1 > y0) draw(k, px_, stride_, w_, y0, y1, scratch);
+            }
+            band.drawn.store(to, std::memory_order_relaxed);
+            const bool complete = closed;
+            if (complete) band.done.store(true, std::memory_order_relaxed);
+            band.held.store(false, std::memory_order_release);
+            if (complete) p.bandDone();
+            progressed = true;
+        }
+        if (!left) return;
+        if (progressed) continue;
+        // The bands left are held by others, who finish them.
+        if (closed) return;
+        // Drawn up to what there is: wait for more.
+        std::unique_lock<std::mutex> l(p.m);
+        p.waiting.fetch_add(1, std::memory_order_seq_cst);
+        p.more.wait(l, [&] {
+            return p.closed.load(std::memory_order_acquire) ||
+                   p.published.load(std::memory_order_acquire) >= avail + Pool::kWakeEvery;
+        });
+        p.waiting.fetch_sub(1, std::memory_order_seq_cst);
     }
 }
 

@@ -6,12 +6,13 @@
 // of megapixels a frame at its peak. Here those are spans over one 32-bit
 // frame (0xAARRGGBB) that the renderer then shows with a single copy.
 //
-// With more than one worker the calls of a frame are recorded and replayed
-// by finish(), each worker taking the next free band of rows until none is
-// left: every band sees every call in order, so the pixels are those of one
-// thread, and thin bands dealt on demand keep a crowded middle of the
-// screen from falling to one worker. Masks given to copy() and quad() must
-// stay alive and unchanged until finish() returns.
+// With more than one worker the calls of a frame are recorded and drawn
+// by the workers as they come, each holding one free band of rows at a
+// time: every band sees every call in order, so the pixels are those of
+// one thread, and thin bands taken on demand keep a crowded middle of the
+// screen from falling to one worker; finish() returns when all are drawn.
+// Masks given to copy() and quad() must be complete when given and stay
+// alive and unchanged until finish() returns.
 #include <SDL.h>
 
 #include <cstdint>
@@ -52,8 +53,9 @@ public:
     // processor's cores, at most eight.
     static int defaultWorkers();
 
-    // Points the compositor at a frame of w x h pixels, `pitch` bytes a row.
-    // Calls recorded and not finished before are dropped.
+    // Points the compositor at a frame of w x h pixels, `pitch` bytes a row,
+    // which the workers draw into until finish() returns. Calls recorded and
+    // not finished before are dropped (drawn in part, or not at all).
     void begin(uint32_t* pixels, int w, int h, int pitch);
     // Draws what was recorded since begin(); the frame is complete after it.
     void finish();
@@ -110,14 +112,21 @@ public:
 private:
     struct Pool;
     void record(const Call& call);
-    void runBands(int worker);
+    void openBatch();
+    void closeBatch();  // draws what is left; back when it is drawn
+    void dropBatch();   // stops the workers, what is left undrawn
+    void runBatch(int worker);
 
     uint32_t* px_ = nullptr;
     int w_ = 0, h_ = 0, stride_ = 0;  // stride in pixels
     int cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;  // the clip
     int workers_ = 1;
     std::vector<Scratch> scratch_;  // one per worker
-    std::vector<Call> calls_;       // this frame's, kept for the next
+    // This frame's calls in blocks that never move while the workers read
+    // them (kept for the next frame).
+    std::vector<std::unique_ptr<Call[]>> blocks_;
+    size_t count_ = 0;
+    bool batch_ = false;            // the workers are drawing this frame
     std::unique_ptr<Pool> pool_;
 };
 
