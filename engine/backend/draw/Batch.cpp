@@ -177,6 +177,7 @@ int BatchTarget::pageOf(MaskRef m) {
         s.drawn = frame_;
         return s.page;
     }
+    const bool placedBefore = s.page >= 0;
     int made = -1;
     if (!atlas_.place(m.mask->w, m.mask->h, frame_, s, made)) {
         s.page = -1;
@@ -199,6 +200,7 @@ int BatchTarget::pageOf(MaskRef m) {
     live_ += int64_t(m.mask->w) * m.mask->h;
     upload(s.page, s.x, s.y, m.mask->w, m.mask->h, m.mask->a.data(), m.mask->w);
     ++now_.textureUploads;
+    now_.reuploads += placedBefore;
     now_.uploadedBytes += int64_t(m.mask->w) * m.mask->h;
     return s.page;
 }
