@@ -138,9 +138,11 @@ struct Lobby {
 }  // namespace
 
 // The game's peak (every pool out, glowing and plain shapes interleaved)
-// is a few draw calls in one or two atlas pages, and once drawn, drawing it
-// again uploads nothing; on a renderer without premultiplied blending the
-// changes of mode cost calls, never order.
+// is a few draw calls in one or two atlas pages; after the first second the
+// only uploads are masks never drawn before (no page is started again while
+// the field moves on), and drawing a frame again uploads nothing. On a
+// renderer without premultiplied blending the changes of mode cost calls,
+// never order.
 TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
     bench::Peak p;
     draw::StbFonts fonts;
@@ -149,12 +151,19 @@ TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
     CountingTarget gpu, twoModes(false);
     Screen::width = 1280;
     Screen::height = 720;
-    int maxCalls = 0, callsTwoModes = 0, maxPages = 0;
+    int maxCalls = 0, callsTwoModes = 0, maxPages = 0, lateUploads = 0, lateAgain = 0;
+    size_t madeAtOneSecond = 0;
+    int pagesAtOneSecond = 0;
     for (int i = 0; i < 120; ++i) {
         painter.draw(p.h.world, gpu);
         painter2.draw(p.h.world, twoModes);
         maxCalls = std::max(maxCalls, gpu.stats().drawCalls);
         maxPages = std::max(maxPages, gpu.stats().atlasPages);
+        if (i == 59) {
+            madeAtOneSecond = painter.shapesMade() + painter.text().texturesMade();
+            pagesAtOneSecond = gpu.stats().atlasPages;
+        }
+        if (i >= 60) lateUploads += gpu.stats().textureUploads, lateAgain += gpu.stats().reuploads;
         callsTwoModes = std::max(callsTwoModes, twoModes.stats().drawCalls);
         p.h.step();
         p.fill();
@@ -163,6 +172,10 @@ TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
     EXPECT_LE(maxCalls, 40);
     EXPECT_LE(maxPages, 2);
     EXPECT_GT(callsTwoModes, maxCalls);  // glow and plain alternate there
+    EXPECT_EQ(lateAgain, 0);
+    // A new page costs its own upload and its opaque block's.
+    const size_t madeLate = painter.shapesMade() + painter.text().texturesMade() - madeAtOneSecond;
+    EXPECT_LE(size_t(lateUploads), madeLate + 2 * size_t(std::max(0, gpu.stats().atlasPages - pagesAtOneSecond)));
     painter.draw(p.h.world, gpu);  // the last step's field
     for (int i = 0; i < 3; ++i) {
         painter.draw(p.h.world, gpu);

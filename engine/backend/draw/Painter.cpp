@@ -81,8 +81,10 @@ constexpr Shape kHalo = Shape(200);
 }  // namespace
 
 int Painter::quantize(float v) {
-    if (v <= 32) return std::max(1, int(std::lround(v)));
-    int step = 1 << (int(std::floor(std::log2(v))) - 5);
+    if (v <= 16) return std::max(1, int(std::lround(v)));
+    // Eight buckets an octave: a pose that squashes or a warning that grows
+    // goes through a handful of masks, not one per pixel.
+    int step = 1 << (int(std::floor(std::log2(v))) - 3);
     return int(std::ceil(v / float(step))) * step;
 }
 
@@ -287,7 +289,9 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
     if (s.shape == Shape::CircleOutline)
         inner = int(std::lround((1 - std::clamp(std::max(1.5f / rpx, 0.05f), 0.0f, 1.0f)) * 1000));
     if (s.shape == Shape::RoundRect) corner = int(std::lround(s.corner * std::min(sx, sy)));
-    const int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
+    // The halo's width from the rounded size too, or a glowing shape that
+    // animates makes a mask per pixel of its size.
+    const int g = int(std::lround(std::clamp(0.35f * float(quantize(std::min(w, h))), 3.0f, 60.0f)));
     if (s.glow && t_->glowInOnePass()) {
         // The target adds shape and halo in one pass over the halo.
         cm = Blend::Glow;

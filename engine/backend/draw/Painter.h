@@ -138,7 +138,7 @@ public:
     size_t cachedShapes() const { return shapes_.size(); }
     size_t shapesMade() const { return shapesMade_; }
 
-    // Sizes of shape masks, rounded up to steps of 3-6 % past 32 px (the
+    // Sizes of shape masks, rounded up to steps of 6-12 % past 16 px (the
     // mask is scaled to the exact size), so that a size that animates
     // reuses a few masks.
     static int quantize(float v);
