@@ -80,11 +80,13 @@ constexpr Shape kHalo = Shape(200);
 
 }  // namespace
 
-int Painter::quantize(float v) {
-    if (v <= 16) return std::max(1, int(std::lround(v)));
+int Painter::quantize(float v, bool fine) {
+    if (v <= (fine ? 32 : 16)) return std::max(1, int(std::lround(v)));
     // Eight buckets an octave: a pose that squashes or a warning that grows
-    // goes through a handful of masks, not one per pixel.
-    int step = 1 << (int(std::floor(std::log2(v))) - 3);
+    // goes through a handful of masks, not one per pixel. A mask with a
+    // halo keeps finer steps: its core is a share of the mask, so scaling
+    // it further would move the core's edge off the shape's.
+    int step = 1 << (int(std::floor(std::log2(v))) - (fine ? 5 : 3));
     return int(std::ceil(v / float(step))) * step;
 }
 
@@ -227,7 +229,8 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
         const int slack = 6;  // texels of the uniform middle kept
         const bool sliceX = box && dw > dh + 2 * slack + 8;
         const bool sliceY = box && !turned && dh > dw + 2 * slack + 8;
-        ShapeKey k{shape, quantize(sliceX ? dh + float(slack) : dw), quantize(sliceY ? dw + float(slack) : dh), inner,
+        const bool fine = glow > 0 || shape == kHalo;
+        ShapeKey k{shape, quantize(sliceX ? dh + float(slack) : dw, fine), quantize(sliceY ? dw + float(slack) : dh, fine), inner,
                    corner, glow};
         ShapeTex& st = shapeTexture(k);
         const int pad = 2, TW = k.w + 2 * pad, TH = k.h + 2 * pad;
@@ -291,7 +294,7 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
     if (s.shape == Shape::RoundRect) corner = int(std::lround(s.corner * std::min(sx, sy)));
     // The halo's width from the rounded size too, or a glowing shape that
     // animates makes a mask per pixel of its size.
-    const int g = int(std::lround(std::clamp(0.35f * float(quantize(std::min(w, h))), 3.0f, 60.0f)));
+    const int g = int(std::lround(std::clamp(0.35f * float(quantize(std::min(w, h), true)), 3.0f, 60.0f)));
     if (s.glow && t_->glowInOnePass()) {
         // The target adds shape and halo in one pass over the halo.
         cm = Blend::Glow;

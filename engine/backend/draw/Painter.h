@@ -140,8 +140,8 @@ public:
 
     // Sizes of shape masks, rounded up to steps of 6-12 % past 16 px (the
     // mask is scaled to the exact size), so that a size that animates
-    // reuses a few masks.
-    static int quantize(float v);
+    // reuses a few masks; `fine`: steps of 1.5-3 % past 32 px.
+    static int quantize(float v, bool fine = false);
 
 private:
     void drawFrame(World& world);
