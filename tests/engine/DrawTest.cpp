@@ -102,7 +102,9 @@ namespace {
 // mask against its source.
 class CountingTarget final : public draw::BatchTarget {
 public:
-    explicit CountingTarget(bool premultiplied = true) : BatchTarget(2048, 4) { premultiplied_ = premultiplied; }
+    explicit CountingTarget(bool premultiplied = true, int maxPages = 4) : BatchTarget(2048, maxPages) {
+        premultiplied_ = premultiplied;
+    }
     std::vector<std::vector<uint8_t>> pages;
     std::vector<int> sizes;
     int triangles = 0;
@@ -138,11 +140,9 @@ struct Lobby {
 }  // namespace
 
 // The game's peak (every pool out, glowing and plain shapes interleaved)
-// is a few draw calls in one or two atlas pages; after the first second the
-// only uploads are masks never drawn before (no page is started again while
-// the field moves on), and drawing a frame again uploads nothing. On a
-// renderer without premultiplied blending the changes of mode cost calls,
-// never order.
+// is a few draw calls in one or two atlas pages, and once drawn, drawing it
+// again uploads nothing; on a renderer without premultiplied blending the
+// changes of mode cost calls, never order.
 TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
     bench::Peak p;
     draw::StbFonts fonts;
@@ -151,19 +151,12 @@ TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
     CountingTarget gpu, twoModes(false);
     Screen::width = 1280;
     Screen::height = 720;
-    int maxCalls = 0, callsTwoModes = 0, maxPages = 0, lateUploads = 0, lateAgain = 0;
-    size_t madeAtOneSecond = 0;
-    int pagesAtOneSecond = 0;
+    int maxCalls = 0, callsTwoModes = 0, maxPages = 0;
     for (int i = 0; i < 120; ++i) {
         painter.draw(p.h.world, gpu);
         painter2.draw(p.h.world, twoModes);
         maxCalls = std::max(maxCalls, gpu.stats().drawCalls);
         maxPages = std::max(maxPages, gpu.stats().atlasPages);
-        if (i == 59) {
-            madeAtOneSecond = painter.shapesMade() + painter.text().texturesMade();
-            pagesAtOneSecond = gpu.stats().atlasPages;
-        }
-        if (i >= 60) lateUploads += gpu.stats().textureUploads, lateAgain += gpu.stats().reuploads;
         callsTwoModes = std::max(callsTwoModes, twoModes.stats().drawCalls);
         p.h.step();
         p.fill();
@@ -172,10 +165,6 @@ TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
     EXPECT_LE(maxCalls, 40);
     EXPECT_LE(maxPages, 2);
     EXPECT_GT(callsTwoModes, maxCalls);  // glow and plain alternate there
-    EXPECT_EQ(lateAgain, 0);
-    // A new page costs its own upload and its opaque block's.
-    const size_t madeLate = painter.shapesMade() + painter.text().texturesMade() - madeAtOneSecond;
-    EXPECT_LE(size_t(lateUploads), madeLate + 2 * size_t(std::max(0, gpu.stats().atlasPages - pagesAtOneSecond)));
     painter.draw(p.h.world, gpu);  // the last step's field
     for (int i = 0; i < 3; ++i) {
         painter.draw(p.h.world, gpu);
@@ -183,6 +172,38 @@ TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
     }
     Screen::width = 1920;
     Screen::height = 1080;
+}
+
+// The peak moving on at a phone's size, on a target with two pages (as
+// SDL's GPU renderer keeps): its masks spread over both pages, and after
+// the first second the only uploads are masks never drawn before; no page
+// is started again while the field moves on.
+TEST(DrawBatches, ThePeakAtAPhoneSizeUploadsOnlyNewMasksAfterTheFirstSecond) {
+    bench::Peak p;
+    draw::StbFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    draw::Painter painter(&fonts);
+    CountingTarget gpu(true, 2);
+    Screen::width = 1920;
+    Screen::height = 1080;
+    int lateUploads = 0, lateAgain = 0, pagesAtOneSecond = 0, maxPages = 0;
+    size_t madeAtOneSecond = 0;
+    for (int i = 0; i < 120; ++i) {
+        painter.draw(p.h.world, gpu);
+        maxPages = std::max(maxPages, gpu.stats().atlasPages);
+        if (i == 59) {
+            madeAtOneSecond = painter.shapesMade() + painter.text().texturesMade();
+            pagesAtOneSecond = gpu.stats().atlasPages;
+        }
+        if (i >= 60) lateUploads += gpu.stats().textureUploads, lateAgain += gpu.stats().reuploads;
+        p.h.step();
+        p.fill();
+    }
+    EXPECT_EQ(maxPages, 2);  // the masks did not all fit one page
+    EXPECT_EQ(lateAgain, 0);
+    // A new page costs its own upload and its opaque block's.
+    const size_t madeLate = painter.shapesMade() + painter.text().texturesMade() - madeAtOneSecond;
+    EXPECT_LE(size_t(lateUploads), madeLate + 2 * size_t(std::max(0, gpu.stats().atlasPages - pagesAtOneSecond)));
 }
 
 // A shape whose size animates (a circle growing, squashing and glowing, a
