@@ -472,6 +472,47 @@ TEST(DrawTargets, TheSameFrameOnEveryTargetDiffersOnlyOnEdges) {
 // that differ only on glyph edges (the measure above, on coverage); a
 // different string is far off by the same measure. Malformed UTF-8 draws,
 // it does not crash.
+// A line with numbers, its digits drawn one mask each at their pens, looks
+// as the whole line's mask does: they differ only on glyph edges, with both
+// fonts and at several sizes.
+TEST(DrawFonts, DigitsDrawnOneByOneLookAsTheLineDrawnWhole) {
+    sdl::TtfFonts ttf;
+    draw::StbFonts stb;
+    ASSERT_TRUE(ttf.ready() && stb.ready());
+    const char* text = "점수 1,234,567 골드 890";
+    constexpr int W = 900, H = 120;
+    auto drawn = [&](draw::FontSource& fonts, int px, bool whole) {
+        std::vector<uint32_t> f(size_t(W) * H);
+        sdl::CompositorTarget t;
+        t.frame(f.data(), W, H, W * 4);
+        t.begin(W, H);
+        t.clear({0, 0, 0, 255});
+        draw::TextPainter tp(&fonts);
+        draw::Mask m;
+        draw::AtlasSlot slot;
+        if (whole && tp.face(px, false)->render(text, m))
+            t.copy({&m, &slot}, {0, 0, m.w, m.h}, {10, 10, float(m.w), float(m.h)}, {255, 255, 255, 255},
+                   draw::Blend::Blend);
+        if (!whole)
+            tp.draw(t, text, false, {1, 1, 1, 1}, {10, 10, float(W - 20), float(H - 20)}, px, false, Align::TopLeft,
+                    1, false);
+        t.end();
+        std::vector<uint8_t> g(f.size());
+        for (size_t i = 0; i < f.size(); ++i) g[i] = uint8_t(f[i] >> 8);
+        return g;
+    };
+    for (draw::FontSource* fonts : {static_cast<draw::FontSource*>(&ttf), static_cast<draw::FontSource*>(&stb)})
+        for (int px : {14, 24, 40}) {
+            SCOPED_TRACE(testing::Message() << px << " px" << (fonts == &ttf ? " SDL_ttf" : " stb_truetype"));
+            const auto line = drawn(*fonts, px, true), digits = drawn(*fonts, px, false);
+            const Difference d = compare(line.data(), digits.data(), W, H, 1, 1);
+            std::printf("%d px: %.3f %% differ, %.3f %% off the edges\n", px, 100 * d.over, 100 * d.offEdge);
+            EXPECT_GT(std::count_if(line.begin(), line.end(), [](uint8_t v) { return v > 128; }), 200);
+            EXPECT_LT(d.offEdge, 0.0005);
+            EXPECT_LT(d.over, 0.02);
+        }
+}
+
 TEST(DrawFonts, StbTruetypeGivesTheMetricsAndShapesOfSdlTtf) {
     sdl::TtfFonts ttf;
     draw::StbFonts stb;

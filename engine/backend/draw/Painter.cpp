@@ -555,6 +555,7 @@ const TextPainter::Layout& TextPainter::layout(const LayoutView& key) {
             p.x = px0;
             p.w = f->measure(p.text);
             px0 += float(p.w);
+            segment(*f, p);
         }
         merged.w = int(px0);
         L.lines.push_back(std::move(merged));
@@ -607,24 +608,42 @@ void TextPainter::draw(Target& t, std::string_view text, bool rich, Color color,
         float x0 = box.x + (col == 0 ? 0 : col == 1 ? (box.w - float(line.w)) / 2 : box.w - float(line.w));
         for (const Piece& p : line.pieces) {
             if (p.text.empty()) continue;
-            Tex* tx = texture(p.text, px, bold);
-            if (!tx) continue;
-            const IRect src{0, 0, tx->mask.w, tx->mask.h};
-            FRect dst{std::round(x0 + p.x), std::round(y), float(tx->mask.w), float(tx->mask.h)};
-            float a = std::clamp(alpha * p.color.a, 0.0f, 1.0f);
-            const MaskRef ref{&tx->mask, &tx->slot};
-            if (outline) {
-                static const int dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-                for (auto& d : dirs) {
-                    FRect od = dst;
-                    od.x += float(d[0]) * o;
-                    od.y += float(d[1]) * o;
-                    t.copy(ref, src, od, {0, 0, 0, uint8_t(a * 255)}, Blend::Blend);
+            const float a = std::clamp(alpha * p.color.a, 0.0f, 1.0f);
+            for (const Segment& sg : p.segments) {
+                Tex* tx = texture(std::string_view(p.text).substr(sg.begin, sg.size), px, bold);
+                if (!tx) continue;
+                const IRect src{0, 0, tx->mask.w, tx->mask.h};
+                FRect dst{std::round(x0 + p.x + sg.x), std::round(y), float(tx->mask.w), float(tx->mask.h)};
+                const MaskRef ref{&tx->mask, &tx->slot};
+                if (outline) {
+                    static const int dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+                    for (auto& d : dirs) {
+                        FRect od = dst;
+                        od.x += float(d[0]) * o;
+                        od.y += float(d[1]) * o;
+                        t.copy(ref, src, od, {0, 0, 0, uint8_t(a * 255)}, Blend::Blend);
+                    }
                 }
+                t.copy(ref, src, dst, to8(p.color.withAlpha(a)), Blend::Blend);
             }
-            t.copy(ref, src, dst, to8(p.color.withAlpha(a)), Blend::Blend);
         }
         y += float(L.lineSkip);
+    }
+}
+
+// Digits one by one, the rest in runs between them: each part's pen is the
+// width of what comes before it in the piece.
+void TextPainter::segment(FontFace& f, Piece& p) {
+    p.segments.clear();
+    const std::string_view s = p.text;
+    auto digit = [&](size_t i) { return s[i] >= '0' && s[i] <= '9'; };
+    for (size_t i = 0; i < s.size();) {
+        size_t end = i + 1;
+        if (!digit(i))
+            while (end < s.size() && !digit(end)) ++end;
+        const float x = i == 0 ? 0.0f : float(f.measure(s.substr(0, i)));
+        p.segments.push_back({uint32_t(i), uint32_t(end - i), x});
+        i = end;
     }
 }
 

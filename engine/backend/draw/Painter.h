@@ -36,9 +36,10 @@ namespace eng::draw {
 Rgba8 to8(Color c);
 
 // Line layout of rich-text runs (colour spans, "\n" breaks, word wrap at the
-// box width) and a mask per (string, size, weight). Entries and layouts not
-// used for a while are dropped, so a HUD number that changes every frame
-// costs one new mask per change and nothing is kept for long.
+// box width) and a mask per (string, size, weight). Digits are masks of
+// their own, placed at their pens in the line, so a HUD number that changes
+// every frame makes no new mask once its digits were drawn. Entries and
+// layouts not used for a while are dropped.
 class TextPainter {
 public:
     explicit TextPainter(FontSource* fonts) : fonts_(fonts) {}
@@ -63,11 +64,17 @@ public:
     static constexpr uint64_t keepFrames = 30;
 
 private:
+    // A piece's part drawn from one mask: a digit, or what lies between.
+    struct Segment {
+        uint32_t begin, size;
+        float x;  // pen offset in the piece
+    };
     struct Piece {
         std::string text;
         Color color;
         float x = 0;  // offset in the line
         int w = 0;
+        std::vector<Segment> segments;
     };
     struct Line {
         std::vector<Piece> pieces;
@@ -104,6 +111,7 @@ private:
     };
 
     Tex* texture(std::string_view text, int px, bool bold);
+    static void segment(FontFace& f, Piece& p);
     const Layout& layout(const LayoutView& key);
 
     FontSource* fonts_;
