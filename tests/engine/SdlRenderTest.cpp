@@ -319,8 +319,12 @@ TEST(SdlRender, TextTexturesAreReusedAndDroppedWhenUnused) {
             R.draw(h.world);
         }
         EXPECT_EQ(R.text().texturesMade(), digits);
-        // Only the recent ones are kept.
-        EXPECT_LE(R.text().cachedTextures(), size_t(draw::TextPainter::keepFrames + 1));
+        // What is kept is the label and the digits, not a mask per number.
+        EXPECT_LE(R.text().cachedTextures(), digits);
+        // Unused for a while, they go.
+        t.text = "끝";
+        for (uint64_t i = 0; i < draw::TextPainter::keepMaskFrames + 2; ++i) R.draw(h.world);
+        EXPECT_EQ(R.text().cachedTextures(), 1u);
     }
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surf);

@@ -649,7 +649,7 @@ void TextPainter::segment(FontFace& f, Piece& p) {
 
 void TextPainter::endFrame() {
     for (auto it = textures_.begin(); it != textures_.end();)
-        it = frame_ - it->second.used > keepFrames ? textures_.erase(it) : std::next(it);
+        it = frame_ - it->second.used > keepMaskFrames ? textures_.erase(it) : std::next(it);
     for (auto it = layouts_.begin(); it != layouts_.end();)
         it = frame_ - it->second.used > keepFrames ? layouts_.erase(it) : std::next(it);
     ++frame_;

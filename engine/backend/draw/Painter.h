@@ -62,6 +62,9 @@ public:
     FontFace* face(int px, bool bold);
 
     static constexpr uint64_t keepFrames = 30;
+    // Masks stay longer: a digit or a label that shows now and then (a
+    // cooldown, a score's rarer digits) is not made again each time.
+    static constexpr uint64_t keepMaskFrames = 300;
 
 private:
     // A piece's part drawn from one mask: a digit, or what lies between.
