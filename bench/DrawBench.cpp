@@ -41,12 +41,12 @@ double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 // Draw calls and texture uploads of the renderer's last frame on its GPU
 // path; negative on the software path, which has neither.
 struct GpuCounts {
-    double drawCalls = -1, uploads = -1;
+    double drawCalls = -1, uploads = -1, reuploads = 0;
 };
 GpuCounts gpuCounts(eng::sdl::Renderer& r) {
     if (r.software()) return {};
     const eng::draw::DrawStats s = r.stats();
-    return {double(s.drawCalls), double(s.textureUploads)};
+    return {double(s.drawCalls), double(s.textureUploads), double(s.reuploads)};
 }
 
 struct Window {
@@ -149,10 +149,21 @@ double bandwidthFloor(double blendedPx, double filledPx, int viewW, int viewH) {
 // What every drawing benchmark reports beside its time.
 struct FrameCounts {
     double blended = 0, filled = 0, allocs = 0, drawCalls = 0, uploads = 0;
+    // Uploads after the first second by cause: new shape masks, new text
+    // masks, masks whose atlas page had been cleared.
+    double newShapes = 0, newTexts = 0, reuploads = 0;
+    size_t shapesMade = 0, textsMade = 0;
     long frames = 0, gpuFrames = 0, lateFrames = 0;
     bool gpuCounted = true;
 
     void add(Window& win, uint64_t allocsBefore, bool afterFirstSecond) {
+        const size_t shapes = win.renderer->painter().shapesMade(), texts = win.renderer->text().texturesMade();
+        if (afterFirstSecond && frames > 0) {
+            newShapes += double(shapes - shapesMade);
+            newTexts += double(texts - textsMade);
+        }
+        shapesMade = shapes;
+        textsMade = texts;
         allocs += double(bench::allocations() - allocsBefore);
         auto c = win.renderer->compositor().counts();
         blended += double(c.blended);
@@ -160,7 +171,7 @@ struct FrameCounts {
         GpuCounts g = gpuCounts(*win.renderer);
         if (g.drawCalls < 0) gpuCounted = false;
         drawCalls = std::max(drawCalls, g.drawCalls);
-        if (afterFirstSecond) uploads += g.uploads, ++lateFrames;
+        if (afterFirstSecond) uploads += g.uploads, reuploads += g.reuploads, ++lateFrames;
         ++frames;
     }
 
@@ -169,7 +180,11 @@ struct FrameCounts {
         state.counters["allocs"] = allocs / n;
         if (gpuCounted) {
             state.counters["draw_calls"] = drawCalls;
-            state.counters["uploads"] = lateFrames ? uploads / double(lateFrames) : 0;
+            const double late = double(std::max(1L, lateFrames));
+            state.counters["uploads"] = uploads / late;
+            state.counters["up_new_shapes"] = newShapes / late;
+            state.counters["up_new_texts"] = newTexts / late;
+            state.counters["up_evicted"] = reuploads / late;
         }
         state.counters["workers"] = win.renderer->compositor().workers();
         if (!software || blended <= 0) return;

@@ -104,7 +104,9 @@ namespace {
 // mask against its source.
 class CountingTarget final : public draw::BatchTarget {
 public:
-    explicit CountingTarget(bool premultiplied = true) : BatchTarget(2048, 4) { premultiplied_ = premultiplied; }
+    explicit CountingTarget(bool premultiplied = true, int maxPages = 4) : BatchTarget(2048, maxPages) {
+        premultiplied_ = premultiplied;
+    }
     std::vector<std::vector<uint8_t>> pages;
     std::vector<int> sizes;
     int triangles = 0;
@@ -172,6 +174,38 @@ TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
     }
     Screen::width = 1920;
     Screen::height = 1080;
+}
+
+// The peak moving on at a phone's size, on a target with two pages (as
+// SDL's GPU renderer keeps): its masks spread over both pages, and after
+// the first second the only uploads are masks never drawn before; no page
+// is started again while the field moves on.
+TEST(DrawBatches, ThePeakAtAPhoneSizeUploadsOnlyNewMasksAfterTheFirstSecond) {
+    bench::Peak p;
+    draw::StbFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    draw::Painter painter(&fonts);
+    CountingTarget gpu(true, 2);
+    Screen::width = 1920;
+    Screen::height = 1080;
+    int lateUploads = 0, lateAgain = 0, pagesAtOneSecond = 0, maxPages = 0;
+    size_t madeAtOneSecond = 0;
+    for (int i = 0; i < 120; ++i) {
+        painter.draw(p.h.world, gpu);
+        maxPages = std::max(maxPages, gpu.stats().atlasPages);
+        if (i == 59) {
+            madeAtOneSecond = painter.shapesMade() + painter.text().texturesMade();
+            pagesAtOneSecond = gpu.stats().atlasPages;
+        }
+        if (i >= 60) lateUploads += gpu.stats().textureUploads, lateAgain += gpu.stats().reuploads;
+        p.h.step();
+        p.fill();
+    }
+    EXPECT_EQ(maxPages, 2);  // the masks did not all fit one page
+    EXPECT_EQ(lateAgain, 0);
+    // A new page costs its own upload and its opaque block's.
+    const size_t madeLate = painter.shapesMade() + painter.text().texturesMade() - madeAtOneSecond;
+    EXPECT_LE(size_t(lateUploads), madeLate + 2 * size_t(std::max(0, gpu.stats().atlasPages - pagesAtOneSecond)));
 }
 
 // A shape whose size animates (a circle growing, squashing and glowing, a
@@ -505,6 +539,47 @@ TEST(DrawTargets, TheSameFrameOnEveryTargetDiffersOnlyOnEdges) {
 // that differ only on glyph edges (the measure above, on coverage); a
 // different string is far off by the same measure. Malformed UTF-8 draws,
 // it does not crash.
+// A line with numbers, its digits drawn one mask each at their pens, looks
+// as the whole line's mask does: they differ only on glyph edges, with both
+// fonts and at several sizes.
+TEST(DrawFonts, DigitsDrawnOneByOneLookAsTheLineDrawnWhole) {
+    sdl::TtfFonts ttf;
+    draw::StbFonts stb;
+    ASSERT_TRUE(ttf.ready() && stb.ready());
+    const char* text = "점수 1,234,567 골드 890";
+    constexpr int W = 900, H = 120;
+    auto drawn = [&](draw::FontSource& fonts, int px, bool whole) {
+        std::vector<uint32_t> f(size_t(W) * H);
+        sdl::CompositorTarget t;
+        t.frame(f.data(), W, H, W * 4);
+        t.begin(W, H);
+        t.clear({0, 0, 0, 255});
+        draw::TextPainter tp(&fonts);
+        draw::Mask m;
+        draw::AtlasSlot slot;
+        if (whole && tp.face(px, false)->render(text, m))
+            t.copy({&m, &slot}, {0, 0, m.w, m.h}, {10, 10, float(m.w), float(m.h)}, {255, 255, 255, 255},
+                   draw::Blend::Blend);
+        if (!whole)
+            tp.draw(t, text, false, {1, 1, 1, 1}, {10, 10, float(W - 20), float(H - 20)}, px, false, Align::TopLeft,
+                    1, false);
+        t.end();
+        std::vector<uint8_t> g(f.size());
+        for (size_t i = 0; i < f.size(); ++i) g[i] = uint8_t(f[i] >> 8);
+        return g;
+    };
+    for (draw::FontSource* fonts : {static_cast<draw::FontSource*>(&ttf), static_cast<draw::FontSource*>(&stb)})
+        for (int px : {14, 24, 40}) {
+            SCOPED_TRACE(testing::Message() << px << " px" << (fonts == &ttf ? " SDL_ttf" : " stb_truetype"));
+            const auto line = drawn(*fonts, px, true), digits = drawn(*fonts, px, false);
+            const Difference d = compare(line.data(), digits.data(), W, H, 1, 1);
+            std::printf("%d px: %.3f %% differ, %.3f %% off the edges\n", px, 100 * d.over, 100 * d.offEdge);
+            EXPECT_GT(std::count_if(line.begin(), line.end(), [](uint8_t v) { return v > 128; }), 200);
+            EXPECT_LT(d.offEdge, 0.0005);
+            EXPECT_LT(d.over, 0.02);
+        }
+}
+
 TEST(DrawFonts, StbTruetypeGivesTheMetricsAndShapesOfSdlTtf) {
     sdl::TtfFonts ttf;
     draw::StbFonts stb;

@@ -304,14 +304,27 @@ TEST(SdlRender, TextTexturesAreReusedAndDroppedWhenUnused) {
     {
         sdl::Renderer R(r);
         for (int i = 0; i < 10; ++i) R.draw(h.world);
-        EXPECT_EQ(R.text().texturesMade(), 1u);
+        const size_t first = R.text().texturesMade();
+        EXPECT_GE(first, 1u);
+        // A number that changes: its digits are drawn once each, the
+        // label once, whatever the numbers that follow.
         for (int i = 0; i < 50; ++i) {
             t.text = "점수 " + std::to_string(i);
             R.draw(h.world);
         }
-        EXPECT_EQ(R.text().texturesMade(), 51u);
-        // Only the recent ones are kept.
-        EXPECT_LE(R.text().cachedTextures(), size_t(draw::TextPainter::keepFrames + 1));
+        const size_t digits = R.text().texturesMade();
+        EXPECT_LE(digits, first + 10);
+        for (int i = 0; i < 50; ++i) {
+            t.text = "점수 " + std::to_string(1000 + 37 * i);
+            R.draw(h.world);
+        }
+        EXPECT_EQ(R.text().texturesMade(), digits);
+        // What is kept is the label and the digits, not a mask per number.
+        EXPECT_LE(R.text().cachedTextures(), digits);
+        // Unused for a while, they go.
+        t.text = "끝";
+        for (uint64_t i = 0; i < draw::TextPainter::keepMaskFrames + 2; ++i) R.draw(h.world);
+        EXPECT_EQ(R.text().cachedTextures(), 1u);
     }
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surf);

@@ -120,11 +120,6 @@ int Atlas::sharedPages() const {
     return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.live && !p.single; }));
 }
 
-void Atlas::clearShared() {
-    for (Page& p : pages_)
-        if (p.live && !p.single) p.live = false;
-}
-
 int Atlas::livePages() const {
     return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.live; }));
 }
@@ -138,13 +133,9 @@ void BatchTarget::begin(int viewW, int viewH) {
     viewW_ = viewW;
     viewH_ = viewH;
     now_ = {};
-    // Masks no longer drawn leave holes a packer cannot reuse; once the
-    // last frame's masks were spread over pages but would fit in half of
-    // one, the pages start again and the masks in use come back into one,
-    // so a frame does not switch pages at every other mask.
-    if (pagesDrawn_ > 1 && live_ < int64_t(atlas_.pageSize()) * atlas_.pageSize() / 2) atlas_.clearShared();
-    live_ = 0;
-    pagesDrawn_ = 0;
+    // Pages are cleared only when a mask finds no room: starting them again
+    // to pack the masks in use tighter uploads every one of them again, and
+    // the holes fill up again within seconds.
     ++frame_;
     for (int p; (p = atlas_.release(frame_, 120)) >= 0;) dropTexture(p);
     page_ = -1;
@@ -173,10 +164,10 @@ int BatchTarget::pageOf(MaskRef m) {
     AtlasSlot& s = *m.slot;
     if (atlas_.holds(s)) {
         atlas_.touch(s.page, frame_);
-        if (s.drawn != frame_) live_ += int64_t(m.mask->w) * m.mask->h;
         s.drawn = frame_;
         return s.page;
     }
+    const bool placedBefore = s.page >= 0;
     int made = -1;
     if (!atlas_.place(m.mask->w, m.mask->h, frame_, s, made)) {
         s.page = -1;
@@ -196,9 +187,9 @@ int BatchTarget::pageOf(MaskRef m) {
         }
     }
     s.drawn = frame_;
-    live_ += int64_t(m.mask->w) * m.mask->h;
     upload(s.page, s.x, s.y, m.mask->w, m.mask->h, m.mask->a.data(), m.mask->w);
     ++now_.textureUploads;
+    now_.reuploads += placedBefore;
     now_.uploadedBytes += int64_t(m.mask->w) * m.mask->h;
     return s.page;
 }
@@ -219,10 +210,6 @@ Rgba8 BatchTarget::use(int page, Blend m, int verts, Rgba8 c) {
 
 void BatchTarget::flush() {
     if (!idx_.empty() && page_ >= 0) {
-        if (!atlas_.page(page_).single && atlas_.page(page_).drawn != frame_) {
-            atlas_.markDrawn(page_, frame_);
-            ++pagesDrawn_;
-        }
         drawTriangles(page_, mode_, verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
         ++now_.drawCalls;
     }

@@ -26,7 +26,7 @@ public:
     struct Page {
         int w = 0, h = 0;
         uint32_t epoch = 1;
-        uint64_t used = 0, drawn = 0;
+        uint64_t used = 0;
         bool single = false;  // one large mask's own
         bool live = false;
         struct Span {
@@ -47,7 +47,6 @@ public:
     // cleared: its texture must be made again), else -1.
     bool place(int w, int h, uint64_t frame, AtlasSlot& slot, int& made);
     void touch(int page, uint64_t frame) { pages_[size_t(page)].used = frame; }
-    void markDrawn(int page, uint64_t frame) { pages_[size_t(page)].drawn = frame; }
     // Large masks' pages not used for `keep` frames are let go; returns one
     // such page (-1: none) so its texture can go too. Call until -1.
     int release(uint64_t frame, uint64_t keep);
@@ -56,9 +55,6 @@ public:
     int pages() const { return int(pages_.size()); }
     int livePages() const;
     int sharedPages() const;
-    // Every shared page is let go (its slots read as gone); the next masks
-    // placed make pages again.
-    void clearShared();
     int pageSize() const { return size_; }
 
 private:
@@ -127,8 +123,6 @@ private:
     Mask dot_{1, 1, {0}};
     AtlasSlot dotSlot_;
     DrawStats now_, last_;
-    int64_t live_ = 0;    // texels of the masks drawn this frame
-    int pagesDrawn_ = 0;  // shared pages drawn from this frame
 };
 
 }  // namespace eng::draw

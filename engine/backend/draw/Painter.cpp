@@ -81,9 +81,13 @@ constexpr Shape kHalo = Shape(200);
 
 }  // namespace
 
-int Painter::quantize(float v) {
-    if (v <= 32) return std::max(1, int(std::lround(v)));
-    int step = 1 << (int(std::floor(std::log2(v))) - 5);
+int Painter::quantize(float v, bool fine) {
+    if (v <= (fine ? 32 : 16)) return std::max(1, int(std::lround(v)));
+    // Eight buckets an octave: a pose that squashes or a warning that grows
+    // goes through a handful of masks, not one per pixel. A mask with a
+    // halo keeps finer steps: its core is a share of the mask, so scaling
+    // it further would move the core's edge off the shape's.
+    int step = 1 << (int(std::floor(std::log2(v))) - (fine ? 5 : 3));
     return int(std::ceil(v / float(step))) * step;
 }
 
@@ -267,7 +271,8 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
         const int slack = 6;  // texels of the uniform middle kept
         const bool sliceX = box && dw > dh + 2 * slack + 8;
         const bool sliceY = box && !turned && dh > dw + 2 * slack + 8;
-        ShapeKey k{shape, quantize(sliceX ? dh + float(slack) : dw), quantize(sliceY ? dw + float(slack) : dh), inner,
+        const bool fine = glow > 0 || shape == kHalo;
+        ShapeKey k{shape, quantize(sliceX ? dh + float(slack) : dw, fine), quantize(sliceY ? dw + float(slack) : dh, fine), inner,
                    corner, glow};
         ShapeTex& st = shapeTexture(k);
         const int pad = 2, TW = k.w + 2 * pad, TH = k.h + 2 * pad;
@@ -329,7 +334,9 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
     if (s.shape == Shape::CircleOutline)
         inner = int(std::lround((1 - std::clamp(std::max(1.5f / rpx, 0.05f), 0.0f, 1.0f)) * 1000));
     if (s.shape == Shape::RoundRect) corner = int(std::lround(s.corner * std::min(sx, sy)));
-    const int g = int(std::lround(std::clamp(0.35f * std::min(w, h), 3.0f, 60.0f)));
+    // The halo's width from the rounded size too, or a glowing shape that
+    // animates makes a mask per pixel of its size.
+    const int g = int(std::lround(std::clamp(0.35f * float(quantize(std::min(w, h), true)), 3.0f, 60.0f)));
     if (s.glow && t_->glowInOnePass()) {
         // The target adds shape and halo in one pass over the halo.
         cm = Blend::Glow;
@@ -590,6 +597,7 @@ const TextPainter::Layout& TextPainter::layout(const LayoutView& key) {
             p.x = px0;
             p.w = f->measure(p.text);
             px0 += float(p.w);
+            segment(*f, p);
         }
         merged.w = int(px0);
         L.lines.push_back(std::move(merged));
@@ -642,30 +650,48 @@ void TextPainter::draw(Target& t, std::string_view text, bool rich, Color color,
         float x0 = box.x + (col == 0 ? 0 : col == 1 ? (box.w - float(line.w)) / 2 : box.w - float(line.w));
         for (const Piece& p : line.pieces) {
             if (p.text.empty()) continue;
-            Tex* tx = texture(p.text, px, bold);
-            if (!tx) continue;
-            const IRect src{0, 0, tx->mask.w, tx->mask.h};
-            FRect dst{std::round(x0 + p.x), std::round(y), float(tx->mask.w), float(tx->mask.h)};
-            float a = std::clamp(alpha * p.color.a, 0.0f, 1.0f);
-            const MaskRef ref{&tx->mask, &tx->slot};
-            if (outline) {
-                static const int dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-                for (auto& d : dirs) {
-                    FRect od = dst;
-                    od.x += float(d[0]) * o;
-                    od.y += float(d[1]) * o;
-                    t.copy(ref, src, od, {0, 0, 0, uint8_t(a * 255)}, Blend::Blend);
+            const float a = std::clamp(alpha * p.color.a, 0.0f, 1.0f);
+            for (const Segment& sg : p.segments) {
+                Tex* tx = texture(std::string_view(p.text).substr(sg.begin, sg.size), px, bold);
+                if (!tx) continue;
+                const IRect src{0, 0, tx->mask.w, tx->mask.h};
+                FRect dst{std::round(x0 + p.x + sg.x), std::round(y), float(tx->mask.w), float(tx->mask.h)};
+                const MaskRef ref{&tx->mask, &tx->slot};
+                if (outline) {
+                    static const int dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+                    for (auto& d : dirs) {
+                        FRect od = dst;
+                        od.x += float(d[0]) * o;
+                        od.y += float(d[1]) * o;
+                        t.copy(ref, src, od, {0, 0, 0, uint8_t(a * 255)}, Blend::Blend);
+                    }
                 }
+                t.copy(ref, src, dst, to8(p.color.withAlpha(a)), Blend::Blend);
             }
-            t.copy(ref, src, dst, to8(p.color.withAlpha(a)), Blend::Blend);
         }
         y += float(L.lineSkip);
     }
 }
 
+// Digits one by one, the rest in runs between them: each part's pen is the
+// width of what comes before it in the piece.
+void TextPainter::segment(FontFace& f, Piece& p) {
+    p.segments.clear();
+    const std::string_view s = p.text;
+    auto digit = [&](size_t i) { return s[i] >= '0' && s[i] <= '9'; };
+    for (size_t i = 0; i < s.size();) {
+        size_t end = i + 1;
+        if (!digit(i))
+            while (end < s.size() && !digit(end)) ++end;
+        const float x = i == 0 ? 0.0f : float(f.measure(s.substr(0, i)));
+        p.segments.push_back({uint32_t(i), uint32_t(end - i), x});
+        i = end;
+    }
+}
+
 void TextPainter::endFrame() {
     for (auto it = textures_.begin(); it != textures_.end();)
-        it = frame_ - it->second.used > keepFrames ? textures_.erase(it) : std::next(it);
+        it = frame_ - it->second.used > keepMaskFrames ? textures_.erase(it) : std::next(it);
     for (auto it = layouts_.begin(); it != layouts_.end();)
         it = frame_ - it->second.used > keepFrames ? layouts_.erase(it) : std::next(it);
     ++frame_;

@@ -36,9 +36,10 @@ namespace eng::draw {
 Rgba8 to8(Color c);
 
 // Line layout of rich-text runs (colour spans, "\n" breaks, word wrap at the
-// box width) and a mask per (string, size, weight). Entries and layouts not
-// used for a while are dropped, so a HUD number that changes every frame
-// costs one new mask per change and nothing is kept for long.
+// box width) and a mask per (string, size, weight). Digits are masks of
+// their own, placed at their pens in the line, so a HUD number that changes
+// every frame makes no new mask once its digits were drawn. Entries and
+// layouts not used for a while are dropped.
 class TextPainter {
 public:
     explicit TextPainter(FontSource* fonts) : fonts_(fonts) {}
@@ -61,13 +62,22 @@ public:
     FontFace* face(int px, bool bold);
 
     static constexpr uint64_t keepFrames = 30;
+    // Masks stay longer: a digit or a label that shows now and then (a
+    // cooldown, a score's rarer digits) is not made again each time.
+    static constexpr uint64_t keepMaskFrames = 300;
 
 private:
+    // A piece's part drawn from one mask: a digit, or what lies between.
+    struct Segment {
+        uint32_t begin, size;
+        float x;  // pen offset in the piece
+    };
     struct Piece {
         std::string text;
         Color color;
         float x = 0;  // offset in the line
         int w = 0;
+        std::vector<Segment> segments;
     };
     struct Line {
         std::vector<Piece> pieces;
@@ -104,6 +114,7 @@ private:
     };
 
     Tex* texture(std::string_view text, int px, bool bold);
+    static void segment(FontFace& f, Piece& p);
     const Layout& layout(const LayoutView& key);
 
     FontSource* fonts_;
@@ -138,10 +149,10 @@ public:
     size_t cachedShapes() const { return shapes_.size(); }
     size_t shapesMade() const { return shapesMade_; }
 
-    // Sizes of shape masks, rounded up to steps of 3-6 % past 32 px (the
+    // Sizes of shape masks, rounded up to steps of 6-12 % past 16 px (the
     // mask is scaled to the exact size), so that a size that animates
-    // reuses a few masks.
-    static int quantize(float v);
+    // reuses a few masks; `fine`: steps of 1.5-3 % past 32 px.
+    static int quantize(float v, bool fine = false);
 
 private:
     void drawFrame(World& world);

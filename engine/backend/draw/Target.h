@@ -58,6 +58,7 @@ struct DrawStats {
     int textureUploads = 0;
     int atlasPages = 0;
     int64_t uploadedBytes = 0;
+    int reuploads = 0;  // masks uploaded again: their page had been cleared
 };
 
 class Target {
