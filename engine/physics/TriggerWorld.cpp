@@ -201,8 +201,8 @@ int32_t cellOf(float v, float inv) {
     return c - int32_t(float(c) > f);
 }
 
-uint32_t cellHash(int32_t cx, int32_t cy) {
-    uint32_t h = uint32_t(cx) * 0x9E3779B1u ^ uint32_t(cy) * 0x85EBCA77u;
+uint32_t rowHash(int32_t row) {
+    uint32_t h = uint32_t(row) * 0x9E3779B1u;
     return h ^ (h >> 16);
 }
 
@@ -264,108 +264,145 @@ void TriggerWorld::testPair(uint32_t i, uint32_t j) {
     found_.push_back(uint64_t(i) << 32 | j);
 }
 
+// byMinX_ as last step left it, renumbered for this step's entries (both
+// steps' entries are in serial order, so one merge matches them), the new
+// ones after it, then sorted again by this step's boxes. Shapes move little
+// between steps, so an insertion sort has little to do; when it would have
+// much (a first step, a crowd placed anew) a full sort takes over.
+void TriggerWorld::orderByMinX() {
+    const uint32_t n = uint32_t(entries_.size());
+    const size_t last = lastSerials_.size();
+    renumber_.resize(last);
+    perm_.clear();  // scratch here: the entries new to this step
+    size_t i = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint64_t s = entries_[k].serial;
+        while (i < last && lastSerials_[i] < s) renumber_[i++] = UINT32_MAX;
+        if (i < last && lastSerials_[i] == s)
+            renumber_[i++] = k;
+        else
+            perm_.push_back(k);
+    }
+    while (i < last) renumber_[i++] = UINT32_MAX;
+
+    size_t kept = 0;
+    for (const ByMinX& e : byMinX_) {
+        const uint32_t k = renumber_[e.entry];
+        if (k != UINT32_MAX) byMinX_[kept++] = {bounds_[k].minX, k};
+    }
+    byMinX_.resize(kept);
+    for (uint32_t k : perm_) byMinX_.push_back({bounds_[k].minX, k});
+
+    auto before = [](const ByMinX& a, const ByMinX& b) {
+        return a.minX < b.minX || (a.minX == b.minX && a.entry < b.entry);
+    };
+    bool sorted = perm_.size() <= n / 8 + 8;
+    if (sorted) {
+        size_t budget = size_t(n) * 4 + 64;  // moves before a full sort is cheaper
+        for (uint32_t k = 1; k < n && sorted; ++k) {
+            const ByMinX e = byMinX_[k];
+            uint32_t at = k;
+            while (at > 0 && before(e, byMinX_[at - 1])) {
+                byMinX_[at] = byMinX_[at - 1];
+                --at;
+            }
+            byMinX_[at] = e;
+            if (k - at > budget) sorted = false;
+            budget -= std::min<size_t>(budget, k - at);
+        }
+    }
+    if (!sorted) std::sort(byMinX_.begin(), byMinX_.end(), before);
+
+    lastSerials_.resize(n);
+    for (uint32_t k = 0; k < n; ++k) lastSerials_[k] = entries_[k].serial;
+}
+
 void TriggerWorld::findPairs() {
     found_.clear();
     candidates_.clear();
+    large_.clear();
     const uint32_t n = uint32_t(entries_.size());
     if (n < 2) return;
-    // Cell size from the shapes: about one and a half times their median
-    // extent keeps each shape in a few cells and each cell nearly empty. (Not
-    // the mean: a few long beams would make every cell wide and crowded.)
-    // bounds_ holds each entry's box already (filled with the shapes, while
-    // they were hot); from here on the grid reads only that.
-    extents_.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const Bounds& b = bounds_[i];
-        extents_[i] = std::max(b.maxX - b.minX, b.maxY - b.minY);
-    }
-    std::nth_element(extents_.begin(), extents_.begin() + n / 2, extents_.end());
-    float cell = std::max(extents_[n / 2] * 1.5f, 1e-4f);
-    inv_ = 1 / cell;
-    constexpr int64_t kMaxCells = 64;
+    // Rows of about one and a half times the median shape height keep each
+    // shape in one or two rows. (Not the mean: a few long beams would make
+    // every row tall and crowded.) A strided sample gives the median for a
+    // fraction of the work; the row height decides only the cost, never
+    // which pairs are found.
+    heights_.clear();
+    const uint32_t stride = n / 64 + 1;
+    for (uint32_t i = 0; i < n; i += stride) heights_.push_back(bounds_[i].maxY - bounds_[i].minY);
+    const size_t mid = heights_.size() / 2;
+    std::nth_element(heights_.begin(), heights_.begin() + ptrdiff_t(mid), heights_.end());
+    inv_ = 1 / std::max(heights_[mid] * 1.5f, 1e-4f);
+    constexpr int64_t kMaxRows = 64;
 
-    large_.clear();
     size_t itemCount = 0;
-    // The grid spans the cells the shapes are put in.
-    int32_t gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
+    int32_t gy0 = INT32_MAX, gy1 = INT32_MIN;
     for (uint32_t i = 0; i < n; ++i) {
         Bounds& b = bounds_[i];
-        b.x0 = cellOf(b.minX, inv_);
-        b.y0 = cellOf(b.minY, inv_);
-        b.x1 = cellOf(b.maxX, inv_);
-        b.y1 = cellOf(b.maxY, inv_);
-        int64_t cells = (int64_t(b.x1) - b.x0 + 1) * (int64_t(b.y1) - b.y0 + 1);
-        if (cells > kMaxCells) {
+        b.r0 = cellOf(b.minY, inv_);
+        b.r1 = cellOf(b.maxY, inv_);
+        const int64_t rows = int64_t(b.r1) - b.r0 + 1;
+        if (rows > kMaxRows) {
             large_.push_back(i);
-            b.x1 = b.x0 - 1;  // in no cell
+            b.r1 = b.r0 - 1;  // in no row
             continue;
         }
-        itemCount += size_t(cells);
-        gx0 = std::min(gx0, b.x0);
-        gy0 = std::min(gy0, b.y0);
-        gx1 = std::max(gx1, b.x1);
-        gy1 = std::max(gy1, b.y1);
+        itemCount += size_t(rows);
+        gy0 = std::min(gy0, b.r0);
+        gy1 = std::max(gy1, b.r1);
     }
+    orderByMinX();
 
-    // Counting sort of the shapes' cells: a dense grid over the occupied
-    // area when that is small, else hash buckets (an arena of any size).
-    if (gx1 < gx0) gx0 = gy0 = gx1 = gy1 = 0;  // every shape is a large one
-    const int64_t gw = int64_t(gx1) - gx0 + 1, gh = int64_t(gy1) - gy0 + 1;
-    const bool dense = gw * gh <= int64_t(itemCount) * 4 + 1024;
+    // Each row's shapes by their left edges: a counting sort by row, filled
+    // in left-edge order. Dense rows over the occupied height when that is
+    // small, else hash buckets (shapes at any distance).
+    if (gy1 < gy0) gy0 = gy1 = 0;  // every shape is a large one
+    const int64_t span = int64_t(gy1) - gy0 + 1;
+    const bool dense = span <= int64_t(itemCount) * 4 + 1024;
     uint32_t buckets = 16, mask = 0;
     if (dense) {
-        buckets = uint32_t(gw * gh);
+        buckets = uint32_t(span);
     } else {
         while (buckets < itemCount * 2) buckets <<= 1;
         mask = buckets - 1;
     }
-    auto bucketOf = [&](int32_t cx, int32_t cy) -> uint32_t {
-        return dense ? uint32_t(int64_t(cy - gy0) * gw + (cx - gx0)) : cellHash(cx, cy) & mask;
-    };
+    auto bucketOf = [&](int32_t r) -> uint32_t { return dense ? uint32_t(r - gy0) : rowHash(r) & mask; };
     bucketStart_.assign(buckets + 1, 0);
     for (uint32_t i = 0; i < n; ++i) {
         const Bounds& b = bounds_[i];
-        for (int32_t y = b.y0; y <= b.y1; ++y)
-            for (int32_t x = b.x0; x <= b.x1; ++x) ++bucketStart_[bucketOf(x, y) + 1];
+        for (int32_t r = b.r0; r <= b.r1; ++r) ++bucketStart_[bucketOf(r) + 1];
     }
     for (uint32_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
-    sorted_.resize(itemCount);
-    auto cellKey = [](int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); };
-    if (!dense) cells_.resize(itemCount);
-    for (uint32_t i = 0; i < n; ++i) {
-        const Bounds& b = bounds_[i];
-        for (int32_t y = b.y0; y <= b.y1; ++y)
-            for (int32_t x = b.x0; x <= b.x1; ++x) {
-                uint32_t at = bucketStart_[bucketOf(x, y)]++;
-                sorted_[at] = {i, b.x0, b.y0, b.minX, b.minY, b.maxX, b.maxY};
-                if (!dense) cells_[at] = cellKey(x, y);
-            }
+    items_.resize(itemCount);
+    if (!dense) itemRows_.resize(itemCount);
+    for (const ByMinX& e : byMinX_) {
+        const Bounds& b = bounds_[e.entry];
+        for (int32_t r = b.r0; r <= b.r1; ++r) {
+            const uint32_t at = bucketStart_[bucketOf(r)]++;
+            items_[at] = {b.minX, b.maxX, b.minY, b.maxY, e.entry, b.r0};
+            if (!dense) itemRows_[at] = r;
+        }
     }
     // Each start was advanced to the bucket's end, the next one's start.
     for (uint32_t b = buckets; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
     bucketStart_[0] = 0;
 
+    // A sweep along each row: a shape meets the ones whose left edges lie
+    // within its own span. A pair counts only in the first row both are in
+    // (floor is monotonic, so that is the later first row), so none is found
+    // twice.
     for (uint32_t b = 0; b < buckets; ++b) {
         const uint32_t from = bucketStart_[b], to = bucketStart_[b + 1];
         if (to - from < 2) continue;
-        int32_t cx = 0, cy = 0;
-        if (dense) {
-            cx = gx0 + int32_t(b % uint32_t(gw));
-            cy = gy0 + int32_t(b / uint32_t(gw));
-        }
+        int32_t row = gy0 + int32_t(b);
         for (uint32_t p = from; p + 1 < to; ++p) {
-            const CellItem& u = sorted_[p];
-            if (!dense) {
-                cx = int32_t(uint32_t(cells_[p] >> 32));
-                cy = int32_t(uint32_t(cells_[p]));
-            }
-            for (uint32_t q = p + 1; q < to; ++q) {
-                if (!dense && cells_[q] != cells_[p]) continue;  // another cell in the same bucket
-                const CellItem& v = sorted_[q];
-                if (u.maxX < v.minX || v.maxX < u.minX || u.maxY < v.minY || v.maxY < u.minY) continue;
-                // Only in the cell of the corner where the boxes start to
-                // overlap (floor is monotonic, so that is the larger first cell).
-                if (std::max(u.x0, v.x0) != cx || std::max(u.y0, v.y0) != cy) continue;
+            const RowItem& u = items_[p];
+            if (!dense) row = itemRows_[p];
+            for (uint32_t q = p + 1; q < to && items_[q].minX <= u.maxX; ++q) {
+                const RowItem& v = items_[q];
+                if (u.maxY < v.minY || v.maxY < u.minY || std::max(u.r0, v.r0) != row) continue;
+                if (!dense && itemRows_[q] != row) continue;  // another row in the same bucket
                 candidates_.push_back(uint64_t(std::min(u.entry, v.entry)) << 32 | std::max(u.entry, v.entry));
             }
         }
@@ -384,12 +421,12 @@ void TriggerWorld::findPairs() {
 
     // Large shapes meet every other shape, and each other once.
     if (!large_.empty()) {
-        std::vector<bool> isLarge(n, false);
-        for (uint32_t l : large_) isLarge[l] = true;
+        isLarge_.assign(n, 0);
+        for (uint32_t l : large_) isLarge_[l] = 1;
         for (uint32_t l : large_) {
             const Bounds& bl = bounds_[l];
             for (uint32_t k = 0; k < n; ++k) {
-                if (k == l || (isLarge[k] && k < l)) continue;
+                if (k == l || (isLarge_[k] && k < l)) continue;
                 const Bounds& bk = bounds_[k];
                 if (bl.maxX < bk.minX || bk.maxX < bl.minX || bl.maxY < bk.minY || bk.maxY < bl.minY) continue;
                 testPair(std::min(l, k), std::max(l, k));
@@ -454,7 +491,7 @@ void TriggerWorld::step() {
         const Shape s = worldShape(*c);
         // A swept shape's box covers its whole path, which runs back from
         // where the shape is by the sweep.
-        Bounds b{s.minX, s.minY, s.maxX, s.maxY, 0, 0, 0, 0};
+        Bounds b{s.minX, s.minY, s.maxX, s.maxY, 0, 0};
         (sweep.x < 0 ? b.maxX : b.minX) -= sweep.x;
         (sweep.y < 0 ? b.maxY : b.minY) -= sweep.y;
         // A shape at no real place (an infinite or NaN position or size)

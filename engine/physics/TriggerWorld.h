@@ -89,24 +89,29 @@ private:
         Object* body;
         Shape shape() const;
     };
-    // A shape in one cell, with its box inline so a cell's pairs read
-    // one run of memory. The cell itself follows from the bucket on a dense
-    // grid; hash buckets keep it apart, in cells_.
-    struct CellItem {
-        uint32_t entry;
-        int32_t x0, y0;  // the shape's first cell
-        float minX, minY, maxX, maxY;
-    };
-    // Per entry: bounding box and its cell range, kept small and apart
-    // from the shapes so that the grid's working set stays in cache.
+    // Per entry: the bounding box (a swept shape's covers its path) and
+    // the rows it spans, kept small and apart from the shapes so that the
+    // broad phase's working set stays in cache.
     struct Bounds {
         float minX, minY, maxX, maxY;
-        int32_t x0, y0, x1, y1;
+        int32_t r0, r1;
+    };
+    // A shape in one row, with its box inline so that a row's sweep reads
+    // one run of memory.
+    struct RowItem {
+        float minX, maxX, minY, maxY;
+        uint32_t entry;
+        int32_t r0;  // the shape's first row
+    };
+    struct ByMinX {
+        float minX;
+        uint32_t entry;
     };
     struct Event {
         int kind;
         Collider *a, *b;
     };
+    void orderByMinX();
     void findPairs();
     void sortFound();
     void testPair(uint32_t i, uint32_t j);
@@ -121,15 +126,21 @@ private:
     std::vector<uint64_t> found_; // touching pairs as (index a << 32 | index b)
     std::vector<uint64_t> candidates_;  // scratch: pairs whose boxes meet, alike
     std::vector<Bounds> bounds_;
-    std::vector<CellItem> sorted_;
-    std::vector<uint64_t> cells_;  // hash buckets only: each item's cell
+    // The entries by the left edge of their boxes, kept from step to step:
+    // shapes move little, so last step's order is nearly this step's.
+    std::vector<ByMinX> byMinX_;
+    std::vector<uint64_t> lastSerials_;  // the entries of the last step, in index order
+    std::vector<uint32_t> renumber_;     // scratch: last step's index -> this step's
+    std::vector<RowItem> items_;
+    std::vector<int32_t> itemRows_;  // hashed rows only: each item's row
     std::vector<uint32_t> bucketStart_;
     std::vector<uint32_t> large_;
-    std::vector<float> extents_;    // scratch: for the median
+    std::vector<uint8_t> isLarge_;
+    std::vector<float> heights_;      // scratch: for the median
     std::vector<uint32_t> pairStart_; // scratch: counting sort of found pairs
     std::vector<uint64_t> foundSorted_;
     std::vector<Event> events_;
-    float inv_ = 1;               // 1 / cell size of this step
+    float inv_ = 1;               // 1 / row height of this step
     uint64_t steps_ = 0;
 };
 
