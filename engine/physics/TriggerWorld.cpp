@@ -201,11 +201,6 @@ int32_t cellOf(float v, float inv) {
     return c - int32_t(float(c) > f);
 }
 
-uint32_t rowHash(int32_t row) {
-    uint32_t h = uint32_t(row) * 0x9E3779B1u;
-    return h ^ (h >> 16);
-}
-
 }  // namespace
 
 bool TriggerWorld::overlap(const Shape& a, const Shape& b) {
@@ -264,57 +259,74 @@ void TriggerWorld::testPair(uint32_t i, uint32_t j) {
     found_.push_back(uint64_t(i) << 32 | j);
 }
 
-// byMinX_ as last step left it, renumbered for this step's entries (both
-// steps' entries are in serial order, so one merge matches them), the new
-// ones after it, then sorted again by this step's boxes. Shapes move little
+// Brings items_ to this step: the last step's items renumbered for this
+// step's entries (both steps' entries are in serial order, so one merge
+// matches them), those of rows a shape left dropped, those of rows it
+// entered added, all sorted again by row and left edge. Shapes move little
 // between steps, so an insertion sort has little to do; when it would have
-// much (a first step, a crowd placed anew) a full sort takes over.
-void TriggerWorld::orderByMinX() {
+// much (a crowd placed anew) a full sort takes over.
+void TriggerWorld::updateRows() {
     const uint32_t n = uint32_t(entries_.size());
     const size_t last = lastSerials_.size();
     renumber_.resize(last);
-    perm_.clear();  // scratch here: the entries new to this step
+    had_.resize(n);
     size_t i = 0;
     for (uint32_t k = 0; k < n; ++k) {
         const uint64_t s = entries_[k].serial;
         while (i < last && lastSerials_[i] < s) renumber_[i++] = UINT32_MAX;
-        if (i < last && lastSerials_[i] == s)
+        if (i < last && lastSerials_[i] == s) {
+            had_[k] = lastRows_[i];
             renumber_[i++] = k;
-        else
-            perm_.push_back(k);
+        } else {
+            had_[k] = {0, -1};
+        }
     }
     while (i < last) renumber_[i++] = UINT32_MAX;
 
     size_t kept = 0;
-    for (const ByMinX& e : byMinX_) {
-        const uint32_t k = renumber_[e.entry];
-        if (k != UINT32_MAX) byMinX_[kept++] = {bounds_[k].minX, k};
+    for (const RowItem& it : items_) {
+        const uint32_t k = renumber_[it.entry];
+        if (k == UINT32_MAX) continue;
+        const Bounds& b = bounds_[k];
+        if (it.row < b.r0 || it.row > b.r1) continue;
+        items_[kept++] = {b.minX, b.maxX, b.minY, b.maxY, k, b.r0, it.row};
     }
-    byMinX_.resize(kept);
-    for (uint32_t k : perm_) byMinX_.push_back({bounds_[k].minX, k});
-
-    auto before = [](const ByMinX& a, const ByMinX& b) {
-        return a.minX < b.minX || (a.minX == b.minX && a.entry < b.entry);
-    };
-    bool sorted = perm_.size() <= n / 8 + 8;
-    if (sorted) {
-        size_t budget = size_t(n) * 4 + 64;  // moves before a full sort is cheaper
-        for (uint32_t k = 1; k < n && sorted; ++k) {
-            const ByMinX e = byMinX_[k];
-            uint32_t at = k;
-            while (at > 0 && before(e, byMinX_[at - 1])) {
-                byMinX_[at] = byMinX_[at - 1];
-                --at;
-            }
-            byMinX_[at] = e;
-            if (k - at > budget) sorted = false;
-            budget -= std::min<size_t>(budget, k - at);
-        }
-    }
-    if (!sorted) std::sort(byMinX_.begin(), byMinX_.end(), before);
-
+    items_.resize(kept);
+    fresh_.clear();
+    lastRows_.resize(n);
     lastSerials_.resize(n);
-    for (uint32_t k = 0; k < n; ++k) lastSerials_[k] = entries_[k].serial;
+    for (uint32_t k = 0; k < n; ++k) {
+        const Bounds& b = bounds_[k];
+        const RowSpan h = had_[k];
+        for (int32_t r = b.r0; r <= b.r1; ++r)
+            if (r < h.r0 || r > h.r1) fresh_.push_back({b.minX, b.maxX, b.minY, b.maxY, k, b.r0, r});
+        lastRows_[k] = {b.r0, b.r1};
+        lastSerials_[k] = entries_[k].serial;
+    }
+
+    bool sorted = true;
+    size_t budget = kept * 4 + 64;  // moves before a full sort is cheaper
+    for (size_t k = 1; k < kept && sorted; ++k) {
+        if (!(items_[k] < items_[k - 1])) continue;
+        const RowItem e = items_[k];
+        size_t at = k;
+        while (at > 0 && e < items_[at - 1]) {
+            items_[at] = items_[at - 1];
+            --at;
+        }
+        items_[at] = e;
+        if (k - at > budget) sorted = false;
+        budget -= std::min(budget, k - at);
+    }
+    if (!sorted) std::sort(items_.begin(), items_.end());
+    if (!fresh_.empty()) {
+        std::sort(fresh_.begin(), fresh_.end(), [](const RowItem& a, const RowItem& b) {
+            return a < b || (!(b < a) && a.entry < b.entry);
+        });
+        merged_.resize(items_.size() + fresh_.size());
+        std::merge(items_.begin(), items_.end(), fresh_.begin(), fresh_.end(), merged_.begin());
+        items_.swap(merged_);
+    }
 }
 
 void TriggerWorld::findPairs() {
@@ -322,89 +334,48 @@ void TriggerWorld::findPairs() {
     candidates_.clear();
     large_.clear();
     const uint32_t n = uint32_t(entries_.size());
-    if (n < 2) return;
     // Rows of about one and a half times the median shape height keep each
     // shape in one or two rows. (Not the mean: a few long beams would make
     // every row tall and crowded.) A strided sample gives the median for a
-    // fraction of the work; the row height decides only the cost, never
-    // which pairs are found.
-    heights_.clear();
-    const uint32_t stride = n / 64 + 1;
-    for (uint32_t i = 0; i < n; i += stride) heights_.push_back(bounds_[i].maxY - bounds_[i].minY);
-    const size_t mid = heights_.size() / 2;
-    std::nth_element(heights_.begin(), heights_.begin() + ptrdiff_t(mid), heights_.end());
-    inv_ = 1 / std::max(heights_[mid] * 1.5f, 1e-4f);
+    // fraction of the work. The height decides only the cost, never which
+    // pairs are found, so it changes only when the shapes' sizes have
+    // drifted well away from it: then every shape's rows are made anew.
+    if (n > 0) {
+        heights_.clear();
+        const uint32_t stride = n / 64 + 1;
+        for (uint32_t i = 0; i < n; i += stride) heights_.push_back(bounds_[i].maxY - bounds_[i].minY);
+        const size_t mid = heights_.size() / 2;
+        std::nth_element(heights_.begin(), heights_.begin() + ptrdiff_t(mid), heights_.end());
+        const float ideal = std::max(heights_[mid] * 1.5f, 1e-4f);
+        if (!(ideal * inv_ > 2.f / 3 && ideal * inv_ < 1.5f)) {
+            inv_ = 1 / ideal;
+            items_.clear();
+            lastSerials_.clear();
+        }
+    }
     constexpr int64_t kMaxRows = 64;
-
-    size_t itemCount = 0;
-    int32_t gy0 = INT32_MAX, gy1 = INT32_MIN;
     for (uint32_t i = 0; i < n; ++i) {
         Bounds& b = bounds_[i];
         b.r0 = cellOf(b.minY, inv_);
         b.r1 = cellOf(b.maxY, inv_);
-        const int64_t rows = int64_t(b.r1) - b.r0 + 1;
-        if (rows > kMaxRows) {
+        if (int64_t(b.r1) - b.r0 + 1 > kMaxRows) {
             large_.push_back(i);
             b.r1 = b.r0 - 1;  // in no row
-            continue;
-        }
-        itemCount += size_t(rows);
-        gy0 = std::min(gy0, b.r0);
-        gy1 = std::max(gy1, b.r1);
-    }
-    orderByMinX();
-
-    // Each row's shapes by their left edges: a counting sort by row, filled
-    // in left-edge order. Dense rows over the occupied height when that is
-    // small, else hash buckets (shapes at any distance).
-    if (gy1 < gy0) gy0 = gy1 = 0;  // every shape is a large one
-    const int64_t span = int64_t(gy1) - gy0 + 1;
-    const bool dense = span <= int64_t(itemCount) * 4 + 1024;
-    uint32_t buckets = 16, mask = 0;
-    if (dense) {
-        buckets = uint32_t(span);
-    } else {
-        while (buckets < itemCount * 2) buckets <<= 1;
-        mask = buckets - 1;
-    }
-    auto bucketOf = [&](int32_t r) -> uint32_t { return dense ? uint32_t(r - gy0) : rowHash(r) & mask; };
-    bucketStart_.assign(buckets + 1, 0);
-    for (uint32_t i = 0; i < n; ++i) {
-        const Bounds& b = bounds_[i];
-        for (int32_t r = b.r0; r <= b.r1; ++r) ++bucketStart_[bucketOf(r) + 1];
-    }
-    for (uint32_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
-    items_.resize(itemCount);
-    if (!dense) itemRows_.resize(itemCount);
-    for (const ByMinX& e : byMinX_) {
-        const Bounds& b = bounds_[e.entry];
-        for (int32_t r = b.r0; r <= b.r1; ++r) {
-            const uint32_t at = bucketStart_[bucketOf(r)]++;
-            items_[at] = {b.minX, b.maxX, b.minY, b.maxY, e.entry, b.r0};
-            if (!dense) itemRows_[at] = r;
         }
     }
-    // Each start was advanced to the bucket's end, the next one's start.
-    for (uint32_t b = buckets; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
-    bucketStart_[0] = 0;
+    updateRows();
 
     // A sweep along each row: a shape meets the ones whose left edges lie
     // within its own span. A pair counts only in the first row both are in
     // (floor is monotonic, so that is the later first row), so none is found
     // twice.
-    for (uint32_t b = 0; b < buckets; ++b) {
-        const uint32_t from = bucketStart_[b], to = bucketStart_[b + 1];
-        if (to - from < 2) continue;
-        int32_t row = gy0 + int32_t(b);
-        for (uint32_t p = from; p + 1 < to; ++p) {
-            const RowItem& u = items_[p];
-            if (!dense) row = itemRows_[p];
-            for (uint32_t q = p + 1; q < to && items_[q].minX <= u.maxX; ++q) {
-                const RowItem& v = items_[q];
-                if (u.maxY < v.minY || v.maxY < u.minY || std::max(u.r0, v.r0) != row) continue;
-                if (!dense && itemRows_[q] != row) continue;  // another row in the same bucket
-                candidates_.push_back(uint64_t(std::min(u.entry, v.entry)) << 32 | std::max(u.entry, v.entry));
-            }
+    const size_t count = items_.size();
+    for (size_t p = 0; p + 1 < count; ++p) {
+        const RowItem& u = items_[p];
+        for (size_t q = p + 1; q < count && items_[q].minX <= u.maxX && items_[q].row == u.row; ++q) {
+            const RowItem& v = items_[q];
+            if (u.maxY < v.minY || v.maxY < u.minY || std::max(u.r0, v.r0) != u.row) continue;
+            candidates_.push_back(uint64_t(std::min(u.entry, v.entry)) << 32 | std::max(u.entry, v.entry));
         }
     }
     // The exact tests read two shapes from anywhere in the field: fetched a

@@ -60,8 +60,8 @@ public:
 
     size_t contactCount() const { return pairs_.size(); }
     size_t colliderCount() const { return colliders_.size(); }
-    // Of the last step: shapes too large for the grid (met with every other
-    // shape's box instead) and the grid's cell size.
+    // Of the last step: shapes spanning too many rows (met with every other
+    // shape's box instead) and the row height.
     size_t largeCount() const { return large_.size(); }
     float cellSize() const { return 1 / inv_; }
 
@@ -101,17 +101,18 @@ private:
     struct RowItem {
         float minX, maxX, minY, maxY;
         uint32_t entry;
-        int32_t r0;  // the shape's first row
+        int32_t r0;   // the shape's first row
+        int32_t row;  // the row of this item
+        bool operator<(const RowItem& o) const { return row < o.row || (row == o.row && minX < o.minX); }
     };
-    struct ByMinX {
-        float minX;
-        uint32_t entry;
+    struct RowSpan {
+        int32_t r0, r1;  // r1 < r0: in no row
     };
     struct Event {
         int kind;
         Collider *a, *b;
     };
-    void orderByMinX();
+    void updateRows();
     void findPairs();
     void sortFound();
     void testPair(uint32_t i, uint32_t j);
@@ -126,14 +127,15 @@ private:
     std::vector<uint64_t> found_; // touching pairs as (index a << 32 | index b)
     std::vector<uint64_t> candidates_;  // scratch: pairs whose boxes meet, alike
     std::vector<Bounds> bounds_;
-    // The entries by the left edge of their boxes, kept from step to step:
-    // shapes move little, so last step's order is nearly this step's.
-    std::vector<ByMinX> byMinX_;
-    std::vector<uint64_t> lastSerials_;  // the entries of the last step, in index order
-    std::vector<uint32_t> renumber_;     // scratch: last step's index -> this step's
+    // The shapes in each row they span, by row and then left edge, kept
+    // from step to step: shapes move little, so the last step's order is
+    // nearly this one's, and only a shape entering a row adds an item.
     std::vector<RowItem> items_;
-    std::vector<int32_t> itemRows_;  // hashed rows only: each item's row
-    std::vector<uint32_t> bucketStart_;
+    std::vector<RowItem> fresh_, merged_;  // scratch
+    std::vector<uint64_t> lastSerials_;    // the last step's entries, in index order
+    std::vector<RowSpan> lastRows_;        // and the rows each had items in
+    std::vector<uint32_t> renumber_;       // scratch: last step's index -> this step's
+    std::vector<RowSpan> had_;             // scratch: this step's entries' last rows
     std::vector<uint32_t> large_;
     std::vector<uint8_t> isLarge_;
     std::vector<float> heights_;      // scratch: for the median
