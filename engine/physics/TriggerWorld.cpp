@@ -65,7 +65,11 @@ void TriggerWorld::remove(Collider* c) {
         if (other != c) deliver(*other, *c, 2);
 }
 
-TriggerWorld::Shape TriggerWorld::worldShape(const Collider& c) {
+namespace {
+
+// Inlined into the step, which reads the shape straight from registers.
+[[gnu::always_inline]] inline TriggerWorld::Shape shapeOf(const Collider& c) {
+    using Shape = TriggerWorld::Shape;
     // One walk up the parents gives the centre, rotation and scale together.
     Vec2 p = c.offset, scale{1, 1};
     float rot = 0;
@@ -103,6 +107,10 @@ TriggerWorld::Shape TriggerWorld::worldShape(const Collider& c) {
     }
     return s;
 }
+
+}  // namespace
+
+TriggerWorld::Shape TriggerWorld::worldShape(const Collider& c) { return shapeOf(c); }
 
 namespace {
 
@@ -268,42 +276,36 @@ void TriggerWorld::testPair(uint32_t i, uint32_t j) {
 void TriggerWorld::updateRows() {
     const uint32_t n = uint32_t(entries_.size());
     const size_t last = lastSerials_.size();
-    renumber_.resize(last);
-    had_.resize(n);
-    size_t i = 0;
-    for (uint32_t k = 0; k < n; ++k) {
-        const uint64_t s = entries_[k].serial;
-        while (i < last && lastSerials_[i] < s) renumber_[i++] = UINT32_MAX;
-        if (i < last && lastSerials_[i] == s) {
-            had_[k] = lastRows_[i];
-            renumber_[i++] = k;
-        } else {
-            had_[k] = {0, -1};
+    // Mostly the same colliders take part as last step: their numbers stand.
+    bool same = last == n;
+    for (uint32_t k = 0; k < n && same; ++k) same = lastSerials_[k] == entries_[k].serial;
+    if (!same) {
+        renumber_.resize(last);
+        had_.resize(n);
+        size_t i = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint64_t s = entries_[k].serial;
+            while (i < last && lastSerials_[i] < s) renumber_[i++] = UINT32_MAX;
+            if (i < last && lastSerials_[i] == s) {
+                had_[k] = lastRows_[i];
+                renumber_[i++] = k;
+            } else {
+                had_[k] = {0, -1};
+            }
         }
+        while (i < last) renumber_[i++] = UINT32_MAX;
     }
-    while (i < last) renumber_[i++] = UINT32_MAX;
 
+    // The items still in their rows, renewed, then sorted again.
     size_t kept = 0;
     for (const RowItem& it : items_) {
-        const uint32_t k = renumber_[it.entry];
+        const uint32_t k = same ? it.entry : renumber_[it.entry];
         if (k == UINT32_MAX) continue;
         const Bounds& b = bounds_[k];
         if (it.row < b.r0 || it.row > b.r1) continue;
         items_[kept++] = {b.minX, b.maxX, b.minY, b.maxY, k, b.r0, it.row};
     }
     items_.resize(kept);
-    fresh_.clear();
-    lastRows_.resize(n);
-    lastSerials_.resize(n);
-    for (uint32_t k = 0; k < n; ++k) {
-        const Bounds& b = bounds_[k];
-        const RowSpan h = had_[k];
-        for (int32_t r = b.r0; r <= b.r1; ++r)
-            if (r < h.r0 || r > h.r1) fresh_.push_back({b.minX, b.maxX, b.minY, b.maxY, k, b.r0, r});
-        lastRows_[k] = {b.r0, b.r1};
-        lastSerials_[k] = entries_[k].serial;
-    }
-
     bool sorted = true;
     size_t budget = kept * 4 + 64;  // moves before a full sort is cheaper
     for (size_t k = 1; k < kept && sorted; ++k) {
@@ -319,6 +321,21 @@ void TriggerWorld::updateRows() {
         budget -= std::min(budget, k - at);
     }
     if (!sorted) std::sort(items_.begin(), items_.end());
+
+    // The items of rows a shape has entered.
+    fresh_.clear();
+    lastRows_.resize(n);
+    lastSerials_.resize(n);
+    const RowSpan* had = same ? lastRows_.data() : had_.data();
+    for (uint32_t k = 0; k < n; ++k) {
+        const Bounds& b = bounds_[k];
+        const RowSpan h = had[k];
+        if (h.r0 != b.r0 || h.r1 != b.r1)  // most shapes stay in their rows
+            for (int32_t r = b.r0; r <= b.r1; ++r)
+                if (r < h.r0 || r > h.r1) fresh_.push_back({b.minX, b.maxX, b.minY, b.maxY, k, b.r0, r});
+        lastRows_[k] = {b.r0, b.r1};
+        lastSerials_[k] = entries_[k].serial;
+    }
     if (!fresh_.empty()) {
         std::sort(fresh_.begin(), fresh_.end(), [](const RowItem& a, const RowItem& b) {
             return a < b || (!(b < a) && a.entry < b.entry);
@@ -459,7 +476,7 @@ void TriggerWorld::step() {
         c->steppedAt_ = steps_;
         Object* body = c->bodyObject();
         uint8_t hooks = uint8_t(o.triggerHooks() | (body ? body->triggerHooks() : 0));
-        const Shape s = worldShape(*c);
+        const Shape s = shapeOf(*c);
         // A swept shape's box covers its whole path, which runs back from
         // where the shape is by the sweep.
         Bounds b{s.minX, s.minY, s.maxX, s.maxY, 0, 0};
