@@ -356,7 +356,7 @@ void TriggerWorld::findPairs() {
     // every row tall and crowded.) A strided sample gives the median for a
     // fraction of the work. The height decides only the cost, never which
     // pairs are found, so it changes only when the shapes' sizes have
-    // drifted well away from it: then every shape's rows are made anew.
+    // drifted well away from it (every shape then enters new rows).
     if (n > 0) {
         heights_.clear();
         const uint32_t stride = n / 64 + 1;
@@ -364,11 +364,7 @@ void TriggerWorld::findPairs() {
         const size_t mid = heights_.size() / 2;
         std::nth_element(heights_.begin(), heights_.begin() + ptrdiff_t(mid), heights_.end());
         const float ideal = std::max(heights_[mid] * 1.5f, 1e-4f);
-        if (!(ideal * inv_ > 2.f / 3 && ideal * inv_ < 1.5f)) {
-            inv_ = 1 / ideal;
-            items_.clear();
-            lastSerials_.clear();
-        }
+        if (!(ideal * inv_ > 2.f / 3 && ideal * inv_ < 1.5f)) inv_ = 1 / ideal;
     }
     constexpr int64_t kMaxRows = 64;
     for (uint32_t i = 0; i < n; ++i) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "Probes.h"
 
@@ -378,6 +379,109 @@ TEST(TriggerContacts, ManyMovingCollidersMatchAnAllPairsCheck) {
             }
         }
     }
+}
+
+// Between steps the broad phase keeps what it learned of the field; every
+// way the field changes must leave the contacts exactly an all-pairs
+// check's: colliders turned off and on, objects deactivated, destroyed and
+// made, the crowd thrown across the arena at once (most along their rows), every shape grown or shrunk
+// threefold, and long beams turning (so that some span too many rows).
+TEST(TriggerContacts, ContactsStayExactWhileTheFieldChanges) {
+    struct Partners : Behaviour<Partners> {
+        std::set<const Collider*> touching;
+        void onTriggerEnter(Collider& c) override { EXPECT_TRUE(touching.insert(&c).second); }
+        void onTriggerExit(Collider& c) override { EXPECT_EQ(touching.erase(&c), 1u); }
+    };
+    Harness h(1.0 / 60, 11);
+    std::vector<Object*> objs, away;
+    int made = 0;
+    auto make = [&] {
+        auto& o = h.world.create("C" + std::to_string(made));
+        o.transform.localPosition = {Random::range(-18.f, 18.f), Random::range(-18.f, 18.f)};
+        o.transform.localRotation = Random::range(0.f, 360.f);
+        if (made < 3)
+            o.add<BoxCollider>().size = {made == 0 ? 400.f : 50.f, 0.3f};
+        else if (made % 2)
+            o.add<BoxCollider>().size = {Random::range(0.3f, 2.f), Random::range(0.3f, 2.f)};
+        else
+            o.add<CircleCollider>().radius = Random::range(0.1f, 1.f);
+        o.get<Collider>()->isTrigger = made % 4 != 0;
+        o.add<Partners>();
+        objs.push_back(&o);
+        ++made;
+    };
+    for (int i = 0; i < 200; ++i) make();
+    auto pick = [&] { return objs[size_t(Random::range(0, int(objs.size())))]; };
+    auto takesPart = [](Object* o) { return o->activeInScene() && o->get<Collider>()->enabled(); };
+    float scale = 1;
+    size_t large = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        for (Object* o : objs) {
+            o->transform.localPosition += Vec2{Random::range(-0.3f, 0.3f), Random::range(-0.3f, 0.3f)};
+            o->transform.localRotation += o->get<Collider>()->kind() == Collider::Kind::Box ? 9.f : 0.f;
+        }
+        switch (frame % 6) {
+            case 1:
+                for (int k = 0; k < 20; ++k) {
+                    Collider* c = pick()->get<Collider>();
+                    c->setEnabled(!c->enabled());
+                }
+                break;
+            case 2:
+                for (Object* o : away) o->setActive(true);
+                away.clear();
+                for (int k = 0; k < 10; ++k) {
+                    Object* o = pick();
+                    if (!o->activeSelf()) continue;
+                    // Away it hears nothing, so it forgets its contacts.
+                    o->get<Partners>()->touching.clear();
+                    o->setActive(false);
+                    away.push_back(o);
+                }
+                break;
+            case 3:
+                for (int k = 0; k < 8; ++k) {
+                    Object* o = pick();
+                    h.world.destroy(*o);
+                    objs.erase(std::find(objs.begin(), objs.end(), o));
+                    away.erase(std::remove(away.begin(), away.end(), o), away.end());
+                }
+                for (int k = 0; k < 12; ++k) make();
+                break;
+            case 4:
+                // Most thrown sideways only: the order along the rows is lost.
+                for (Object* o : objs) {
+                    Vec2& p = o->transform.localPosition;
+                    p = {Random::range(-18.f, 18.f), Random::range(0.f, 1.f) < 0.7f ? p.y : Random::range(-18.f, 18.f)};
+                }
+                break;
+            case 5:
+                scale = scale == 1 ? 3 : 1;
+                for (Object* o : objs) o->transform.localScale = {scale, scale};
+                break;
+        }
+        h.step();
+        size_t expected = 0;
+        for (Object* a : objs) {
+            if (!takesPart(a)) {
+                if (a->activeInScene()) EXPECT_TRUE(a->get<Partners>()->touching.empty()) << "frame " << frame;
+                continue;
+            }
+            std::set<const Collider*> partners;
+            for (Object* b : objs) {
+                if (b == a || !takesPart(b)) continue;
+                const Collider *ca = a->get<Collider>(), *cb = b->get<Collider>();
+                if (!ca->isTrigger && !cb->isTrigger) continue;
+                if (TriggerWorld::overlap(TriggerWorld::worldShape(*ca), TriggerWorld::worldShape(*cb)))
+                    partners.insert(cb);
+            }
+            expected += partners.size();
+            ASSERT_EQ(a->get<Partners>()->touching, partners) << a->name << ", frame " << frame;
+        }
+        ASSERT_EQ(h.world.triggers().contactCount() * 2, expected) << "frame " << frame;
+        large = std::max(large, h.world.triggers().largeCount());
+    }
+    EXPECT_GT(large, 0u);  // the long beam, turned upright
 }
 
 // A shape sent to no real place (a NaN or infinite position, as a bad
