@@ -3,20 +3,22 @@
 //
 // Each step: every participating collider's world shape is computed (circle:
 // centre and radius scaled by the larger axis of the world scale; box:
-// centre, half extents scaled per axis, world rotation). The broad phase is
-// a uniform grid sized from the shapes themselves (about one and a half
-// times their median extent), hashed into buckets so that an arena of any size
-// costs the same; a pair is considered only in the one cell that holds the
-// corner where the two bounding boxes start to overlap, so no pair is found
-// twice. Shapes that would cover very many cells (long beams) skip the grid
-// and are checked against every other shape's bounding box. Candidate pairs
-// are tested exactly, and the set of touching pairs (at least one trigger,
-// not under the same Body) is compared with the last step's: new pairs get
-// enter, continuing pairs stay, vanished pairs exit -- also when a collider
-// was disabled or its object deactivated. A destroyed collider's exits are
-// delivered when it is destroyed (end of frame), to the partner only.
-// Callbacks run after the whole set is known, in pair order (by collider
-// serial), so changes made by a callback take effect next step.
+// centre, half extents scaled per axis, world rotation). The broad phase cuts
+// the world into rows (about one and a half times the shapes' median height)
+// and sweeps along each row: its shapes, kept in order of their boxes' left
+// edges, meet those whose left edges lie within their own span, and a pair
+// counts only in the first row both are in, so none is found twice. The rows'
+// order is kept from step to step and mended (shapes move little), and rows
+// are plain numbers, so a world of any size costs the same. Shapes spanning
+// very many rows skip them and are checked against every other shape's
+// bounding box. Candidate pairs are tested exactly, and the set of touching
+// pairs (at least one trigger, not under the same Body) is compared with the
+// last step's: new pairs get enter, continuing pairs stay, vanished pairs
+// exit -- also when a collider was disabled or its object deactivated. A
+// destroyed collider's exits are delivered when it is destroyed (end of
+// frame), to the partner only. Callbacks run after the whole set is known, in
+// pair order (by collider serial), so changes made by a callback take effect
+// next step.
 //
 // Swept colliders (fast movers) carry the path their objects moved by
 // translate since the last step: their bounding box covers the whole path,
