@@ -197,12 +197,11 @@ bool sweptBoxBox(const TriggerWorld::Shape& a, const TriggerWorld::Shape& b, Vec
     return true;
 }
 
-// Grid coordinates stay well inside int range whatever the positions, NaN
-// included. (A
-// plain truncation with a fix-up: floor() is a library call on the base
-// instruction set, and this runs a few times per shape. Without branches:
-// the signs of a large field's coordinates are past predicting.)
-int32_t cellOf(float v, float inv) {
+// Row numbers stay well inside int range whatever the positions, NaN
+// included. A plain truncation with a fix-up: floor() is a library call on
+// the base instruction set, and this runs twice per shape. Without branches:
+// the signs of a large field's coordinates are past predicting.
+int32_t rowOf(float v, float inv) {
     // The bound first: max(bound, NaN) is the bound, so no NaN gets through.
     float f = std::min(std::max(-1.0e9f, v * inv), 1.0e9f);
     int32_t c = int32_t(f);
@@ -369,8 +368,8 @@ void TriggerWorld::findPairs() {
     constexpr int64_t kMaxRows = 64;
     for (uint32_t i = 0; i < n; ++i) {
         Bounds& b = bounds_[i];
-        b.r0 = cellOf(b.minY, inv_);
-        b.r1 = cellOf(b.maxY, inv_);
+        b.r0 = rowOf(b.minY, inv_);
+        b.r1 = rowOf(b.maxY, inv_);
         if (int64_t(b.r1) - b.r0 + 1 > kMaxRows) {
             large_.push_back(i);
             b.r1 = b.r0 - 1;  // in no row
