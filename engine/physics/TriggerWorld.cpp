@@ -454,14 +454,10 @@ Vec2 travelOf(const Transform& t) {
 }  // namespace
 
 void TriggerWorld::step() {
-    // Sized for every collider and cut to those taking part: no growth
-    // checks in the loop.
-    const size_t most = colliders_.size();
-    entries_.resize(most);
-    narrow_.resize(most);
-    sweeps_.resize(most);
-    bounds_.resize(most);
-    size_t m = 0;
+    entries_.clear();
+    narrow_.clear();
+    sweeps_.clear();
+    bounds_.clear();
     ++steps_;
     bool ordered = true;
     uint64_t last = 0;
@@ -485,17 +481,12 @@ void TriggerWorld::step() {
         // meets nothing: its contacts end, and the rows never see it.
         if (!std::isfinite(b.minX) || !std::isfinite(b.minY) || !std::isfinite(b.maxX) || !std::isfinite(b.maxY))
             continue;
-        entries_[m] = {c, c->serial(), hooks};
-        narrow_[m] = {s.center, s.half, s.axisX, s.axisY, s.radius, s.minX, s.minY, s.maxX, s.maxY,
-                      s.circle, c->isTrigger, sweep.x != 0 || sweep.y != 0, body};
-        sweeps_[m] = sweep;
-        bounds_[m] = b;
-        ++m;
+        entries_.push_back({c, c->serial(), hooks});
+        narrow_.push_back({s.center, s.half, s.axisX, s.axisY, s.radius, s.minX, s.minY, s.maxX, s.maxY,
+                           s.circle, c->isTrigger, sweep.x != 0 || sweep.y != 0, body});
+        sweeps_.push_back(sweep);
+        bounds_.push_back(b);
     }
-    entries_.resize(m);
-    narrow_.resize(m);
-    sweeps_.resize(m);
-    bounds_.resize(m);
     // Moves from here on belong to the next step's paths.
     Transform::beginMotionStep();
     // Entry order is serial order, so index order below is pair order.
