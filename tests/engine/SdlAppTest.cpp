@@ -12,7 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlApp.h"
-#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SoundModule.h"
 #include "AllocCount.h"
 #include "ProcessTag.h"
 
@@ -383,7 +383,7 @@ TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
                 push(type, [](SDL_Event&) {});
             };
             // Sound holds exactly while the app is away.
-            auto* mixer = dynamic_cast<sdl::MixerAudio*>(&AudioBackend::current());
+            auto* mixer = dynamic_cast<sdl::SoundDevice*>(&AudioBackend::current());
             soundHeld.push_back(mixer && mixer->paused());
             if (w.frameCount() == 2) win(SDL_WINDOWEVENT_FOCUS_LOST);
             if (w.frameCount() == 4) win(SDL_WINDOWEVENT_FOCUS_GAINED);

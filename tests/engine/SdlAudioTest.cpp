@@ -25,7 +25,7 @@ struct DummyDriver {
 };
 struct Mixer {
     DummyDriver driver;  // before the mixer opens the device
-    sdl::MixerAudio audio;
+    sdl::MixerAudio audio{Storage::assetsDir()};
 };
 }  // namespace
 
@@ -171,7 +171,7 @@ struct DiskMixer {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "2", 1);
-        audio = std::make_unique<sdl::MixerAudio>();
+        audio = std::make_unique<sdl::MixerAudio>(Storage::assetsDir());
     }
     ~DiskMixer() {
         audio.reset();

@@ -86,7 +86,7 @@ public:
     bool render(std::string_view s, Mask& out) override {
         const int w = layout(s);
         if (w <= 0) return false;
-        // A glyph reaching below the line makes the mask taller, as SDL_ttf's.
+        // A glyph reaching below the line makes the mask taller.
         int bottom = height_;
         for (const Glyph& g : glyphs_)
             if (g.x1 > g.x0) bottom = std::max(bottom, ascent_ + g.y1);
