@@ -497,3 +497,58 @@ TEST(SdlApp, LogLinesGoThroughSdlsLog) {
     EXPECT_EQ(seen.category, SDL_LOG_CATEGORY_APPLICATION);
     EXPECT_EQ(seen.priority, SDL_LOG_PRIORITY_INFO);
 }
+
+// The sound module loads once the first frame is shown: the first frame
+// runs on the stand-in, every later one on the module's device, and music
+// started before it plays on it. Without the module the game runs on
+// silently and says so once.
+TEST(SdlApp, SoundComesAfterTheFirstFrameAndAMissingModuleLeavesItSilent) {
+    struct Seen {
+        bool pending, device, silent, musicPlaying;
+    };
+    static std::vector<Seen> seen;
+    static AudioSource* music = nullptr;
+    auto look = [](World& w) {
+        AudioBackend& b = AudioBackend::current();
+        if (w.frameCount() == 0) {
+            music = &w.create("Music").add<AudioSource>();
+            music->clip = "sounds/lobby.ogg";
+            music->loop = true;
+            music->play();
+        }
+        seen.push_back({dynamic_cast<sdl::PendingAudio*>(&b) != nullptr, dynamic_cast<sdl::SoundDevice*>(&b) != nullptr,
+                        dynamic_cast<RecordingAudio*>(&b) != nullptr, music->playing()});
+    };
+    {
+        seen.clear();
+        SdlEnv env;
+        env.o.frames = 4;
+        env.o.beforeFrame = look;
+        LogCapture log;
+        ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
+        ASSERT_GE(seen.size(), 4u);
+        EXPECT_TRUE(seen[0].pending && seen[0].musicPlaying);
+        for (size_t i = 1; i < seen.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(seen[i].device);
+            EXPECT_TRUE(seen[i].musicPlaying) << "the music asked for before the device plays on it";
+        }
+        EXPECT_FALSE(log.containsSubstring("sound: "));
+    }
+    {
+        seen.clear();
+        SdlEnv env;
+        env.o.frames = 4;
+        env.o.beforeFrame = look;
+        const std::string missing = (env.dir / "no-such-sound.so").string();
+        setenv("TALVO_SOUND_MODULE", missing.c_str(), 1);
+        LogCapture log;
+        const int rc = runSdl(env.o, "SdlAppTest");
+        unsetenv("TALVO_SOUND_MODULE");
+        ASSERT_EQ(rc, 0);
+        ASSERT_GE(seen.size(), 4u);
+        for (size_t i = 1; i < seen.size(); ++i) EXPECT_TRUE(seen[i].silent && !seen[i].device) << i;
+        EXPECT_TRUE(log.containsSubstring("sound: " + missing + " not loaded")) << (log.lines().empty() ? "" : log.lines().back());
+        EXPECT_EQ(Probe::quits, 1);
+    }
+}
