@@ -39,11 +39,13 @@ std::unique_ptr<SoundDevice> openSoundModule(const std::string& path, const std:
     auto open = reinterpret_cast<SoundModuleOpen>(SDL_LoadFunction(so, kSoundModuleEntry));
     if (!open) {
         error = path + " has no " + kSoundModuleEntry;
+        SDL_UnloadObject(so);
         return nullptr;
     }
     SoundDevice* device = open(kSoundModuleVersion, assetsDir.c_str());
     if (!device) {
         error = path + " is from another build";
+        SDL_UnloadObject(so);
         return nullptr;
     }
     // Never unloaded: the device's code and whatever its libraries left
