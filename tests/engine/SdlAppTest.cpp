@@ -501,10 +501,11 @@ TEST(SdlApp, LogLinesGoThroughSdlsLog) {
 // The sound module loads once the first frame is shown: the first frame
 // runs on the stand-in, every later one on the module's device, and music
 // started before it plays on it. Without the module the game runs on
-// silently and says so once.
-TEST(SdlApp, SoundComesAfterTheFirstFrameAndAMissingModuleLeavesItSilent) {
+// silently and says so once. Controllers are looked for after the first
+// frame too.
+TEST(SdlApp, SoundAndControllersComeAfterTheFirstFrameAndAMissingModuleLeavesItSilent) {
     struct Seen {
-        bool pending, device, silent, musicPlaying;
+        bool pending, device, silent, musicPlaying, controllers;
     };
     static std::vector<Seen> seen;
     static AudioSource* music = nullptr;
@@ -517,7 +518,8 @@ TEST(SdlApp, SoundComesAfterTheFirstFrameAndAMissingModuleLeavesItSilent) {
             music->play();
         }
         seen.push_back({dynamic_cast<sdl::PendingAudio*>(&b) != nullptr, dynamic_cast<sdl::SoundDevice*>(&b) != nullptr,
-                        dynamic_cast<RecordingAudio*>(&b) != nullptr, music->playing()});
+                        dynamic_cast<RecordingAudio*>(&b) != nullptr, music->playing(),
+                        SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0});
     };
     {
         seen.clear();
@@ -528,9 +530,11 @@ TEST(SdlApp, SoundComesAfterTheFirstFrameAndAMissingModuleLeavesItSilent) {
         ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
         ASSERT_GE(seen.size(), 4u);
         EXPECT_TRUE(seen[0].pending && seen[0].musicPlaying);
+        EXPECT_FALSE(seen[0].controllers);
         for (size_t i = 1; i < seen.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_TRUE(seen[i].device);
+            EXPECT_TRUE(seen[i].controllers);
             EXPECT_TRUE(seen[i].musicPlaying) << "the music asked for before the device plays on it";
         }
         EXPECT_FALSE(log.containsSubstring("sound: "));

@@ -184,6 +184,7 @@ private:
     void releaseKeys();
     bool screenshot(const std::string& path);
     void attachSound();
+    void openControllers();
 
     AppOptions& o_;
     SDL_Window* window_ = nullptr;
@@ -213,7 +214,10 @@ bool App::open() {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours catch SIGHUP too (QuitSignals)
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Controllers come after the first frame (openControllers): finding
+    // them is most of SDL_Init's time, and a pad found then arrives as an
+    // added device like one plugged in later.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         SDL_Log("window: %s", SDL_GetError());
         return false;
     }
@@ -292,6 +296,11 @@ void App::attachSound() {
     audio_ = device.get();
     AudioBackend::set(std::move(device));
     pending_ = nullptr;
+}
+
+void App::openControllers() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_Log("controllers: %s", SDL_GetError());
 }
 
 void App::updateView() {
@@ -574,7 +583,12 @@ int App::run(const std::string& firstScene) {
                     }
                     lastShown = shown;
                 }
-                if (frames == 1 && !quitQueued_) attachSound();  // nothing would be heard on the way out
+                // What the first frame did not need; nothing would be heard or
+                // played on the way out.
+                if (frames == 1 && !quitQueued_) {
+                    attachSound();
+                    openControllers();
+                }
 
                 // Deadline pacing: sleep to the next frame's start time.
                 next += period;
