@@ -615,6 +615,32 @@ TEST(DrawFonts, MasksAreAsWideAsMeasuredAndBoldIsItsOwnFile) {
     EXPECT_GT(bad.w, face->measure("a"));
 }
 
+// A string's glyphs rasterised on four threads make the masks one thread
+// makes, for long and short strings, both weights and several sizes, a
+// face used again and again (the workers taken up string after string).
+TEST(DrawFonts, GlyphsRasterisedOnSeveralThreadsMakeTheSameMasks) {
+    draw::StbFonts alone, shared;
+    shared.shareRasterising(4);
+    ASSERT_TRUE(alone.ready() && shared.ready());
+    const char* texts[] = {"사방에서 몰려오는 적을 정해진 수만큼 쓰러뜨리면 보스가 나타나고, 보스를 물리치면",
+                           "에너지 화살을 쏩니다. 적중하면 모든", "점수 0", "Q", "ab", "1,234,567 골드", "a\xff\xe0\x80"};
+    for (int px : {14, 24, 48})
+        for (bool bold : {false, true}) {
+            SCOPED_TRACE(testing::Message() << px << " px" << (bold ? " bold" : ""));
+            auto one = alone.open(px, bold), four = shared.open(px, bold);
+            ASSERT_TRUE(one && four);
+            for (int round = 0; round < 5; ++round)
+                for (const char* text : texts) {
+                    SCOPED_TRACE(text);
+                    draw::Mask a, b;
+                    ASSERT_EQ(one->render(text, a), four->render(text, b));
+                    EXPECT_EQ(a.w, b.w);
+                    EXPECT_EQ(a.h, b.h);
+                    EXPECT_TRUE(a.a == b.a);
+                }
+        }
+}
+
 // Every size of a weight reads the same mapped file: faces used in turns
 // give the metrics and the masks of each size opened alone.
 TEST(DrawFonts, SizesOfOneWeightTakeTurnsWithoutMixingUp) {

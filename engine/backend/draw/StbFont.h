@@ -27,9 +27,16 @@ public:
     bool ready() const;
     std::unique_ptr<FontFace> open(int px, bool bold) override;
 
+    // A string's glyphs rasterised on this many threads (the caller's one
+    // of them), the masks the same; 1: the caller alone. Called before any
+    // face is opened; the faces are then used by one thread at a time.
+    void shareRasterising(int threads);
+
     struct File;
+    class Workers;
 
 private:
+    std::unique_ptr<Workers> workers_;
     std::unique_ptr<File> files_[2];
 };
 
