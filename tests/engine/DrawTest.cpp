@@ -468,14 +468,14 @@ std::vector<uint8_t> gles2(World& world, draw::FontSource* fonts) {
 
 // The same frame on every target differs only on edges: the lobby and the
 // peak through the compositor, SDL's GPU renderer and GLES2, and GLES2 with
-// the stb_truetype font as in the browser. The GPU paths draw a glowing
+// the font files read as in the browser. The GPU paths draw a glowing
 // shape and its halo as two masks, the compositor as one: at the peak more
 // pixels differ, still on the edges of the light.
 TEST(DrawTargets, TheSameFrameOnEveryTargetDiffersOnlyOnEdges) {
     const char* scenes[] = {"lobby", "peak"};
-    sdl::TtfFonts ttf;
+    sdl::MappedFonts mapped;
     draw::StbFonts stb;
-    ASSERT_TRUE(ttf.ready() && stb.ready());
+    ASSERT_TRUE(mapped.ready() && stb.ready());
     int compared = 0;
     auto check = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::string& what,
                      double over) {
@@ -506,10 +506,11 @@ TEST(DrawTargets, TheSameFrameOnEveryTargetDiffersOnlyOnEdges) {
             if (gpu.empty()) gpu = std::move(px);
         }
 #ifdef TALVO_HAVE_GLES2
-        const auto gl = gles2(world, &ttf);
+        const auto gl = gles2(world, &mapped);
         check(soft, gl, scene + " compositor / gles2", over);
         check(gpu, gl, scene + " sdl gpu / gles2", 0.005);
-        check(gl, gles2(world, &stb), scene + " gles2 / gles2 stb_truetype", 0.05);
+        // The window's mapped font files and the browser's read ones: one rasteriser, the same pixels.
+        EXPECT_TRUE(gl == gles2(world, &stb)) << scene;
 #endif
         // Without its texts the lobby is off by more than edges.
         if (lobby) {
@@ -533,28 +534,21 @@ TEST(DrawTargets, TheSameFrameOnEveryTargetDiffersOnlyOnEdges) {
     Screen::height = 1080;
 }
 
-// The web build's stb_truetype faces against the window backend's SDL_ttf
-// faces of the same files: the same ascent, line skip, layout widths
-// (kerning and sub-pixel pens), masks as tall and as wide within a pixel
-// that differ only on glyph edges (the measure above, on coverage); a
-// different string is far off by the same measure. Malformed UTF-8 draws,
-// it does not crash.
 // A line with numbers, its digits drawn one mask each at their pens, looks
-// as the whole line's mask does: they differ only on glyph edges, with both
-// fonts and at several sizes.
+// as the whole line's mask does: they differ only on glyph edges, at
+// several sizes.
 TEST(DrawFonts, DigitsDrawnOneByOneLookAsTheLineDrawnWhole) {
-    sdl::TtfFonts ttf;
-    draw::StbFonts stb;
-    ASSERT_TRUE(ttf.ready() && stb.ready());
+    sdl::MappedFonts fonts;
+    ASSERT_TRUE(fonts.ready());
     const char* text = "점수 1,234,567 골드 890";
     constexpr int W = 900, H = 120;
-    auto drawn = [&](draw::FontSource& fonts, int px, bool whole) {
+    auto drawn = [&](draw::FontSource& src, int px, bool whole) {
         std::vector<uint32_t> f(size_t(W) * H);
         sdl::CompositorTarget t;
         t.frame(f.data(), W, H, W * 4);
         t.begin(W, H);
         t.clear({0, 0, 0, 255});
-        draw::TextPainter tp(&fonts);
+        draw::TextPainter tp(&src);
         draw::Mask m;
         draw::AtlasSlot slot;
         if (whole && tp.face(px, false)->render(text, m))
@@ -568,70 +562,87 @@ TEST(DrawFonts, DigitsDrawnOneByOneLookAsTheLineDrawnWhole) {
         for (size_t i = 0; i < f.size(); ++i) g[i] = uint8_t(f[i] >> 8);
         return g;
     };
-    for (draw::FontSource* fonts : {static_cast<draw::FontSource*>(&ttf), static_cast<draw::FontSource*>(&stb)})
-        for (int px : {14, 24, 40}) {
-            SCOPED_TRACE(testing::Message() << px << " px" << (fonts == &ttf ? " SDL_ttf" : " stb_truetype"));
-            const auto line = drawn(*fonts, px, true), digits = drawn(*fonts, px, false);
-            const Difference d = compare(line.data(), digits.data(), W, H, 1, 1);
-            std::printf("%d px: %.3f %% differ, %.3f %% off the edges\n", px, 100 * d.over, 100 * d.offEdge);
-            EXPECT_GT(std::count_if(line.begin(), line.end(), [](uint8_t v) { return v > 128; }), 200);
-            EXPECT_LT(d.offEdge, 0.0005);
-            EXPECT_LT(d.over, 0.02);
-        }
+    for (int px : {14, 24, 40}) {
+        SCOPED_TRACE(testing::Message() << px << " px");
+        const auto line = drawn(fonts, px, true), digits = drawn(fonts, px, false);
+        const Difference d = compare(line.data(), digits.data(), W, H, 1, 1);
+        std::printf("%d px: %.3f %% differ, %.3f %% off the edges\n", px, 100 * d.over, 100 * d.offEdge);
+        EXPECT_GT(std::count_if(line.begin(), line.end(), [](uint8_t v) { return v > 128; }), 200);
+        EXPECT_LT(d.offEdge, 0.0005);
+        EXPECT_LT(d.over, 0.02);
+    }
 }
 
-TEST(DrawFonts, StbTruetypeGivesTheMetricsAndShapesOfSdlTtf) {
-    sdl::TtfFonts ttf;
-    draw::StbFonts stb;
-    ASSERT_TRUE(ttf.ready() && stb.ready());
+// A face's measure is its mask's width (the layout places what is drawn);
+// lines are as tall as the line box, or taller where a glyph reaches below;
+// bold is the bold file, not the regular one again; a different string is
+// far off on more than edges. Malformed UTF-8 draws, it does not crash.
+TEST(DrawFonts, MasksAreAsWideAsMeasuredAndBoldIsItsOwnFile) {
+    sdl::MappedFonts fonts;
+    ASSERT_TRUE(fonts.ready());
     const char* texts[] = {"가나다 라마", "스테이지 1", "Talvo 123 AV.", "점수 0", "에너지 화살을 쏩니다. 적중하면 모든 스킬의"};
-    auto maskDiff = [](const draw::Mask& a, const draw::Mask& b) {
-        // On the shared part, one byte a texel.
-        const int w = std::min(a.w, b.w), h = std::min(a.h, b.h);
-        std::vector<uint8_t> pa(size_t(w) * size_t(h)), pb(pa.size());
-        for (int y = 0; y < h; ++y) {
-            std::copy_n(&a.a[size_t(y) * size_t(a.w)], w, &pa[size_t(y) * size_t(w)]);
-            std::copy_n(&b.a[size_t(y) * size_t(b.w)], w, &pb[size_t(y) * size_t(w)]);
+    for (int px : {12, 17, 24, 33, 48, 80}) {
+        SCOPED_TRACE(testing::Message() << px << " px");
+        auto regular = fonts.open(px, false), bold = fonts.open(px, true);
+        ASSERT_TRUE(regular && bold);
+        EXPECT_GE(regular->lineSkip(), regular->ascent());
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            draw::Mask r, b;
+            ASSERT_TRUE(regular->render(text, r) && bold->render(text, b));
+            EXPECT_EQ(regular->measure(text), r.w);
+            EXPECT_EQ(bold->measure(text), b.w);
+            EXPECT_GE(r.h, regular->ascent());
+            long inkR = 0, inkB = 0;
+            for (uint8_t v : r.a) inkR += v;
+            for (uint8_t v : b.a) inkB += v;
+            EXPECT_GT(double(inkB), 1.15 * double(inkR));  // bold stems
         }
-        return compare(pa.data(), pb.data(), w, h, 1, 1);
-    };
-    const double kOffEdge = 0.001;
-    for (int px : {12, 17, 24, 33, 48, 80})
-        for (bool bold : {false, true}) {
-            SCOPED_TRACE(testing::Message() << px << " px" << (bold ? " bold" : ""));
-            auto a = ttf.open(px, bold), b = stb.open(px, bold);
-            ASSERT_TRUE(a && b);
-            EXPECT_EQ(a->ascent(), b->ascent());
-            EXPECT_EQ(a->lineSkip(), b->lineSkip());
-            for (const char* text : texts) {
-                SCOPED_TRACE(text);
-                draw::Mask ma, mb;
-                ASSERT_TRUE(a->render(text, ma) && b->render(text, mb));
-                EXPECT_NEAR(ma.h, mb.h, 1);  // a small hinted glyph may reach a row further
-                EXPECT_NEAR(ma.w, mb.w, 1);
-                EXPECT_EQ(b->measure(text), mb.w);
-                EXPECT_EQ(a->measure(text), b->measure(text));  // the layout's widths: the same breaks
-                const Difference d = maskDiff(ma, mb);
-                EXPECT_LT(d.offEdge, kOffEdge) << d.over;
-                long inkA = 0, inkB = 0;
-                for (uint8_t v : ma.a) inkA += v;
-                for (uint8_t v : mb.a) inkB += v;
-                EXPECT_NEAR(double(inkB) / double(inkA), 1.0, 0.1);  // small hinted stems are thinner
-            }
-        }
-    // Small glyphs are all edges: a large one shows a wrong string.
+    }
     draw::Mask mine, other;
-    ASSERT_TRUE(ttf.open(48, false)->render("가나다 라마", mine) && stb.open(48, false)->render("라마바 사아", other));
-    EXPECT_GT(maskDiff(mine, other).offEdge, kOffEdge);
-    auto face = stb.open(20, false);
+    ASSERT_TRUE(fonts.open(48, false)->render("가나다 라마", mine) && fonts.open(48, false)->render("라마바 사아", other));
+    const int w = std::min(mine.w, other.w), h = std::min(mine.h, other.h);
+    std::vector<uint8_t> pa(size_t(w) * size_t(h)), pb(pa.size());
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(&mine.a[size_t(y) * size_t(mine.w)], w, &pa[size_t(y) * size_t(w)]);
+        std::copy_n(&other.a[size_t(y) * size_t(other.w)], w, &pb[size_t(y) * size_t(w)]);
+    }
+    EXPECT_GT(compare(pa.data(), pb.data(), w, h, 1, 1).offEdge, 0.001);
+    auto face = fonts.open(20, false);
     draw::Mask bad;
     EXPECT_TRUE(face->render("a\xff\xe0\x80", bad));  // a truncated sequence and a stray byte
     EXPECT_EQ(face->measure("a\xff\xe0\x80"), bad.w);
     EXPECT_GT(bad.w, face->measure("a"));
 }
 
-// Every size of a weight shares one font object: faces used in turns give
-// the metrics and the masks of each size opened alone.
+// A string's glyphs rasterised on four threads make the masks one thread
+// makes, for long and short strings, both weights and several sizes, a
+// face used again and again (the workers taken up string after string).
+TEST(DrawFonts, GlyphsRasterisedOnSeveralThreadsMakeTheSameMasks) {
+    draw::StbFonts alone, shared;
+    shared.shareRasterising(4);
+    ASSERT_TRUE(alone.ready() && shared.ready());
+    const char* texts[] = {"사방에서 몰려오는 적을 정해진 수만큼 쓰러뜨리면 보스가 나타나고, 보스를 물리치면",
+                           "에너지 화살을 쏩니다. 적중하면 모든", "점수 0", "Q", "ab", "1,234,567 골드", "a\xff\xe0\x80"};
+    for (int px : {14, 24, 48})
+        for (bool bold : {false, true}) {
+            SCOPED_TRACE(testing::Message() << px << " px" << (bold ? " bold" : ""));
+            auto one = alone.open(px, bold), four = shared.open(px, bold);
+            ASSERT_TRUE(one && four);
+            for (int round = 0; round < 5; ++round)
+                for (const char* text : texts) {
+                    SCOPED_TRACE(text);
+                    draw::Mask a, b;
+                    ASSERT_EQ(one->render(text, a), four->render(text, b));
+                    EXPECT_EQ(a.w, b.w);
+                    EXPECT_EQ(a.h, b.h);
+                    EXPECT_TRUE(a.a == b.a);
+                }
+        }
+}
+
+// Every size of a weight reads the same mapped file: faces used in turns
+// give the metrics and the masks of each size opened alone.
 TEST(DrawFonts, SizesOfOneWeightTakeTurnsWithoutMixingUp) {
     const char* text = "스테이지 1 Talvo";
     struct Alone {
@@ -639,15 +650,15 @@ TEST(DrawFonts, SizesOfOneWeightTakeTurnsWithoutMixingUp) {
         draw::Mask mask;
     };
     auto alone = [&](int px, bool bold) {
-        sdl::TtfFonts own;
+        sdl::MappedFonts own;
         auto f = own.open(px, bold);
         Alone a{f->ascent(), f->lineSkip(), {}};
         EXPECT_TRUE(f->render(text, a.mask));
         return a;
     };
-    sdl::TtfFonts ttf;
-    ASSERT_TRUE(ttf.ready());
-    auto small = ttf.open(17, false), large = ttf.open(48, false), bold = ttf.open(24, true);
+    sdl::MappedFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    auto small = fonts.open(17, false), large = fonts.open(48, false), bold = fonts.open(24, true);
     for (int round = 0; round < 2; ++round)
         for (auto [face, px, b] : {std::tuple{small.get(), 17, false}, {large.get(), 48, false}, {bold.get(), 24, true}}) {
             SCOPED_TRACE(testing::Message() << px << " px, round " << round);

@@ -12,7 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlApp.h"
-#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SoundModule.h"
 #include "AllocCount.h"
 #include "ProcessTag.h"
 
@@ -383,7 +383,7 @@ TEST(SdlApp, FocusAndMinimiseBecomePauseAndEveryWayOutRunsOnQuit) {
                 push(type, [](SDL_Event&) {});
             };
             // Sound holds exactly while the app is away.
-            auto* mixer = dynamic_cast<sdl::MixerAudio*>(&AudioBackend::current());
+            auto* mixer = dynamic_cast<sdl::SoundDevice*>(&AudioBackend::current());
             soundHeld.push_back(mixer && mixer->paused());
             if (w.frameCount() == 2) win(SDL_WINDOWEVENT_FOCUS_LOST);
             if (w.frameCount() == 4) win(SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -496,4 +496,63 @@ TEST(SdlApp, LogLinesGoThroughSdlsLog) {
     EXPECT_EQ(seen.msgs, std::vector<std::string>{"저장 완료"});
     EXPECT_EQ(seen.category, SDL_LOG_CATEGORY_APPLICATION);
     EXPECT_EQ(seen.priority, SDL_LOG_PRIORITY_INFO);
+}
+
+// The sound module loads once the first frame is shown: the first frame
+// runs on the stand-in, every later one on the module's device, and music
+// started before it plays on it. Without the module the game runs on
+// silently and says so once. Controllers are looked for after the first
+// frame too.
+TEST(SdlApp, SoundAndControllersComeAfterTheFirstFrameAndAMissingModuleLeavesItSilent) {
+    struct Seen {
+        bool pending, device, silent, musicPlaying, controllers;
+    };
+    static std::vector<Seen> seen;
+    static AudioSource* music = nullptr;
+    auto look = [](World& w) {
+        AudioBackend& b = AudioBackend::current();
+        if (w.frameCount() == 0) {
+            music = &w.create("Music").add<AudioSource>();
+            music->clip = "sounds/lobby.ogg";
+            music->loop = true;
+            music->play();
+        }
+        seen.push_back({dynamic_cast<sdl::PendingAudio*>(&b) != nullptr, dynamic_cast<sdl::SoundDevice*>(&b) != nullptr,
+                        dynamic_cast<RecordingAudio*>(&b) != nullptr, music->playing(),
+                        SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0});
+    };
+    {
+        seen.clear();
+        SdlEnv env;
+        env.o.frames = 4;
+        env.o.beforeFrame = look;
+        LogCapture log;
+        ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
+        ASSERT_GE(seen.size(), 4u);
+        EXPECT_TRUE(seen[0].pending && seen[0].musicPlaying);
+        EXPECT_FALSE(seen[0].controllers);
+        for (size_t i = 1; i < seen.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(seen[i].device);
+            EXPECT_TRUE(seen[i].controllers);
+            EXPECT_TRUE(seen[i].musicPlaying) << "the music asked for before the device plays on it";
+        }
+        EXPECT_FALSE(log.containsSubstring("sound: "));
+    }
+    {
+        seen.clear();
+        SdlEnv env;
+        env.o.frames = 4;
+        env.o.beforeFrame = look;
+        const std::string missing = (env.dir / "no-such-sound.so").string();
+        setenv("TALVO_SOUND_MODULE", missing.c_str(), 1);
+        LogCapture log;
+        const int rc = runSdl(env.o, "SdlAppTest");
+        unsetenv("TALVO_SOUND_MODULE");
+        ASSERT_EQ(rc, 0);
+        ASSERT_GE(seen.size(), 4u);
+        for (size_t i = 1; i < seen.size(); ++i) EXPECT_TRUE(seen[i].silent && !seen[i].device) << i;
+        EXPECT_TRUE(log.containsSubstring("sound: " + missing + " not loaded")) << (log.lines().empty() ? "" : log.lines().back());
+        EXPECT_EQ(Probe::quits, 1);
+    }
 }

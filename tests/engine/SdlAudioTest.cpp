@@ -25,7 +25,7 @@ struct DummyDriver {
 };
 struct Mixer {
     DummyDriver driver;  // before the mixer opens the device
-    sdl::MixerAudio audio;
+    sdl::MixerAudio audio{Storage::assetsDir()};
 };
 }  // namespace
 
@@ -171,7 +171,7 @@ struct DiskMixer {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "2", 1);
-        audio = std::make_unique<sdl::MixerAudio>();
+        audio = std::make_unique<sdl::MixerAudio>(Storage::assetsDir());
     }
     ~DiskMixer() {
         audio.reset();
@@ -296,4 +296,128 @@ TEST(SdlAudio, TheLobbyMusicLoopsWithoutADip) {
     for (double t = loop - 0.3; t < loop + 0.3; t += 0.01) seam = std::min(seam, rmsDb(t));
     ASSERT_LT(inside, -3);
     EXPECT_GT(seam, inside - 3) << "loop point " << seam << " dB, inside the tune at least " << inside << " dB";
+}
+
+// The module the app loads after its first frame: found beside the
+// executable in a build tree, its device plays; a missing file, a file that
+// is not a shared object, one without the entry and a caller of another
+// version each get no device and say why.
+TEST(SoundModule, OpensItsDeviceAndRefusesWhatIsNotIt) {
+    DummyDriver driver;
+    const std::string path = sdl::soundModulePath();
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    std::string error;
+    {
+        auto device = sdl::openSoundModule(path, Storage::assetsDir(), error);
+        ASSERT_TRUE(device) << error;
+        device->poolCreate(4);
+        const int h = device->poolLoad("sounds/newQ.mp3");
+        EXPECT_EQ(h, 1);
+        EXPECT_GT(device->poolPlay(h, 1, -1, 1, 0, 1), 0) << "the module's device resolves paths in the assets";
+        device->pauseAll(true);
+        EXPECT_TRUE(device->paused());
+    }
+    const auto dir = std::filesystem::temp_directory_path() / ("talvo-module-" + testtools::processTag());
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "junk.so") << "not an ELF file";
+    // A real shared object without the entry: SDL's own, as this process maps it.
+    std::string sdlLib;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line) && sdlLib.empty();)
+        if (auto at = line.find('/'); at != std::string::npos && line.find("libSDL2-2.0.so") != std::string::npos)
+            sdlLib = line.substr(at);
+    struct Case {
+        std::string path, says;
+    };
+    std::vector<Case> cases = {{(dir / "missing.so").string(), "not loaded"}, {(dir / "junk.so").string(), "not loaded"}};
+    if (!sdlLib.empty()) cases.push_back({sdlLib, "has no talvo_sound_open"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        error.clear();
+        EXPECT_FALSE(sdl::openSoundModule(c.path, Storage::assetsDir(), error));
+        EXPECT_NE(error.find(c.path + " " + c.says), std::string::npos) << error;
+    }
+    void* so = SDL_LoadObject(path.c_str());
+    ASSERT_TRUE(so);
+    auto open = reinterpret_cast<sdl::SoundModuleOpen>(SDL_LoadFunction(so, sdl::kSoundModuleEntry));
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open(sdl::kSoundModuleVersion + 1, ""), nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+// What a device was told, in order.
+struct ToldDevice final : sdl::SoundDevice {
+    std::vector<std::string> ops;
+    float lastVolume = -1;
+    bool pausedNow = false;
+    int nextHandle = 1;
+    void tell(std::string op) { ops.push_back(std::move(op)); }
+    void sourcePlay(int s, const std::string& c, bool loop, float v) override {
+        tell((loop ? "loop " : "play ") + c + " " + std::to_string(s));
+        lastVolume = v;
+    }
+    void sourceStop(int s) override { tell("stop " + std::to_string(s)); }
+    void sourceVolume(int s, float) override { tell("volume " + std::to_string(s)); }
+    bool sourcePlaying(int) override { return false; }
+    void poolCreate(int n) override { tell("create " + std::to_string(n)); }
+    int poolLoad(const std::string& p) override {
+        tell("load " + p);
+        return nextHandle++;
+    }
+    int poolPlay(int h, float, float, int, int, float) override {
+        tell("effect " + std::to_string(h));
+        return 0;
+    }
+    void poolUnload(int h) override { tell("unload " + std::to_string(h)); }
+    void poolRelease() override { tell("release"); }
+    void holdDecoding(bool) override {}
+    void pauseAll(bool p) override { pausedNow = p; }
+    bool paused() const override { return pausedNow; }
+};
+}  // namespace
+
+// Until the module is there: the pool's loads get the handles the device
+// will give, the music playing (its last volume) and the pause carry over;
+// one-shots, effects and stopped music do not; a released pool is gone.
+TEST(SoundModule, TheDeviceHearsWhatWasAskedBeforeIt) {
+    sdl::PendingAudio pending;
+    pending.poolCreate(16);
+    EXPECT_EQ(pending.poolLoad("sounds/a.mp3"), 1);
+    EXPECT_EQ(pending.poolLoad("sounds/b.mp3"), 2);
+    EXPECT_EQ(pending.poolLoad("sounds/c.mp3"), 3);
+    pending.poolUnload(2);
+    EXPECT_EQ(pending.poolPlay(1, 1, -1, 1, 0, 1), 0);
+    pending.sourcePlay(5, "sounds/select.mp3", false, 1);
+    pending.sourcePlay(7, "sounds/lobby.ogg", true, 0.5f);
+    pending.sourceVolume(7, 0.8f);
+    pending.sourceStop(5);
+    pending.pauseAll(true);
+    EXPECT_TRUE(pending.sourcePlaying(7));
+    EXPECT_FALSE(pending.sourcePlaying(5));
+
+    ToldDevice device;
+    EXPECT_TRUE(pending.replayOnto(device));
+    EXPECT_TRUE(device.pausedNow);
+    const std::vector<std::string> want = {"create 16",      "load sounds/a.mp3", "load sounds/b.mp3", "unload 2",
+                                           "load sounds/c.mp3", "loop sounds/lobby.ogg 7"};
+    EXPECT_EQ(device.ops, want);
+    EXPECT_FLOAT_EQ(device.lastVolume, 0.8f);
+
+    // Music stopped and a pool released before the device: nothing to hear.
+    sdl::PendingAudio later;
+    later.poolCreate(8);
+    later.poolLoad("sounds/a.mp3");
+    later.poolRelease();
+    later.sourcePlay(9, "sounds/lobby.ogg", true, 1);
+    later.sourceStop(9);
+    EXPECT_FALSE(later.sourcePlaying(9));
+    ToldDevice quiet;
+    EXPECT_TRUE(later.replayOnto(quiet));
+    EXPECT_TRUE(quiet.ops.empty());
+
+    // A device that numbers its sounds otherwise is reported.
+    ToldDevice odd;
+    odd.nextHandle = 10;
+    EXPECT_FALSE(pending.replayOnto(odd));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A font at one pixel size, as the painter's text layout needs it: the
-// line's metrics, a string's width and its white coverage. Two kinds: SDL_ttf
-// in the window backend and stb_truetype (StbFont.h) where there is no SDL.
-// Both open the same NanumGothic files and give the same metrics.
+// line's metrics, a string's width and its white coverage. stb_truetype's
+// (StbFont.h) everywhere: over the mapped font files in the window backend
+// (sdl::MappedFonts), over files read whole in the browser.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -1,8 +1,13 @@
 #include "engine/backend/draw/StbFont.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/platform/Storage.h"
@@ -44,6 +49,83 @@ struct StbFonts::File {
     }
 };
 
+// Threads that rasterise a string's glyphs beside the caller, which takes
+// its share: the first frame's help and lobby texts are hundreds of glyphs,
+// each rasterised for the first time. New strings come in bursts (a frame's
+// texts), so a worker waits a little awake before it sleeps: waking from
+// sleep takes longer than a string.
+class StbFonts::Workers {
+public:
+    using Fn = void (*)(void* ctx, int i);
+    explicit Workers(int extra) {
+        for (int i = 0; i < extra; ++i) threads_.emplace_back([this] { loop(); });
+    }
+    ~Workers() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            stop_.store(true);
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    // Calls fn(ctx, i) for every i < n, on these threads and the caller's;
+    // returns when all are done.
+    void run(int n, Fn fn, void* ctx) {
+        Job job{fn, ctx, n};
+        current_.store(&job);
+        generation_.fetch_add(1);
+        if (sleeping_.load() > 0) {
+            std::lock_guard<std::mutex> l(m_);
+            wake_.notify_all();
+        }
+        work(job);
+        current_.store(nullptr);
+        // A worker that took the job may still be on its last glyph.
+        while (job.done.load() < n || inside_.load() > 0) std::this_thread::yield();
+    }
+
+private:
+    struct Job {
+        Fn fn;
+        void* ctx;
+        int n;
+        std::atomic<int> next{0}, done{0};
+    };
+    static void work(Job& j) {
+        int did = 0;
+        for (int i; (i = j.next.fetch_add(1)) < j.n; ++did) j.fn(j.ctx, i);
+        j.done.fetch_add(did);
+    }
+    void loop() {
+        uint64_t seen = generation_.load();
+        for (;;) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+            while (generation_.load() == seen && !stop_.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (generation_.load() == seen && !stop_.load()) {
+                std::unique_lock<std::mutex> l(m_);
+                sleeping_.fetch_add(1);
+                wake_.wait(l, [&] { return stop_.load() || generation_.load() != seen; });
+                sleeping_.fetch_sub(1);
+            }
+            if (stop_.load()) return;
+            seen = generation_.load();
+            // Counted inside before the job is read: the caller waits for
+            // every worker that may hold it.
+            inside_.fetch_add(1);
+            if (Job* j = current_.load()) work(*j);
+            inside_.fetch_sub(1);
+        }
+    }
+    std::vector<std::thread> threads_;
+    std::mutex m_;
+    std::condition_variable wake_;
+    std::atomic<Job*> current_{nullptr};
+    std::atomic<uint64_t> generation_{0};
+    std::atomic<int> inside_{0}, sleeping_{0};
+    std::atomic<bool> stop_{false};
+};
+
 namespace {
 
 // Decodes one UTF-8 sequence at s[i], moving i past it; malformed bytes
@@ -70,7 +152,7 @@ uint32_t next(std::string_view s, size_t& i) {
 
 class StbFace final : public FontFace {
 public:
-    StbFace(const stbtt_fontinfo& f, int px) : f_(f) {
+    StbFace(const stbtt_fontinfo& f, int px, StbFonts::Workers* workers) : f_(f), workers_(workers) {
         scale_ = stbtt_ScaleForMappingEmToPixels(&f_, float(px));
         int asc = 0, desc = 0, gap = 0;
         stbtt_GetFontVMetrics(&f_, &asc, &desc, &gap);
@@ -86,29 +168,48 @@ public:
     bool render(std::string_view s, Mask& out) override {
         const int w = layout(s);
         if (w <= 0) return false;
-        // A glyph reaching below the line makes the mask taller, as SDL_ttf's.
+        // A glyph reaching below the line makes the mask taller.
         int bottom = height_;
         for (const Glyph& g : glyphs_)
             if (g.x1 > g.x0) bottom = std::max(bottom, ascent_ + g.y1);
         out.w = w;
         out.h = bottom;
         out.a.assign(size_t(out.w) * size_t(out.h), 0);
-        for (const Glyph& g : glyphs_) {
-            const int x0 = g.x0, y0 = g.y0;
-            const float shift = g.shift;
+        const int n = int(glyphs_.size());
+        if (bitmaps_.size() < glyphs_.size()) bitmaps_.resize(glyphs_.size());
+        // Each glyph is rasterised alone and the glyphs are put together in
+        // order: the same mask on any number of threads.
+        if (workers_ && n >= kSharedFrom)
+            workers_->run(n, rasterise, this);
+        else
+            for (int i = 0; i < n; ++i) rasterise(this, i);
+        for (int i = 0; i < n; ++i) {
+            const Glyph& g = glyphs_[size_t(i)];
             const int gw = g.x1 - g.x0, gh = g.y1 - g.y0;
             if (gw <= 0 || gh <= 0) continue;
-            scratch_.assign(size_t(gw) * size_t(gh), 0);
-            stbtt_MakeGlyphBitmapSubpixel(&f_, scratch_.data(), gw, gh, gw, scale_, scale_, shift, 0, g.index);
-            const int ox = int(std::floor(g.pen)) + x0, oy = ascent_ + y0;
+            const uint8_t* b = bitmaps_[size_t(i)].data();
+            const int ox = int(std::floor(g.pen)) + g.x0, oy = ascent_ + g.y0;
             // Overlapping glyphs keep the larger coverage.
-            for (int y = std::max(0, -oy); y < gh && oy + y < out.h; ++y)
-                for (int x = std::max(0, -ox); x < gw && ox + x < out.w; ++x) {
-                    uint8_t& d = out.a[size_t(oy + y) * size_t(out.w) + size_t(ox + x)];
-                    d = std::max(d, scratch_[size_t(y) * size_t(gw) + size_t(x)]);
-                }
+            const int xa = std::max(0, -ox), xb = std::min(gw, out.w - ox);
+            for (int y = std::max(0, -oy); y < gh && oy + y < out.h; ++y) {
+                uint8_t* d = out.a.data() + size_t(oy + y) * size_t(out.w);
+                const uint8_t* r = b + size_t(y) * size_t(gw);
+                for (int x = xa; x < xb; ++x) d[ox + x] = std::max(d[ox + x], r[x]);
+            }
         }
         return true;
+    }
+    // Strings shorter than this are not worth sharing.
+    static constexpr int kSharedFrom = 3;
+
+    static void rasterise(void* self, int i) {
+        auto& f = *static_cast<StbFace*>(self);
+        const Glyph& g = f.glyphs_[size_t(i)];
+        const int gw = g.x1 - g.x0, gh = g.y1 - g.y0;
+        if (gw <= 0 || gh <= 0) return;
+        std::vector<uint8_t>& b = f.bitmaps_[size_t(i)];
+        b.assign(size_t(gw) * size_t(gh), 0);
+        stbtt_MakeGlyphBitmapSubpixel(&f.f_, b.data(), gw, gh, gw, f.scale_, f.scale_, g.shift, 0, g.index);
     }
 
 private:
@@ -141,10 +242,11 @@ private:
     }
 
     const stbtt_fontinfo& f_;
+    StbFonts::Workers* workers_;
     float scale_ = 1;
     int ascent_ = 0, height_ = 0, lineSkip_ = 0;
     std::vector<Glyph> glyphs_;
-    std::vector<uint8_t> scratch_;
+    std::vector<std::vector<uint8_t>> bitmaps_;  // one a glyph, kept between strings
 };
 
 }  // namespace
@@ -163,12 +265,21 @@ StbFonts::StbFonts(const uint8_t* regular, size_t regularSize, const uint8_t* bo
 
 StbFonts::~StbFonts() = default;
 
+void StbFonts::shareRasterising(int threads) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)threads;  // no threads in this build
+#else
+    workers_.reset();
+    if (threads > 1) workers_ = std::make_unique<Workers>(threads - 1);
+#endif
+}
+
 bool StbFonts::ready() const { return files_[0]->ok; }
 
 std::unique_ptr<FontFace> StbFonts::open(int px, bool bold) {
     const File* f = files_[bold && files_[1]->ok ? 1 : 0].get();
     if (!f->ok) return nullptr;
-    return std::make_unique<StbFace>(f->info, px);
+    return std::make_unique<StbFace>(f->info, px, workers_.get());
 }
 
 }  // namespace eng::draw

@@ -1,9 +1,8 @@
 #pragma once
-// Fonts without SDL: stb_truetype (Debian's libstb-dev) rasterising the
-// bundled NanumGothic, for the web build; natively it is tested against
-// the SDL_ttf faces. The same metrics: ascent and line skip rounded up to
-// whole pixels as the window backend's, pens on sub-pixel places with the
-// font's kerning, each glyph rendered at its pen's fraction.
+// The game's fonts: stb_truetype (Debian's libstb-dev) rasterising the
+// bundled NanumGothic, in the window backend and the web build alike.
+// Ascent and line skip rounded up to whole pixels, pens on sub-pixel places
+// with the font's kerning, each glyph rendered at its pen's fraction.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,9 +27,16 @@ public:
     bool ready() const;
     std::unique_ptr<FontFace> open(int px, bool bold) override;
 
+    // A string's glyphs rasterised on this many threads (the caller's one
+    // of them), the masks the same; 1: the caller alone. Called before any
+    // face is opened; the faces are then used by one thread at a time.
+    void shareRasterising(int threads);
+
     struct File;
+    class Workers;
 
 private:
+    std::unique_ptr<Workers> workers_;
     std::unique_ptr<File> files_[2];
 };
 

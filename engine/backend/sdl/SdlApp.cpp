@@ -10,7 +10,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/backend/sdl/Png.h"
-#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SoundModule.h"
 #include "engine/backend/sdl/SdlRender.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -183,12 +183,15 @@ private:
     Vec2 fromOutput(float px, float py) const;
     void releaseKeys();
     bool screenshot(const std::string& path);
+    void attachSound();
+    void openControllers();
 
     AppOptions& o_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
-    MixerAudio* audio_ = nullptr;
+    SoundDevice* audio_ = nullptr;     // once the sound module is loaded
+    PendingAudio* pending_ = nullptr;  // until then
     World* world_ = nullptr;
     bool vsync_ = false;
     Uint64 opened_ = 0;
@@ -211,7 +214,10 @@ bool App::open() {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours catch SIGHUP too (QuitSignals)
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Controllers come after the first frame (openControllers): finding
+    // them is most of SDL_Init's time, and a pad found then arrives as an
+    // added device like one plugged in later.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         SDL_Log("window: %s", SDL_GetError());
         return false;
     }
@@ -252,10 +258,10 @@ bool App::open() {
     Screen::sleepTimeout = Screen::kNeverSleep;
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
 
-    auto audio = std::make_unique<MixerAudio>();
-    audio_ = audio.get();
-    audio_->holdDecoding(true);  // until the first frame is shown
-    AudioBackend::set(std::move(audio));
+    // The sound module comes once the first frame is shown (attachSound).
+    auto pending = std::make_unique<PendingAudio>();
+    pending_ = pending.get();
+    AudioBackend::set(std::move(pending));
     return true;
 }
 
@@ -263,6 +269,7 @@ void App::close() {
     // The mixer closes before SDL does; later sound calls only record.
     AudioBackend::set(std::make_unique<RecordingAudio>());
     audio_ = nullptr;
+    pending_ = nullptr;
     for (SDL_GameController* p : pads_) SDL_GameControllerClose(p);
     pads_.clear();
     renderer_.reset();
@@ -272,6 +279,28 @@ void App::close() {
     window_ = nullptr;
     SDL_EnableScreenSaver();
     SDL_Quit();
+}
+
+void App::attachSound() {
+    if (!pending_) return;
+    std::string error;
+    std::unique_ptr<SoundDevice> device = openSoundModule(soundModulePath(), Storage::assetsDir(), error);
+    if (!device) {
+        Log::line("sound: " + error + "; playing on without sound");
+        AudioBackend::set(std::make_unique<RecordingAudio>());
+        pending_ = nullptr;
+        return;
+    }
+    // Decoding may start at once: the first frame is shown.
+    pending_->replayOnto(*device);
+    audio_ = device.get();
+    AudioBackend::set(std::move(device));
+    pending_ = nullptr;
+}
+
+void App::openControllers() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_Log("controllers: %s", SDL_GetError());
 }
 
 void App::updateView() {
@@ -305,6 +334,7 @@ void App::updatePause() {
     paused_ = p;
     world_->queuePause(p);
     if (audio_) audio_->pauseAll(p);
+    if (pending_) pending_->pauseAll(p);
     if (p) releaseKeys();
 }
 
@@ -542,7 +572,6 @@ int App::run(const std::string& firstScene) {
                         quitQueued_ = true;
                     }
                 if (!minimized_) SDL_RenderPresent(sdlRenderer_);
-                if (frames == 1 && audio_) audio_->holdDecoding(false);
                 if (o_.timing) {
                     Uint64 shown = SDL_GetPerformanceCounter();
                     if (frames == 1) {
@@ -553,6 +582,12 @@ int App::run(const std::string& firstScene) {
                         ++late;
                     }
                     lastShown = shown;
+                }
+                // What the first frame did not need; nothing would be heard or
+                // played on the way out.
+                if (frames == 1 && !quitQueued_) {
+                    attachSound();
+                    openControllers();
                 }
 
                 // Deadline pacing: sleep to the next frame's start time.

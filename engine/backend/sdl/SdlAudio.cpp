@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/platform/Storage.h"
-
 namespace eng::sdl {
 namespace {
 constexpr int kPoolGroup = 1, kSourceGroup = 2;
@@ -53,7 +51,7 @@ Mix_Chunk* loadSound(const std::string& file) {
     return c;
 }
 
-MixerAudio::MixerAudio() {
+MixerAudio::MixerAudio(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
     if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             SDL_Log("audio: %s", SDL_GetError());
@@ -110,8 +108,7 @@ void MixerAudio::layoutChannels() {
 
 std::string MixerAudio::resolve(const std::string& path) const {
     if (!path.empty() && path[0] == '/') return path;
-    std::string dir = Storage::assetsDir();
-    return dir.empty() ? path : dir + "/" + path;
+    return assetsDir_.empty() ? path : assetsDir_ + "/" + path;
 }
 
 // Every channel mixes at the limiter's pre-gain; its last stage makes it up.

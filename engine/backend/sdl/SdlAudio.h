@@ -1,5 +1,6 @@
 #pragma once
-// Sound through SDL_mixer.
+// Sound through SDL_mixer: the sound module's device (SoundModule.h); only
+// talvo-sound.so and the tests compile this.
 //
 // Channels: the first `poolChannels` mixing channels belong to the SoundPool
 // (effects decoded to memory on a thread of their own from the moment they
@@ -25,6 +26,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixLimiter.h"
+#include "engine/backend/sdl/SoundModule.h"
 
 namespace eng::sdl {
 
@@ -35,11 +37,12 @@ void trimLeadingSilence(Mix_Chunk& chunk);
 // Loads a whole sound file for the open mixer, lead cut; null on failure.
 Mix_Chunk* loadSound(const std::string& file);
 
-class MixerAudio : public AudioBackend {
+class MixerAudio : public SoundDevice {
 public:
     // Opens the audio device; ok() is false when no device could be opened
-    // (everything then does nothing).
-    MixerAudio();
+    // (everything then does nothing). Relative sound paths start at
+    // `assetsDir`.
+    explicit MixerAudio(std::string assetsDir);
     ~MixerAudio() override;
     bool ok() const { return open_; }
 
@@ -56,11 +59,11 @@ public:
     // Held, the decoder leaves the pool's sounds for later (start-up: the
     // first frame is not kept waiting for a core); playing a sound not yet
     // decoded ends the hold, as does holdDecoding(false).
-    void holdDecoding(bool held);
+    void holdDecoding(bool held) override;
 
     // While the app is away everything holds; coming back resumes.
-    void pauseAll(bool paused);
-    bool paused() const { return paused_; }
+    void pauseAll(bool paused) override;
+    bool paused() const override { return paused_; }
     // The mix's last stage; null when the device is not float stereo.
     const MixLimiter* limiter() const { return limiter_.get(); }
 
@@ -73,6 +76,7 @@ private:
     Mix_Chunk* sourceChunk(const std::string& clip);
     void layoutChannels();
 
+    std::string assetsDir_;
     bool open_ = false;
     bool ownsSubsystem_ = false;
     bool poolMade_ = false;

@@ -84,7 +84,7 @@ public:
 
 private:
     SDL_Renderer* r_;
-    TtfFonts fonts_;
+    MappedFonts fonts_;
     draw::Painter painter_;
     CompositorTarget comp_;
     std::unique_ptr<GeometryTarget> gpu_;

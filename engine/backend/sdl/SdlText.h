@@ -1,11 +1,9 @@
 #pragma once
-// The window backend's fonts: SDL_ttf faces of the bundled NanumGothic, one
-// per pixel size and weight, all reading the same mapped file. The
-// painter lays the text out (with the stb_truetype widths the web build
-// has) and keeps the rendered strings.
-#include <SDL.h>
-#include <SDL_ttf.h>
-
+// The window backend's fonts: the bundled NanumGothic files mapped once and
+// rasterised by stb_truetype (draw/StbFont.h), the web build's faces. One
+// rasteriser for both: lines break at the same words and look the same, and
+// start-up neither loads FreeType and a shaper nor waits for hinting.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,21 +14,15 @@
 
 namespace eng::sdl {
 
-class TtfFonts final : public draw::FontSource {
+class MappedFonts final : public draw::FontSource {
 public:
-    TtfFonts();
-    ~TtfFonts() override;
-    TtfFonts(const TtfFonts&) = delete;
-    TtfFonts& operator=(const TtfFonts&) = delete;
+    MappedFonts();
+    ~MappedFonts() override;
+    MappedFonts(const MappedFonts&) = delete;
+    MappedFonts& operator=(const MappedFonts&) = delete;
 
     bool ready() const { return ready_; }
     std::unique_ptr<draw::FontFace> open(int px, bool bold) override;
-
-    // A weight's font object and the size it is set to.
-    struct Shared {
-        TTF_Font* font = nullptr;
-        int px = 0;
-    };
 
 private:
     struct FontFile {
@@ -42,15 +34,10 @@ private:
         ~FontFile();
     };
     bool ready_ = false;
-    bool ttfInited_ = false;
-    std::string path_[2];
-    // Outlive the faces: the painter's faces go first (members of the
-    // renderer declared after these), as must every face opened here.
+    // The faces read these bytes: the painter's faces go first (members of
+    // the renderer declared after this), as must every face opened here.
     FontFile files_[2];
-    // Widths for layout come from stb_truetype over the same bytes, as in
-    // the web build, so a line breaks at the same word in both.
-    std::unique_ptr<draw::StbFonts> metrics_;
-    Shared shared_[2];
+    std::unique_ptr<draw::StbFonts> stb_;
 };
 
 }  // namespace eng::sdl
