@@ -383,6 +383,125 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, SD
     }
 }
 
+// A turned quad's rows: each row's pixels xs..xe (none where xe <= xs) and
+// its texel walk, from (u, v) by (du, dv) a pixel in 16.16.
+struct QuadRow {
+    int32_t xs, xe, u, v, du, dv;
+};
+
+// What every row of one quad shares. Pixel centres map to the quad's
+// (s, t) as s = ks + sdx * x + sdy * py, and the same for t.
+struct QuadSetup {
+    float sdx, sdy, tdx, tdy, c0y, ks, kt;
+    int xmin, xmax;
+    float u0tw, v0th, us, vt, maxU, maxV;  // texels at s, t = 0 and per unit
+};
+
+void quadRow(const QuadSetup& q, int y, QuadRow& r) {
+    r.xs = r.xe = 0;
+    const float py = float(y) + 0.5f - q.c0y;
+    const float s0 = q.ks + q.sdy * py, t0 = q.kt + q.tdy * py;
+    // The x range where 0 <= s <= 1 and 0 <= t <= 1.
+    float xa = float(q.xmin), xb = float(q.xmax);
+    auto limit = [&](float v0_, float d) {
+        if (std::abs(d) < 1e-9f) {
+            if (v0_ + d * xa < 0 || v0_ + d * xa > 1) xb = xa - 1;  // never inside on this row
+            return;
+        }
+        float e0 = (0 - v0_) / d, e1 = (1 - v0_) / d;
+        if (e0 > e1) std::swap(e0, e1);
+        xa = std::max(xa, e0);
+        xb = std::min(xb, e1);
+    };
+    limit(s0, q.sdx);
+    limit(t0, q.tdx);
+    const int xs = std::max(q.xmin, int(std::ceil(xa - 1e-4f))), xe = std::min(q.xmax, int(std::floor(xb + 1e-4f)) + 1);
+    if (xe <= xs) return;
+    const float s = s0 + q.sdx * float(xs), tt = t0 + q.tdx * float(xs);
+    // Texel coordinates in 16.16, kept inside the mask.
+    auto fixed = [](float v) { return int32_t(v * 65536.0f); };
+    const float ua = std::clamp(q.u0tw + s * q.us, 0.0f, q.maxU), va = std::clamp(q.v0th + tt * q.vt, 0.0f, q.maxV);
+    const float ub = std::clamp(q.u0tw + (s + q.sdx * float(xe - 1 - xs)) * q.us, 0.0f, q.maxU);
+    const float vb = std::clamp(q.v0th + (tt + q.tdx * float(xe - 1 - xs)) * q.vt, 0.0f, q.maxV);
+    const int n = xe - xs;
+    r = {xs, xe, fixed(ua), fixed(va), 0, 0};
+    if (n > 1) r.du = (fixed(ub) - r.u) / (n - 1), r.dv = (fixed(vb) - r.v) / (n - 1);
+}
+
+#ifdef TALVO_X86
+// Eight rows at once, step for step the same arithmetic as quadRow (no
+// fused products; max and min keep their operands' order so that equal
+// values and NaN fall the same way), so the same pixels at a fraction of
+// the time: a row's setup is a chain of divisions and roundings that a
+// quad's short rows would otherwise spend more on than on their pixels.
+// Narrows xa..xb to where v0 + d * x lies in 0..1, as quadRow's limit.
+TALVO_AVX2 inline void limit8(__m256 v0, float d, __m256& xa, __m256& xb) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), dd = _mm256_set1_ps(d);
+    if (std::abs(d) < 1e-9f) {
+        const __m256 at = _mm256_add_ps(v0, _mm256_mul_ps(dd, xa));
+        const __m256 out = _mm256_or_ps(_mm256_cmp_ps(at, zero, _CMP_LT_OQ), _mm256_cmp_ps(at, one, _CMP_GT_OQ));
+        xb = _mm256_blendv_ps(xb, _mm256_sub_ps(xa, one), out);
+        return;
+    }
+    const __m256 e0 = _mm256_div_ps(_mm256_sub_ps(zero, v0), dd), e1 = _mm256_div_ps(_mm256_sub_ps(one, v0), dd);
+    const __m256 swap = _mm256_cmp_ps(e0, e1, _CMP_GT_OQ);
+    const __m256 lo = _mm256_blendv_ps(e0, e1, swap), hi = _mm256_blendv_ps(e1, e0, swap);
+    xa = _mm256_max_ps(lo, xa);  // lo > xa ? lo : xa, as std::max(xa, lo)
+    xb = _mm256_min_ps(hi, xb);  // hi < xb ? hi : xb, as std::min(xb, hi)
+}
+
+// std::clamp(v, 0, hi): NaN passes, as there.
+TALVO_AVX2 inline __m256 clamp8(__m256 v, float hi) {
+    return _mm256_min_ps(_mm256_set1_ps(hi), _mm256_max_ps(_mm256_setzero_ps(), v));
+}
+
+// a / b truncated, b >= 1: in doubles both sides below 2^31 give exactly
+// the integer quotient.
+TALVO_AVX2 inline __m256i quotient8(__m256i a, __m256i b) {
+    const __m256d lo = _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)), _mm256_cvtepi32_pd(_mm256_castsi256_si128(b)));
+    const __m256d hi =
+        _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)), _mm256_cvtepi32_pd(_mm256_extracti128_si256(b, 1)));
+    return _mm256_setr_m128i(_mm256_cvttpd_epi32(lo), _mm256_cvttpd_epi32(hi));
+}
+
+TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
+    const __m256 fy = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256 py = _mm256_sub_ps(_mm256_add_ps(fy, _mm256_set1_ps(0.5f)), _mm256_set1_ps(q.c0y));
+    const __m256 s0 = _mm256_add_ps(_mm256_set1_ps(q.ks), _mm256_mul_ps(_mm256_set1_ps(q.sdy), py));
+    const __m256 t0 = _mm256_add_ps(_mm256_set1_ps(q.kt), _mm256_mul_ps(_mm256_set1_ps(q.tdy), py));
+    __m256 xa = _mm256_set1_ps(float(q.xmin)), xb = _mm256_set1_ps(float(q.xmax));
+    limit8(s0, q.sdx, xa, xb);
+    limit8(t0, q.tdx, xa, xb);
+    const __m256 eps = _mm256_set1_ps(1e-4f);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i xs = _mm256_max_epi32(_mm256_set1_epi32(q.xmin), _mm256_cvttps_epi32(_mm256_ceil_ps(_mm256_sub_ps(xa, eps))));
+    const __m256i xe = _mm256_min_epi32(_mm256_set1_epi32(q.xmax),
+                                        _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(xb, eps))), one));
+    const __m256 fxs = _mm256_cvtepi32_ps(xs), sdx = _mm256_set1_ps(q.sdx), tdx = _mm256_set1_ps(q.tdx);
+    const __m256 s = _mm256_add_ps(s0, _mm256_mul_ps(sdx, fxs)), tt = _mm256_add_ps(t0, _mm256_mul_ps(tdx, fxs));
+    const __m256i n = _mm256_sub_epi32(xe, xs);
+    const __m256 last = _mm256_cvtepi32_ps(_mm256_sub_epi32(n, one));
+    const __m256 us = _mm256_set1_ps(q.us), vt = _mm256_set1_ps(q.vt), u0 = _mm256_set1_ps(q.u0tw), v0 = _mm256_set1_ps(q.v0th);
+    const __m256 ua = clamp8(_mm256_add_ps(u0, _mm256_mul_ps(s, us)), q.maxU);
+    const __m256 va = clamp8(_mm256_add_ps(v0, _mm256_mul_ps(tt, vt)), q.maxV);
+    const __m256 ub = clamp8(_mm256_add_ps(u0, _mm256_mul_ps(_mm256_add_ps(s, _mm256_mul_ps(sdx, last)), us)), q.maxU);
+    const __m256 vb = clamp8(_mm256_add_ps(v0, _mm256_mul_ps(_mm256_add_ps(tt, _mm256_mul_ps(tdx, last)), vt)), q.maxV);
+    const __m256 unit = _mm256_set1_ps(65536.0f);
+    const __m256i u = _mm256_cvttps_epi32(_mm256_mul_ps(ua, unit)), v = _mm256_cvttps_epi32(_mm256_mul_ps(va, unit));
+    const __m256i steps = _mm256_max_epi32(_mm256_sub_epi32(n, one), one), many = _mm256_cmpgt_epi32(n, one);
+    const __m256i du = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(ub, unit)), u), steps));
+    const __m256i dv = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(vb, unit)), v), steps));
+    alignas(32) int32_t out[6][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[0]), xs);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[1]), xe);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[2]), u);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[3]), v);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[4]), du);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[5]), dv);
+    for (int i = 0; i < 8; ++i) r[i] = {out[0][i], out[1][i], out[2][i], out[3][i], out[4][i], out[5][i]};
+}
+#endif
+
 void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, float u1, float v0, float v1,
               SDL_Color col, Mode m) {
     // P = c0 + s * A + t * B, s and t in 0..1.
@@ -400,42 +519,26 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
     if (y1 <= y0 || xmax <= xmin) return;
     const float tw = float(mask.w), th = float(mask.h);
     // Texel per unit of s and t.
-    const float us = (u1 - u0) * tw, vt = (v1 - v0) * th;
+    const QuadSetup q{sdx,        sdy,        tdx,    tdy,    c[0].y, sdx * (0.5f - c[0].x), tdx * (0.5f - c[0].x),
+                      xmin,       xmax,       u0 * tw, v0 * th, (u1 - u0) * tw, (v1 - v0) * th,
+                      tw - 0.001f, th - 0.001f};
     const uint8_t* texels = mask.a.data();
     const size_t mw = size_t(mask.w);
-    for (int y = y0; y < y1; ++y) {
-        const float py = float(y) + 0.5f - c[0].y;
-        // At pixel centre x + 0.5: s = s0 + sdx * x, t = t0 + tdx * x.
-        const float s0 = sdx * (0.5f - c[0].x) + sdy * py, t0 = tdx * (0.5f - c[0].x) + tdy * py;
-        // The x range where 0 <= s <= 1 and 0 <= t <= 1.
-        float xa = float(xmin), xb = float(xmax);
-        auto limit = [&](float v0_, float d) {
-            if (std::abs(d) < 1e-9f) {
-                if (v0_ + d * xa < 0 || v0_ + d * xa > 1) xb = xa - 1;  // never inside on this row
-                return;
-            }
-            float e0 = (0 - v0_) / d, e1 = (1 - v0_) / d;
-            if (e0 > e1) std::swap(e0, e1);
-            xa = std::max(xa, e0);
-            xb = std::min(xb, e1);
-        };
-        limit(s0, sdx);
-        limit(t0, tdx);
-        int xs = std::max(xmin, int(std::ceil(xa - 1e-4f))), xe = std::min(xmax, int(std::floor(xb + 1e-4f)) + 1);
-        if (xe <= xs) continue;
-        uint8_t* cov = t.cover;
-        float s = s0 + sdx * float(xs), tt = t0 + tdx * float(xs);
-        // Texel coordinates in 16.16, kept inside the mask.
-        const float maxU = tw - 0.001f, maxV = th - 0.001f;
-        auto fixed = [](float v) { return int32_t(v * 65536.0f); };
-        float ua = std::clamp(u0 * tw + s * us, 0.0f, maxU), va = std::clamp(v0 * th + tt * vt, 0.0f, maxV);
-        float ub = std::clamp(u0 * tw + (s + sdx * float(xe - 1 - xs)) * us, 0.0f, maxU);
-        float vb = std::clamp(v0 * th + (tt + tdx * float(xe - 1 - xs)) * vt, 0.0f, maxV);
-        const int n = xe - xs;
-        int32_t u = fixed(ua), v = fixed(va);
-        const int32_t du = n > 1 ? (fixed(ub) - u) / (n - 1) : 0, dv = n > 1 ? (fixed(vb) - v) / (n - 1) : 0;
-        gatherRow(cov, n, texels, mask.a.size(), mw, u, v, du, dv);
-        span(t, t.row(y), xs, xe, cov, col, m);
+    QuadRow rows[8];
+    for (int y = y0; y < y1; y += 8) {
+        const int k = std::min(8, y1 - y);
+#ifdef TALVO_X86
+        if (Compositor::kernel == Kernel::Avx2)
+            quadRows8(q, y, rows);
+        else
+#endif
+            for (int i = 0; i < k; ++i) quadRow(q, y + i, rows[i]);
+        for (int i = 0; i < k; ++i) {
+            const QuadRow& r = rows[i];
+            if (r.xe <= r.xs) continue;
+            gatherRow(t.cover, r.xe - r.xs, texels, mask.a.size(), mw, r.u, r.v, r.du, r.dv);
+            span(t, t.row(y + i), r.xs, r.xe, t.cover, col, m);
+        }
     }
 }
 
