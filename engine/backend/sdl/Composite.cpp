@@ -126,30 +126,77 @@ TALVO_AVX2 inline __m256i avx2Px(__m256i d, __m256i alo, __m256i ahi, __m256i co
     return _mm256_or_si256(r, _mm256_set1_epi32(int(0xFF000000u)));
 }
 
+// A colour's eight-pixel step. Full coverage skips the coverage product:
+// an opaque blend is the colour itself, and light adds one sum to every
+// pixel (saturating adds chain: min(255, min(255, d + a) + b) is
+// min(255, d + a + b)). An opaque colour's alpha is the coverage itself
+// (v * 255 / 255 rounded is v).
+template <Mode M>
+struct Avx2Tint {
+    __m256i col, ca, spreadLo, spreadHi, full;
+    bool opaque;
+
+    TALVO_AVX2 explicit Avx2Tint(SDL_Color c) {
+        col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
+        ca = _mm256_set1_epi16(c.a);
+        const char X = char(0x80);  // a zero byte
+        spreadLo = _mm256_setr_epi8(0, X, 0, X, 0, X, 0, X, 1, X, 1, X, 1, X, 1, X,  //
+                                    4, X, 4, X, 4, X, 4, X, 5, X, 5, X, 5, X, 5, X);
+        spreadHi = _mm256_setr_epi8(2, X, 2, X, 2, X, 2, X, 3, X, 3, X, 3, X, 3, X,  //
+                                    6, X, 6, X, 6, X, 6, X, 7, X, 7, X, 7, X, 7, X);
+        opaque = c.a == 255;
+        if constexpr (M == Mode::Blend)
+            full = _mm256_set1_epi32(int(0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
+        else
+            full = avx2Px<M>(_mm256_setzero_si256(), ca, ca, col);  // what is added, alpha 255
+    }
+    TALVO_AVX2 __m256i covered(__m256i d) const {
+        if constexpr (M == Mode::Blend)
+            return opaque ? full : avx2Px<M>(d, ca, ca, col);
+        else
+            return _mm256_adds_epu8(d, full);
+    }
+    // Eight pixels under eight coverage bytes.
+    TALVO_AVX2 __m256i px(__m256i d, long long cv) const {
+        if (cv == -1) return covered(d);
+        const __m256i s = _mm256_set1_epi64x(cv);
+        __m256i alo = _mm256_shuffle_epi8(s, spreadLo), ahi = _mm256_shuffle_epi8(s, spreadHi);
+        if (!opaque) {
+            alo = div255x8(_mm256_mullo_epi16(alo, ca));
+            ahi = div255x8(_mm256_mullo_epi16(ahi, ca));
+        }
+        return avx2Px<M>(d, alo, ahi, col);
+    }
+};
+
 template <Mode M>
 TALVO_AVX2 void avx2Row(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
-    const __m256i col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
-    const __m256i ca = _mm256_set1_epi16(c.a);
-    const char X = char(0x80);  // a zero byte
-    const __m256i spreadLo = _mm256_setr_epi8(0, X, 0, X, 0, X, 0, X, 1, X, 1, X, 1, X, 1, X,  //
-                                              4, X, 4, X, 4, X, 4, X, 5, X, 5, X, 5, X, 5, X);
-    const __m256i spreadHi = _mm256_setr_epi8(2, X, 2, X, 2, X, 2, X, 3, X, 3, X, 3, X, 3, X,  //
-                                              6, X, 6, X, 6, X, 6, X, 7, X, 7, X, 7, X, 7, X);
+    const Avx2Tint<M> tint(c);
     int x = 0;
     for (; x + 8 <= n; x += 8) {
-        __m256i alo = ca, ahi = ca;
-        if (cover) {
-            long long cv;
-            std::memcpy(&cv, cover + x, 8);
-            if (!cv) continue;
-            const __m256i s = _mm256_set1_epi64x(cv);
-            alo = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadLo), ca));
-            ahi = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadHi), ca));
-        }
         __m256i* p = reinterpret_cast<__m256i*>(row + x);
-        _mm256_storeu_si256(p, avx2Px<M>(_mm256_loadu_si256(p), alo, ahi, col));
+        long long cv = -1;
+        if (cover) {
+            std::memcpy(&cv, cover + x, 8);
+            if (!cv) continue;  // nothing covered: common at soft edges
+        }
+        _mm256_storeu_si256(p, tint.px(_mm256_loadu_si256(p), cv));
     }
-    scalarRow<M>(row + x, n - x, cover ? cover + x : nullptr, c);
+    if (x == n) return;
+    // The last few pixels take the same step on a copy, their coverage
+    // padded with none.
+    const size_t k = size_t(n - x);
+    alignas(32) uint32_t d[8] = {};
+    long long cv = -1;
+    if (cover) {
+        cv = 0;
+        std::memcpy(&cv, cover + x, k);
+        if (!cv) return;
+    }
+    std::memcpy(d, row + x, k * 4);
+    __m256i* p = reinterpret_cast<__m256i*>(d);
+    _mm256_store_si256(p, tint.px(_mm256_load_si256(p), cv));
+    std::memcpy(row + x, d, k * 4);
 }
 #endif
 
