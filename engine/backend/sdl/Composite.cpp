@@ -183,20 +183,18 @@ TALVO_AVX2 void avx2Row(uint32_t* row, int n, const uint8_t* cover, SDL_Color c)
         _mm256_storeu_si256(p, tint.px(_mm256_loadu_si256(p), cv));
     }
     if (x == n) return;
-    // The last few pixels take the same step on a copy, their coverage
-    // padded with none.
-    const size_t k = size_t(n - x);
-    alignas(32) uint32_t d[8] = {};
+    // The last few pixels take the same step, their coverage padded with
+    // none and the pixels past them neither read nor written.
+    const int k = n - x;
     long long cv = -1;
     if (cover) {
         cv = 0;
-        std::memcpy(&cv, cover + x, k);
+        for (int j = 0; j < k; ++j) cv |= static_cast<long long>(cover[x + j]) << (8 * j);
         if (!cv) return;
     }
-    std::memcpy(d, row + x, k * 4);
-    __m256i* p = reinterpret_cast<__m256i*>(d);
-    _mm256_store_si256(p, tint.px(_mm256_load_si256(p), cv));
-    std::memcpy(row + x, d, k * 4);
+    const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* p = reinterpret_cast<int*>(row + x);
+    _mm256_maskstore_epi32(p, some, tint.px(_mm256_maskload_epi32(p, some), cv));
 }
 #endif
 
@@ -372,26 +370,33 @@ struct Target {
     uint8_t* cover;
     uint32_t* cols;     // a row of texel columns
     uint8_t* shuffle;   // for each eight columns, their offsets from the first
+    Compositor::Scratch* scratch;
     Compositor::Counts* counts;
     uint32_t* row(int y) const { return px + size_t(y) * size_t(stride); }
 };
 
-// Blends one row: coverage 0..255 per pixel (null: full), scaled by the
-// colour's alpha.
+bool opaque(const uint8_t* cover, SDL_Color c, Mode m) { return !cover && m == Mode::Blend && c.a == 255; }
+
+// n pixels under coverage 0..255 each (null: full), scaled by the
+// colour's alpha; uncounted.
+void paint(uint32_t* px, int n, const uint8_t* cover, SDL_Color c, Mode m) {
+    if (n <= 0) return;
+    if (opaque(cover, c, m))
+        std::fill(px, px + n, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    else if (m == Mode::Add)
+        blendRow<Mode::Add>(px, n, cover, c);
+    else if (m == Mode::Glow)
+        blendRow<Mode::Glow>(px, n, cover, c);
+    else
+        blendRow<Mode::Blend>(px, n, cover, c);
+}
+
+// Blends one row's pixels x0..x1, counted: an opaque fill is written only,
+// anything else read and written.
 void span(const Target& t, uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_Color c, Mode m) {
     if (x1 <= x0 || c.a == 0) return;
-    if (!cover && m == Mode::Blend && c.a == 255) {
-        std::fill(row + x0, row + x1, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-        t.counts->filled += uint64_t(x1 - x0);
-        return;
-    }
-    t.counts->blended += uint64_t(x1 - x0);
-    if (m == Mode::Add)
-        blendRow<Mode::Add>(row + x0, x1 - x0, cover, c);
-    else if (m == Mode::Glow)
-        blendRow<Mode::Glow>(row + x0, x1 - x0, cover, c);
-    else
-        blendRow<Mode::Blend>(row + x0, x1 - x0, cover, c);
+    (opaque(cover, c, m) ? t.counts->filled : t.counts->blended) += uint64_t(x1 - x0);
+    paint(row + x0, x1 - x0, cover, c, m);
 }
 
 void drawFill(const Target& t, SDL_FRect r, SDL_Color c, Mode m) {
@@ -430,10 +435,77 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, SD
     }
 }
 
+bool full(const uint8_t* p, int n) {
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w != ~uint64_t(0)) return false;
+    }
+    for (; n > 0; --n, ++p)
+        if (*p != 255) return false;
+    return true;
+}
+
+Compositor::Extent extentOf(const Mask& m) {
+    Compositor::Extent e{m.w, 0, m.h, 0, 0, 0, 0, 0};
+    auto row = [&](int y) { return m.a.data() + size_t(y) * size_t(m.w); };
+    for (int y = 0; y < m.h; ++y) {
+        const uint8_t* r = row(y);
+        int l = 0, rr = m.w;
+        while (l < m.w && !r[l]) ++l;
+        if (l == m.w) continue;
+        while (!r[rr - 1]) --rr;
+        e.x0 = std::min(e.x0, l), e.x1 = std::max(e.x1, rr);
+        e.y0 = std::min(e.y0, y), e.y1 = y + 1;
+    }
+    if (e.x1 <= e.x0) return {};
+    // Texel walks are 16.16: no mask is wider or taller than 32767.
+    e.x1 = std::min(e.x1, 32767), e.y1 = std::min(e.y1, 32767);
+    // The full run through the middle, grown up and down while the rows
+    // hold it: a box's whole inside, a part of other shapes'.
+    const int xm = m.w / 2, ym = m.h / 2;
+    const uint8_t* r = row(ym);
+    if (r[xm] != 255) return e;
+    int l = xm, rr = xm + 1, top = ym, bottom = ym + 1;
+    while (l > 0 && r[l - 1] == 255) --l;
+    while (rr < m.w && r[rr] == 255) ++rr;
+    while (top > 0 && full(row(top - 1) + l, rr - l)) --top;
+    while (bottom < m.h && full(row(bottom) + l, rr - l)) ++bottom;
+    e.fx0 = l, e.fx1 = rr, e.fy0 = top, e.fy1 = bottom;
+    return e;
+}
+
+// Cuts first..last to the steps i whose texel, (at + i * step) >> 16,
+// may lie in lo..hi (`outer`: every such step is kept) or surely does (not
+// outer: only such steps are kept). The bounds come from inv (1 / step) in
+// floats with a step's margin either side; the texels found are exact.
+void within(int32_t at, int32_t step, float inv, int lo, int hi, bool outer, int& first, int& last) {
+    const int64_t a = int64_t(lo) << 16, b = int64_t(hi) << 16;
+    if (step == 0) {
+        if (at < a || at >= b) first = last = 0;
+        return;
+    }
+    float i0 = float(a - at) * inv, i1 = float(b - at) * inv;
+    if (step < 0) std::swap(i0, i1);
+    // Within -4..last + 4, where truncation is floor or ceiling plus one.
+    const float far = float(last) + 4;
+    const int j0 = int(std::clamp(i0, -4.0f, far) + 4) - 4, j1 = int(std::clamp(i1, -4.0f, far) + 4) - 4;
+    if (outer) {
+        first = std::max(first, j0 - 1);  // at most the floor
+        last = std::min(last, j1 + 2);    // past the ceiling
+    } else {
+        first = std::max(first, j0 + 2);  // past the ceiling
+        last = std::min(last, j1 - 1);    // below the floor
+    }
+}
+
 // A turned quad's rows: each row's pixels xs..xe (none where xe <= xs) and
 // its texel walk, from (u, v) by (du, dv) a pixel in 16.16.
+// Of its pixels, 0..a and b..n are surely empty and f0..f1 surely full
+// (a <= f0 <= f1 <= b): only a..f0 and f1..b are gathered.
 struct QuadRow {
     int32_t xs, xe, u, v, du, dv;
+    int32_t a, f0, f1, b;
 };
 
 // What every row of one quad shares. Pixel centres map to the quad's
@@ -442,7 +514,23 @@ struct QuadSetup {
     float sdx, sdy, tdx, tdy, c0y, ks, kt;
     int xmin, xmax;
     float u0tw, v0th, us, vt, maxU, maxV;  // texels at s, t = 0 and per unit
+    Compositor::Extent e;
 };
+
+// The pieces of a row of n pixels from its texel walk and the mask's extent.
+void piecesOf(const Compositor::Extent& e, QuadRow& r) {
+    const int n = r.xe - r.xs;
+    const float iu = 1 / float(r.du), iv = 1 / float(r.dv);
+    int a = 0, b = n, f0 = 0, f1 = n;
+    within(r.u, r.du, iu, e.x0, e.x1, true, a, b);
+    within(r.v, r.dv, iv, e.y0, e.y1, true, a, b);
+    within(r.u, r.du, iu, e.fx0, e.fx1, false, f0, f1);
+    within(r.v, r.dv, iv, e.fy0, e.fy1, false, f0, f1);
+    if (b <= a) a = b = 0;
+    f0 = std::max(f0, a), f1 = std::min(f1, b);
+    if (f1 <= f0) f0 = f1 = b;
+    r.a = a, r.f0 = f0, r.f1 = f1, r.b = b;
+}
 
 void quadRow(const QuadSetup& q, int y, QuadRow& r) {
     r.xs = r.xe = 0;
@@ -471,8 +559,9 @@ void quadRow(const QuadSetup& q, int y, QuadRow& r) {
     const float ub = std::clamp(q.u0tw + (s + q.sdx * float(xe - 1 - xs)) * q.us, 0.0f, q.maxU);
     const float vb = std::clamp(q.v0th + (tt + q.tdx * float(xe - 1 - xs)) * q.vt, 0.0f, q.maxV);
     const int n = xe - xs;
-    r = {xs, xe, fixed(ua), fixed(va), 0, 0};
+    r = {xs, xe, fixed(ua), fixed(va), 0, 0, 0, 0, 0, 0};
     if (n > 1) r.du = (fixed(ub) - r.u) / (n - 1), r.dv = (fixed(vb) - r.v) / (n - 1);
+    piecesOf(q.e, r);
 }
 
 #ifdef TALVO_X86
@@ -511,6 +600,30 @@ TALVO_AVX2 inline __m256i quotient8(__m256i a, __m256i b) {
     return _mm256_setr_m128i(_mm256_cvttpd_epi32(lo), _mm256_cvttpd_epi32(hi));
 }
 
+// within() for eight rows: the floors j0, j1 of the steps where the texel
+// coordinate enters and leaves lo..hi (all or none of -4..far where the
+// walk does not move along it).
+TALVO_AVX2 inline void within8(__m256i at, __m256i step, __m256 inv, int lo, int hi, __m256 far, __m256i& j0,
+                               __m256i& j1) {
+    const __m256i a = _mm256_set1_epi32(lo << 16), b = _mm256_set1_epi32(hi << 16), zero = _mm256_setzero_si256();
+    const __m256 ia = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(a, at)), inv);
+    const __m256 ib = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(b, at)), inv);
+    const __m256 back = _mm256_castsi256_ps(_mm256_cmpgt_epi32(zero, step));
+    __m256 i0 = _mm256_blendv_ps(ia, ib, back), i1 = _mm256_blendv_ps(ib, ia, back);
+    const __m256 near = _mm256_set1_ps(-4);
+    const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(a, at), _mm256_cmpgt_epi32(b, at));
+    const __m256 still = _mm256_castsi256_ps(_mm256_cmpeq_epi32(step, zero));
+    const __m256 in = _mm256_castsi256_ps(inside);
+    i0 = _mm256_blendv_ps(i0, _mm256_blendv_ps(far, near, in), still);
+    i1 = _mm256_blendv_ps(i1, _mm256_blendv_ps(near, far, in), still);
+    // Cut to -4..far, where truncation after adding 4 is the floor.
+    const __m256 four = _mm256_set1_ps(4);
+    i0 = _mm256_add_ps(_mm256_min_ps(far, _mm256_max_ps(near, i0)), four);
+    i1 = _mm256_add_ps(_mm256_min_ps(far, _mm256_max_ps(near, i1)), four);
+    j0 = _mm256_sub_epi32(_mm256_cvttps_epi32(i0), _mm256_set1_epi32(4));
+    j1 = _mm256_sub_epi32(_mm256_cvttps_epi32(i1), _mm256_set1_epi32(4));
+}
+
 TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     const __m256 fy = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     const __m256 py = _mm256_sub_ps(_mm256_add_ps(fy, _mm256_set1_ps(0.5f)), _mm256_set1_ps(q.c0y));
@@ -538,14 +651,30 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     const __m256i steps = _mm256_max_epi32(_mm256_sub_epi32(n, one), one), many = _mm256_cmpgt_epi32(n, one);
     const __m256i du = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(ub, unit)), u), steps));
     const __m256i dv = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(vb, unit)), v), steps));
-    alignas(32) int32_t out[6][8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out[0]), xs);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out[1]), xe);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out[2]), u);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out[3]), v);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out[4]), du);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out[5]), dv);
-    for (int i = 0; i < 8; ++i) r[i] = {out[0][i], out[1][i], out[2][i], out[3][i], out[4][i], out[5][i]};
+    // The pieces, as piecesOf.
+    const __m256 iu = _mm256_div_ps(_mm256_set1_ps(1), _mm256_cvtepi32_ps(du));
+    const __m256 iv = _mm256_div_ps(_mm256_set1_ps(1), _mm256_cvtepi32_ps(dv));
+    const __m256 far = _mm256_add_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(4));
+    const Compositor::Extent& e = q.e;
+    __m256i j[8][2];
+    within8(u, du, iu, e.x0, e.x1, far, j[0][0], j[0][1]);
+    within8(v, dv, iv, e.y0, e.y1, far, j[1][0], j[1][1]);
+    within8(u, du, iu, e.fx0, e.fx1, far, j[2][0], j[2][1]);
+    within8(v, dv, iv, e.fy0, e.fy1, far, j[3][0], j[3][1]);
+    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi32(2);
+    __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(_mm256_max_epi32(j[0][0], j[1][0]), one));
+    __m256i b = _mm256_min_epi32(n, _mm256_add_epi32(_mm256_min_epi32(j[0][1], j[1][1]), two));
+    const __m256i none = _mm256_cmpgt_epi32(_mm256_add_epi32(a, one), b);  // b <= a
+    a = _mm256_andnot_si256(none, a), b = _mm256_andnot_si256(none, b);
+    __m256i f0 = _mm256_max_epi32(a, _mm256_add_epi32(_mm256_max_epi32(j[2][0], j[3][0]), two));
+    __m256i f1 = _mm256_min_epi32(b, _mm256_sub_epi32(_mm256_min_epi32(j[2][1], j[3][1]), one));
+    const __m256i hollow = _mm256_cmpgt_epi32(_mm256_add_epi32(f0, one), f1);  // f1 <= f0
+    f0 = _mm256_blendv_epi8(f0, b, hollow), f1 = _mm256_blendv_epi8(f1, b, hollow);
+    alignas(32) int32_t out[10][8];
+    const __m256i all[10] = {xs, xe, u, v, du, dv, a, f0, f1, b};
+    for (int k = 0; k < 10; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(out[k]), all[k]);
+    for (int i = 0; i < 8; ++i)
+        r[i] = {out[0][i], out[1][i], out[2][i], out[3][i], out[4][i], out[5][i], out[6][i], out[7][i], out[8][i], out[9][i]};
 }
 #endif
 
@@ -568,7 +697,7 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
     // Texel per unit of s and t.
     const QuadSetup q{sdx,        sdy,        tdx,    tdy,    c[0].y, sdx * (0.5f - c[0].x), tdx * (0.5f - c[0].x),
                       xmin,       xmax,       u0 * tw, v0 * th, (u1 - u0) * tw, (v1 - v0) * th,
-                      tw - 0.001f, th - 0.001f};
+                      tw - 0.001f, th - 0.001f, t.scratch->extent(mask)};
     const uint8_t* texels = mask.a.data();
     const size_t mw = size_t(mask.w);
     QuadRow rows[8];
@@ -582,9 +711,19 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             for (int i = 0; i < k; ++i) quadRow(q, y + i, rows[i]);
         for (int i = 0; i < k; ++i) {
             const QuadRow& r = rows[i];
-            if (r.xe <= r.xs) continue;
-            gatherRow(t.cover, r.xe - r.xs, texels, mask.a.size(), mw, r.u, r.v, r.du, r.dv);
-            span(t, t.row(y + i), r.xs, r.xe, t.cover, col, m);
+            const int n = r.xe - r.xs;
+            if (n <= 0) continue;
+            t.counts->blended += uint64_t(n);
+            // Texels gathered only where the mask is neither empty nor full.
+            uint32_t* px = t.row(y + i) + r.xs;
+            auto gathered = [&](int from, int to) {
+                if (to <= from) return;
+                gatherRow(t.cover, to - from, texels, mask.a.size(), mw, r.u + from * r.du, r.v + from * r.dv, r.du, r.dv);
+                paint(px + from, to - from, t.cover, col, m);
+            };
+            gathered(r.a, r.f0);
+            paint(px + r.f0, r.f1 - r.f0, nullptr, col, m);
+            gathered(r.f1, r.b);
         }
     }
 }
@@ -628,7 +767,7 @@ void drawTriangle(const Target& t, Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m
 void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, int y1, Compositor::Scratch& s) {
     Compositor::Counts& counts = s.counts;
     const Target t{px,          stride,          k.cx0,            std::max(k.cy0, y0), k.cx1, std::min(k.cy1, y1),
-                   s.cover.data(), s.cols.data(), s.shuffle.data(), &counts};
+                   s.cover.data(), s.cols.data(), s.shuffle.data(), &s, &counts};
     switch (k.kind) {
         case Compositor::Call::Clear: {
             const uint32_t v = 0xFF000000u | uint32_t(k.col.r) << 16 | uint32_t(k.col.g) << 8 | k.col.b;
@@ -776,6 +915,14 @@ void Compositor::Scratch::fit(int w) {
     if (cover.size() < n) cover.resize(n);
     if (cols.size() < n) cols.resize(n);
     if (shuffle.size() < n + 8) shuffle.resize(n + 8);
+    if (known.empty()) known.resize(64);
+}
+
+const Compositor::Extent& Compositor::Scratch::extent(const Mask& m) {
+    // A mask stays as it is through a frame: found once a frame.
+    Known& k = known[(reinterpret_cast<uintptr_t>(&m) >> 4) % known.size()];
+    if (k.mask != &m || k.frame != frame) k = {&m, frame, extentOf(m)};
+    return k.e;
 }
 
 void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
@@ -789,6 +936,7 @@ void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
     for (Scratch& s : scratch_) {
         s.fit(w);
         s.counts = {};
+        ++s.frame;
     }
     clip(nullptr);
     if (pool_ && w > 0 && h > 0) openBatch();

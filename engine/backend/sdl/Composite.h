@@ -100,13 +100,29 @@ public:
         float u0, u1, v0, v1;
     };
 
+    // Where a mask is empty and where it is full: every texel outside
+    // x0..x1 x y0..y1 (half open) is 0, every one inside fx0..fx1 x
+    // fy0..fy1 is 255 (none where fx1 <= fx0).
+    struct Extent {
+        int x0, x1, y0, y1, fx0, fx1, fy0, fy1;
+    };
+
     // What each worker draws with: a row of coverage, a row of texel
-    // columns (and each eight's byte shuffle), and its share of the counts.
+    // columns (and each eight's byte shuffle), the extents of the masks it
+    // has drawn this frame, and its share of the counts.
     struct Scratch {
         std::vector<uint8_t> cover, shuffle;
         std::vector<uint32_t> cols;
+        struct Known {
+            const Mask* mask = nullptr;
+            uint64_t frame = 0;
+            Extent e;
+        };
+        std::vector<Known> known;
+        uint64_t frame = 0;
         Counts counts;
         void fit(int w);
+        const Extent& extent(const Mask& m);
     };
 
 private:
