@@ -255,18 +255,20 @@ TALVO_AVX2 void gatherAvx2(uint8_t* out, int n, const uint8_t* texels, size_t mw
     __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
     __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
     const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    // The last few texels gathered by the lanes left on, stored as eight
+    // (`out` has room past n).
+    for (int i = 0; i < n; i += 8) {
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16));
         const __m256i from = _mm256_max_epi32(_mm256_sub_epi32(at, three), zero);
-        __m256i w = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), from, 1);
+        __m256i w = i + 8 <= n ? _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), from, 1)
+                               : _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(texels), from,
+                                                             _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), steps), 1);
         w = _mm256_srlv_epi32(w, _mm256_slli_epi32(_mm256_sub_epi32(at, from), 3));
         w = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(w, firstBytes), join);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(w));
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
     }
-    gatherScalar(out + i, n - i, texels, mw, u + i * du, v + i * dv, du, dv);
 }
 #endif
 
@@ -912,7 +914,7 @@ void Compositor::setWorkers(int n) {
 
 void Compositor::Scratch::fit(int w) {
     const size_t n = size_t(std::max(w, 1));
-    if (cover.size() < n) cover.resize(n);
+    if (cover.size() < n + 8) cover.resize(n + 8);
     if (cols.size() < n) cols.resize(n);
     if (shuffle.size() < n + 8) shuffle.resize(n + 8);
     if (known.empty()) known.resize(64);
