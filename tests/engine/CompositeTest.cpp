@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "engine/backend/sdl/Composite.h"
 
@@ -258,5 +259,66 @@ TEST(Compositor, ShapesOffEveryScaleDrawNothing) {
         c.fill({10, 10, 5, 5}, white, M::Blend);
         c.finish();
         EXPECT_EQ(px[12 * 50 + 12], 0xFFFFFFFFu);
+    }
+}
+
+// A clear under an opaque fill of the whole frame is not drawn, and the
+// frame is the one drawn with it: a fill that misses an edge, blends, adds
+// or sits under a clip leaves the clear showing where it should. Each is
+// drawn again with an empty call between the two, which keeps the clear.
+TEST(Compositor, AClearHiddenByTheNextFillGivesTheSamePixelsAndCounts) {
+    const int w = 37, h = 21;
+    const SDL_Color under{200, 10, 30, 255}, top{20, 90, 250, 255};
+    struct Case {
+        const char* what;
+        SDL_FRect r;
+        SDL_Color c;
+        M mode;
+        bool clipped;
+    };
+    const float W = float(w), H = float(h);
+    const Case cases[] = {
+        {"covering, rounded out", {-0.4f, -0.3f, W + 0.8f, H + 0.7f}, top, M::Blend, false},
+        {"one column short", {0.6f, 0, W, H}, top, M::Blend, false},
+        {"one row short", {0, 0, W, H - 0.6f}, top, M::Blend, false},
+        {"translucent", {0, 0, W, H}, {20, 90, 250, 254}, M::Blend, false},
+        {"added", {0, 0, W, H}, top, M::Add, false},
+        {"under a clip", {0, 0, W, H}, top, M::Blend, true},
+    };
+    for (int workers : {1, 4}) {
+        for (const Case& cs : cases) {
+            auto frame = [&](bool between) {
+                std::vector<uint32_t> px(size_t(w) * size_t(h), 0x12345678u);
+                Compositor c;
+                c.setWorkers(workers);
+                c.begin(px.data(), w, h, w * 4);
+                c.clear(under);
+                if (between) c.fill({5, 5, 0, 0}, top, M::Blend);  // recorded, draws nothing
+                const SDL_Rect clip{1, 2, w - 3, h - 4};
+                c.clip(cs.clipped ? &clip : nullptr);
+                c.fill(cs.r, cs.c, cs.mode);
+                c.clip(nullptr);
+                c.fill({3, 3, 4, 4}, {255, 255, 255, 128}, M::Glow);  // and the frame goes on
+                c.finish();
+                const Compositor::Counts n = c.counts();
+                return std::make_tuple(px, n.blended, n.filled);
+            };
+            const auto [px, blended, filled] = frame(false);
+            const auto [want, wantBlended, wantFilled] = frame(true);
+            EXPECT_EQ(px, want) << cs.what << ", " << workers << " workers";
+            EXPECT_EQ(blended, wantBlended) << cs.what;
+            EXPECT_EQ(filled, wantFilled) << cs.what;
+        }
+        // Covered: nothing of the clear shows, and it still counts.
+        std::vector<uint32_t> px(size_t(w) * size_t(h), 0);
+        Compositor c;
+        c.setWorkers(workers);
+        c.begin(px.data(), w, h, w * 4);
+        c.clear(under);
+        c.fill({0, 0, W, H}, top, M::Blend);
+        c.finish();
+        const uint32_t fill = 0xFF000000u | uint32_t(top.r) << 16 | uint32_t(top.g) << 8 | top.b;
+        for (uint32_t p : px) ASSERT_EQ(p, fill);
+        EXPECT_EQ(c.counts().filled, uint64_t(2 * w * h));
     }
 }

@@ -377,6 +377,23 @@ struct Target {
     uint32_t* row(int y) const { return px + size_t(y) * size_t(stride); }
 };
 
+#ifdef TALVO_X86
+TALVO_AVX2 void fillAvx2(uint32_t* px, int n, uint32_t v) {
+    const __m256i v8 = _mm256_set1_epi32(int(v));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + x), v8);
+    for (; x < n; ++x) px[x] = v;
+}
+#endif
+
+// n pixels set to v: a scene's background is a third of what a frame draws.
+void fillRow(uint32_t* px, int n, uint32_t v) {
+#ifdef TALVO_X86
+    if (Compositor::kernel == Kernel::Avx2) return fillAvx2(px, n, v);
+#endif
+    std::fill_n(px, n, v);
+}
+
 bool opaque(const uint8_t* cover, SDL_Color c, Mode m) { return !cover && m == Mode::Blend && c.a == 255; }
 
 // n pixels under coverage 0..255 each (null: full), scaled by the
@@ -384,7 +401,7 @@ bool opaque(const uint8_t* cover, SDL_Color c, Mode m) { return !cover && m == M
 void paint(uint32_t* px, int n, const uint8_t* cover, SDL_Color c, Mode m) {
     if (n <= 0) return;
     if (opaque(cover, c, m))
-        std::fill(px, px + n, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        fillRow(px, n, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
     else if (m == Mode::Add)
         blendRow<Mode::Add>(px, n, cover, c);
     else if (m == Mode::Glow)
@@ -773,7 +790,8 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
     switch (k.kind) {
         case Compositor::Call::Clear: {
             const uint32_t v = 0xFF000000u | uint32_t(k.col.r) << 16 | uint32_t(k.col.g) << 8 | k.col.b;
-            for (int y = std::max(0, y0); y < y1; ++y) std::fill_n(t.row(y), w, v);
+            if (!k.hidden)
+                for (int y = std::max(0, y0); y < y1; ++y) fillRow(t.row(y), w, v);
             counts.filled += uint64_t(std::max(0, y1 - std::max(0, y0))) * uint64_t(w);
             break;
         }
@@ -881,6 +899,7 @@ Compositor& Compositor::operator=(Compositor&& o) noexcept {
     scratch_ = std::move(o.scratch_);
     blocks_ = std::move(o.blocks_);
     count_ = 0;
+    cleared_ = false;
     pool_ = std::move(o.pool_);
     o.blocks_.resize(kBlocks);
     o.count_ = 0;
@@ -929,6 +948,7 @@ const Compositor::Extent& Compositor::Scratch::extent(const Mask& m) {
 
 void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
     dropBatch();
+    cleared_ = false;
     if (workers_ > 1 && !pool_) pool_ = std::make_unique<Pool>(workers_ - 1);
     px_ = pixels;
     w_ = w;
@@ -982,6 +1002,27 @@ bool finite(std::initializer_list<Vec2> ps) {
 }  // namespace
 
 void Compositor::record(const Call& k) {
+    if (cleared_) {
+        // The clear under an opaque fill of the whole frame (a scene's
+        // background) or under another clear is not drawn: the same pixels.
+        cleared_ = false;
+        Call c = clearing_;
+        c.hidden = k.kind == Call::Clear || (k.kind == Call::Fill && k.mode == Mode::Blend && k.col.a == 255 &&
+                                             std::max(k.cx0, int(std::lround(k.dst.x))) <= 0 &&
+                                             std::min(k.cx1, int(std::lround(k.dst.x + k.dst.w))) >= w_ &&
+                                             std::max(k.cy0, int(std::lround(k.dst.y))) <= 0 &&
+                                             std::min(k.cy1, int(std::lround(k.dst.y + k.dst.h))) >= h_);
+        emit(c);
+    }
+    if (k.kind == Call::Clear) {
+        clearing_ = k;
+        cleared_ = true;
+        return;
+    }
+    emit(k);
+}
+
+void Compositor::emit(const Call& k) {
     if (!batch_) {
         draw(k, px_, stride_, w_, k.y0, k.y1, scratch_[0]);
         return;
@@ -1010,6 +1051,10 @@ Compositor::Counts Compositor::counts() const {
 }
 
 void Compositor::finish() {
+    if (cleared_) {
+        cleared_ = false;
+        emit(clearing_);
+    }
     if (batch_) closeBatch();
 }
 

@@ -90,6 +90,7 @@ public:
     struct Call {
         enum Kind : uint8_t { Clear, Fill, Copy, Quad, Triangle } kind;
         Mode mode;
+        bool hidden;               // a clear that the next call covers: counted, not drawn
         SDL_Color col;
         int y0, y1;                // the rows it may touch, inside its clip
         int cx0, cy0, cx1, cy1;    // the clip when it was made
@@ -128,6 +129,7 @@ public:
 private:
     struct Pool;
     void record(const Call& call);
+    void emit(const Call& call);
     void openBatch();
     void closeBatch();  // draws what is left; back when it is drawn
     void dropBatch();   // stops the workers, what is left undrawn
@@ -143,6 +145,9 @@ private:
     std::vector<std::unique_ptr<Call[]>> blocks_;
     size_t count_ = 0;
     bool batch_ = false;            // the workers are drawing this frame
+    // A clear waits for the next call, which may cover the whole frame.
+    Call clearing_{};
+    bool cleared_ = false;
     std::unique_ptr<Pool> pool_;
 };
 
