@@ -126,17 +126,17 @@ TALVO_AVX2 inline __m256i avx2Px(__m256i d, __m256i alo, __m256i ahi, __m256i co
     return _mm256_or_si256(r, _mm256_set1_epi32(int(0xFF000000u)));
 }
 
-// A colour's eight-pixel step. Full coverage skips the coverage product:
-// an opaque blend is the colour itself, and light adds one sum to every
-// pixel (saturating adds chain: min(255, min(255, d + a) + b) is
-// min(255, d + a + b)). An opaque colour's alpha is the coverage itself
-// (v * 255 / 255 rounded is v).
-template <Mode M>
+// A colour's eight-pixel steps, made once for all of a call's rows. Full
+// coverage skips the coverage product: an opaque blend is the colour
+// itself, and light adds one sum to every pixel (saturating adds chain:
+// min(255, min(255, d + a) + b) is min(255, d + a + b)). An opaque
+// colour's alpha is the coverage itself (v * 255 / 255 rounded is v).
 struct Avx2Tint {
     __m256i col, ca, spreadLo, spreadHi, full;
     bool opaque;
 
-    TALVO_AVX2 explicit Avx2Tint(SDL_Color c) {
+    template <Mode M>
+    TALVO_AVX2 void set(SDL_Color c) {
         col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
         ca = _mm256_set1_epi16(c.a);
         const char X = char(0x80);  // a zero byte
@@ -150,37 +150,59 @@ struct Avx2Tint {
         else
             full = avx2Px<M>(_mm256_setzero_si256(), ca, ca, col);  // what is added, alpha 255
     }
+    template <Mode M>
     TALVO_AVX2 __m256i covered(__m256i d) const {
         if constexpr (M == Mode::Blend)
             return opaque ? full : avx2Px<M>(d, ca, ca, col);
         else
             return _mm256_adds_epu8(d, full);
     }
+    // Eight pixels at eight alpha bytes.
+    template <Mode M>
+    TALVO_AVX2 __m256i at(__m256i d, long long alpha) const {
+        const __m256i s = _mm256_set1_epi64x(alpha);
+        return avx2Px<M>(d, _mm256_shuffle_epi8(s, spreadLo), _mm256_shuffle_epi8(s, spreadHi), col);
+    }
     // Eight pixels under eight coverage bytes.
+    template <Mode M>
     TALVO_AVX2 __m256i px(__m256i d, long long cv) const {
-        if (cv == -1) return covered(d);
+        if (cv == -1) return covered<M>(d);
+        if (opaque) return at<M>(d, cv);
         const __m256i s = _mm256_set1_epi64x(cv);
-        __m256i alo = _mm256_shuffle_epi8(s, spreadLo), ahi = _mm256_shuffle_epi8(s, spreadHi);
-        if (!opaque) {
-            alo = div255x8(_mm256_mullo_epi16(alo, ca));
-            ahi = div255x8(_mm256_mullo_epi16(ahi, ca));
-        }
+        __m256i alo = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadLo), ca));
+        __m256i ahi = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadHi), ca));
         return avx2Px<M>(d, alo, ahi, col);
     }
 };
 
 template <Mode M>
-TALVO_AVX2 void avx2Row(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
-    const Avx2Tint<M> tint(c);
+TALVO_AVX2 void avx2Row(const Avx2Tint& tint, uint32_t* row, int n, const uint8_t* cover) {
     int x = 0;
+    if (cover && !tint.opaque) {
+        // Sixteen coverage bytes to alpha at once, each byte once.
+        for (; x + 16 <= n; x += 16) {
+            const __m128i c16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + x));
+            if (_mm_testz_si128(c16, c16)) continue;  // nothing covered: common at soft edges
+            const __m256i a16 = div255x8(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(c16), tint.ca));
+            const __m256i packed = _mm256_packus_epi16(a16, a16);  // alpha 0-7 in the low lane, 8-15 in the high
+            const long long cv[2] = {_mm_cvtsi128_si64(c16), _mm_extract_epi64(c16, 1)};
+            const long long alpha[2] = {_mm256_extract_epi64(packed, 0), _mm256_extract_epi64(packed, 2)};
+            for (int h = 0; h < 2; ++h) {
+                if (!cv[h]) continue;
+                __m256i* p = reinterpret_cast<__m256i*>(row + x + 8 * h);
+                const __m256i d = _mm256_loadu_si256(p);
+                _mm256_storeu_si256(p, cv[h] == -1 ? tint.covered<M>(d) : tint.at<M>(d, alpha[h]));
+            }
+        }
+    }
     for (; x + 8 <= n; x += 8) {
         __m256i* p = reinterpret_cast<__m256i*>(row + x);
         long long cv = -1;
         if (cover) {
             std::memcpy(&cv, cover + x, 8);
-            if (!cv) continue;  // nothing covered: common at soft edges
+            if (!cv) continue;
         }
-        _mm256_storeu_si256(p, tint.px(_mm256_loadu_si256(p), cv));
+        _mm256_storeu_si256(p, tint.px<M>(_mm256_loadu_si256(p), cv));
     }
     if (x == n) return;
     // The last few pixels take the same step, their coverage padded with
@@ -194,7 +216,7 @@ TALVO_AVX2 void avx2Row(uint32_t* row, int n, const uint8_t* cover, SDL_Color c)
     }
     const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     int* p = reinterpret_cast<int*>(row + x);
-    _mm256_maskstore_epi32(p, some, tint.px(_mm256_maskload_epi32(p, some), cv));
+    _mm256_maskstore_epi32(p, some, tint.px<M>(_mm256_maskload_epi32(p, some), cv));
 }
 #endif
 
@@ -318,17 +340,48 @@ void gatherColumns(uint8_t* out, int n, const uint8_t* row, size_t left, const u
     for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
 }
 
+// A call's colour and mode, made ready once for all its rows.
+struct Ink {
+    SDL_Color c;
+    Mode m;
+    bool solid;      // an opaque blend: what is fully covered is set, not read
+    uint32_t pixel;  // the colour as a pixel
+#ifdef TALVO_X86
+    Avx2Tint avx2;
+#endif
+    Ink(SDL_Color c, Mode m);
+};
+
+#ifdef TALVO_X86
+TALVO_AVX2 void setAvx2(Avx2Tint& t, SDL_Color c, Mode m) {
+    if (m == Mode::Add)
+        t.set<Mode::Add>(c);
+    else if (m == Mode::Glow)
+        t.set<Mode::Glow>(c);
+    else
+        t.set<Mode::Blend>(c);
+}
+#endif
+
+Ink::Ink(SDL_Color c_, Mode m_)
+    : c(c_), m(m_), solid(m_ == Mode::Blend && c_.a == 255),
+      pixel(0xFF000000u | uint32_t(c_.r) << 16 | uint32_t(c_.g) << 8 | c_.b) {
+#ifdef TALVO_X86
+    if (Compositor::kernel == Kernel::Avx2) setAvx2(avx2, c, m);
+#endif
+}
+
 template <Mode M>
-void blendRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
+void blendRow(const Ink& ink, uint32_t* row, int n, const uint8_t* cover) {
     switch (Compositor::kernel) {
 #ifdef TALVO_X86
-        case Kernel::Avx2: return avx2Row<M>(row, n, cover, c);
-        case Kernel::Sse2: return sse2Row<M>(row, n, cover, c);
+        case Kernel::Avx2: return avx2Row<M>(ink.avx2, row, n, cover);
+        case Kernel::Sse2: return sse2Row<M>(row, n, cover, ink.c);
 #endif
 #if defined(__ARM_NEON)
-        case Kernel::Neon: return neonRow<M>(row, n, cover, c);
+        case Kernel::Neon: return neonRow<M>(row, n, cover, ink.c);
 #endif
-        default: return scalarRow<M>(row, n, cover, c);
+        default: return scalarRow<M>(row, n, cover, ink.c);
     }
 }
 
@@ -394,37 +447,35 @@ void fillRow(uint32_t* px, int n, uint32_t v) {
     std::fill_n(px, n, v);
 }
 
-bool opaque(const uint8_t* cover, SDL_Color c, Mode m) { return !cover && m == Mode::Blend && c.a == 255; }
-
 // n pixels under coverage 0..255 each (null: full), scaled by the
 // colour's alpha; uncounted.
-void paint(uint32_t* px, int n, const uint8_t* cover, SDL_Color c, Mode m) {
+void paint(const Ink& ink, uint32_t* px, int n, const uint8_t* cover) {
     if (n <= 0) return;
-    if (opaque(cover, c, m))
-        fillRow(px, n, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-    else if (m == Mode::Add)
-        blendRow<Mode::Add>(px, n, cover, c);
-    else if (m == Mode::Glow)
-        blendRow<Mode::Glow>(px, n, cover, c);
+    if (!cover && ink.solid)
+        fillRow(px, n, ink.pixel);
+    else if (ink.m == Mode::Add)
+        blendRow<Mode::Add>(ink, px, n, cover);
+    else if (ink.m == Mode::Glow)
+        blendRow<Mode::Glow>(ink, px, n, cover);
     else
-        blendRow<Mode::Blend>(px, n, cover, c);
+        blendRow<Mode::Blend>(ink, px, n, cover);
 }
 
 // Blends one row's pixels x0..x1, counted: an opaque fill is written only,
 // anything else read and written.
-void span(const Target& t, uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_Color c, Mode m) {
-    if (x1 <= x0 || c.a == 0) return;
-    (opaque(cover, c, m) ? t.counts->filled : t.counts->blended) += uint64_t(x1 - x0);
-    paint(row + x0, x1 - x0, cover, c, m);
+void span(const Target& t, uint32_t* row, int x0, int x1, const uint8_t* cover, const Ink& ink) {
+    if (x1 <= x0 || ink.c.a == 0) return;
+    (!cover && ink.solid ? t.counts->filled : t.counts->blended) += uint64_t(x1 - x0);
+    paint(ink, row + x0, x1 - x0, cover);
 }
 
-void drawFill(const Target& t, SDL_FRect r, SDL_Color c, Mode m) {
+void drawFill(const Target& t, SDL_FRect r, const Ink& c) {
     int x0 = std::max(t.cx0, int(std::lround(r.x))), x1 = std::min(t.cx1, int(std::lround(r.x + r.w)));
     int y0 = std::max(t.cy0, int(std::lround(r.y))), y1 = std::min(t.cy1, int(std::lround(r.y + r.h)));
-    for (int y = y0; y < y1; ++y) span(t, t.row(y), x0, x1, nullptr, c, m);
+    for (int y = y0; y < y1; ++y) span(t, t.row(y), x0, x1, nullptr, c);
 }
 
-void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, SDL_Color c, Mode m) {
+void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, const Ink& c) {
     int x0 = int(std::lround(dst.x)), x1 = int(std::lround(dst.x + dst.w));
     int y0 = int(std::lround(dst.y)), y1 = int(std::lround(dst.y + dst.h));
     if (x1 <= x0 || y1 <= y0) return;
@@ -445,12 +496,12 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, SD
         int ty = std::min(src.h - 1, int((int64_t(y - y0) * sy + sy / 2) >> 16)) + src.y;
         const uint8_t* texRow = mask.a.data() + size_t(std::clamp(ty, 0, mask.h - 1)) * size_t(mask.w);
         if (direct) {
-            span(t, t.row(y), cx0, cx1, texRow + src.x + (cx0 - x0), c, m);
+            span(t, t.row(y), cx0, cx1, texRow + src.x + (cx0 - x0), c);
             continue;
         }
         const size_t left = mask.a.size() - size_t(texRow - mask.a.data());
         gatherColumns(t.cover, n, texRow, left, t.cols, t.shuffle);
-        span(t, t.row(y), cx0, cx1, t.cover, c, m);
+        span(t, t.row(y), cx0, cx1, t.cover, c);
     }
 }
 
@@ -698,7 +749,7 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
 #endif
 
 void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, float u1, float v0, float v1,
-              SDL_Color col, Mode m) {
+              const Ink& ink) {
     // P = c0 + s * A + t * B, s and t in 0..1.
     const Vec2 A = c[1] - c[0], B = c[3] - c[0];
     const float det = A.x * B.y - A.y * B.x;
@@ -738,16 +789,16 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             auto gathered = [&](int from, int to) {
                 if (to <= from) return;
                 gatherRow(t.cover, to - from, texels, mask.a.size(), mw, r.u + from * r.du, r.v + from * r.dv, r.du, r.dv);
-                paint(px + from, to - from, t.cover, col, m);
+                paint(ink, px + from, to - from, t.cover);
             };
             gathered(r.a, r.f0);
-            paint(px + r.f0, r.f1 - r.f0, nullptr, col, m);
+            paint(ink, px + r.f0, r.f1 - r.f0, nullptr);
             gathered(r.f1, r.b);
         }
     }
 }
 
-void drawTriangle(const Target& t, Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m) {
+void drawTriangle(const Target& t, Vec2 a, Vec2 b, Vec2 c, const Ink& col) {
     // P = a + s * (b - a) + t * (c - a): inside where s, t >= 0, s + t <= 1.
     const Vec2 A = b - a, B = c - a;
     const float det = A.x * B.y - A.y * B.x;
@@ -779,7 +830,7 @@ void drawTriangle(const Target& t, Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m
         atLeastZero(1 - s0 - t0, -sdx - tdx);
         // Half-open at the far edge, so triangles sharing it do not both cover it.
         int xs = std::max(xmin, int(std::ceil(xa))), xe = std::min(xmax, int(std::ceil(xb)));
-        if (xe > xs) span(t, t.row(y), xs, xe, nullptr, col, m);
+        if (xe > xs) span(t, t.row(y), xs, xe, nullptr, col);
     }
 }
 
@@ -795,10 +846,10 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
             counts.filled += uint64_t(std::max(0, y1 - std::max(0, y0))) * uint64_t(w);
             break;
         }
-        case Compositor::Call::Fill: drawFill(t, k.dst, k.col, k.mode); break;
-        case Compositor::Call::Copy: drawCopy(t, *k.mask, k.src, k.dst, k.col, k.mode); break;
-        case Compositor::Call::Quad: drawQuad(t, *k.mask, k.c, k.u0, k.u1, k.v0, k.v1, k.col, k.mode); break;
-        case Compositor::Call::Triangle: drawTriangle(t, k.c[0], k.c[1], k.c[2], k.col, k.mode); break;
+        case Compositor::Call::Fill: drawFill(t, k.dst, Ink(k.col, k.mode)); break;
+        case Compositor::Call::Copy: drawCopy(t, *k.mask, k.src, k.dst, Ink(k.col, k.mode)); break;
+        case Compositor::Call::Quad: drawQuad(t, *k.mask, k.c, k.u0, k.u1, k.v0, k.v1, Ink(k.col, k.mode)); break;
+        case Compositor::Call::Triangle: drawTriangle(t, k.c[0], k.c[1], k.c[2], Ink(k.col, k.mode)); break;
     }
 }
 
