@@ -264,33 +264,29 @@ void gatherScalar(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t
 }
 
 #ifdef TALVO_X86
-// Eight texels a step. A gather reads four bytes, so each lane reads the
-// four ending at its texel (from the mask's start for the first three) and
-// shifts its byte down: nothing past the mask is read.
+// Eight texels a step: their places worked out in a vector, then read one
+// byte each (cheaper than a gather instruction, which also reads past).
 TALVO_AVX2 void gatherAvx2(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
                            int32_t dv) {
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(int(mw));
-    const __m256i three = _mm256_set1_epi32(3), zero = _mm256_setzero_si256();
-    const __m256i firstBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
-                                                0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i join = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
     __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
     __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
     const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
-    // The last few texels gathered by the lanes left on, stored as eight
-    // (`out` has room past n).
-    for (int i = 0; i < n; i += 8) {
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16));
-        const __m256i from = _mm256_max_epi32(_mm256_sub_epi32(at, three), zero);
-        __m256i w = i + 8 <= n ? _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), from, 1)
-                               : _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(texels), from,
-                                                             _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), steps), 1);
-        w = _mm256_srlv_epi32(w, _mm256_slli_epi32(_mm256_sub_epi32(at, from), 3));
-        w = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(w, firstBytes), join);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(w));
+    alignas(32) uint32_t at[8];
+    int i = 0;
+    for (; i < n; i += 8) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16)));
+        if (i + 8 > n) break;
+        const uint64_t w = uint64_t(texels[at[0]]) | uint64_t(texels[at[1]]) << 8 | uint64_t(texels[at[2]]) << 16 |
+                           uint64_t(texels[at[3]]) << 24 | uint64_t(texels[at[4]]) << 32 | uint64_t(texels[at[5]]) << 40 |
+                           uint64_t(texels[at[6]]) << 48 | uint64_t(texels[at[7]]) << 56;
+        std::memcpy(out + i, &w, 8);
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
     }
+    // The steps past the row may leave the mask: only the row's are read.
+    for (int j = 0; i + j < n; ++j) out[i + j] = texels[at[j]];
 }
 #endif
 
