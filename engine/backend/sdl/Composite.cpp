@@ -163,6 +163,15 @@ struct Avx2Tint {
         const __m256i s = _mm256_set1_epi64x(alpha);
         return avx2Px<M>(d, _mm256_shuffle_epi8(s, spreadLo), _mm256_shuffle_epi8(s, spreadHi), col);
     }
+    // Eight pixels under eight coverage bytes of any kind, without a branch.
+    template <Mode M>
+    TALVO_AVX2 __m256i mixed(__m256i d, long long cv) const {
+        if (opaque) return at<M>(d, cv);
+        const __m256i s = _mm256_set1_epi64x(cv);
+        __m256i alo = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadLo), ca));
+        __m256i ahi = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadHi), ca));
+        return avx2Px<M>(d, alo, ahi, col);
+    }
     // Eight pixels under eight coverage bytes.
     template <Mode M>
     TALVO_AVX2 __m256i px(__m256i d, long long cv) const {
@@ -258,46 +267,12 @@ void neonRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
 
 // The texels of a turned quad's row: n steps of (du, dv) in 16.16 from
 // (u, v), every one inside the mask.
-void gatherScalar(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
+void gatherRow(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
                   int32_t dv) {
     for (int i = 0; i < n; ++i, u += du, v += dv) out[i] = texels[size_t(v >> 16) * mw + size_t(u >> 16)];
 }
 
-#ifdef TALVO_X86
-// Eight texels a step: their places worked out in a vector, then read one
-// byte each (cheaper than a gather instruction, which also reads past).
-TALVO_AVX2 void gatherAvx2(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
-                           int32_t dv) {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(int(mw));
-    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
-    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
-    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
-    alignas(32) uint32_t at[8];
-    int i = 0;
-    for (; i < n; i += 8) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                           _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16)));
-        if (i + 8 > n) break;
-        const uint64_t w = uint64_t(texels[at[0]]) | uint64_t(texels[at[1]]) << 8 | uint64_t(texels[at[2]]) << 16 |
-                           uint64_t(texels[at[3]]) << 24 | uint64_t(texels[at[4]]) << 32 | uint64_t(texels[at[5]]) << 40 |
-                           uint64_t(texels[at[6]]) << 48 | uint64_t(texels[at[7]]) << 56;
-        std::memcpy(out + i, &w, 8);
-        uu = _mm256_add_epi32(uu, du8);
-        vv = _mm256_add_epi32(vv, dv8);
-    }
-    // The steps past the row may leave the mask: only the row's are read.
-    for (int j = 0; i + j < n; ++j) out[i + j] = texels[at[j]];
-}
-#endif
 
-void gatherRow(uint8_t* out, int n, const uint8_t* texels, size_t size, size_t mw, int32_t u, int32_t v, int32_t du,
-               int32_t dv) {
-#ifdef TALVO_X86
-    if (Compositor::kernel == Kernel::Avx2 && size >= 4) return gatherAvx2(out, n, texels, mw, u, v, du, dv);
-#endif
-    (void)size;
-    gatherScalar(out, n, texels, mw, u, v, du, dv);
-}
 
 // A scaled copy's row: the texels of its columns. Eight columns within
 // sixteen bytes of the first (any enlargement, and up to twice smaller) are
@@ -742,6 +717,50 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     for (int i = 0; i < 8; ++i)
         r[i] = {out[0][i], out[1][i], out[2][i], out[3][i], out[4][i], out[5][i], out[6][i], out[7][i], out[8][i], out[9][i]};
 }
+
+// A turned quad's row gathered and blended in one pass, eight pixels a
+// step from its first pixel that is not surely empty: a step inside the
+// surely full part is not gathered, and the last step touches only the
+// pixels it has. No branch waits on the texels read.
+template <Mode M>
+TALVO_AVX2 void avx2QuadRow(const Avx2Tint& tint, uint32_t* px, const uint8_t* texels, int mw, const QuadRow& r) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(mw);
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(r.u + r.a * r.du), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.du)));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(r.v + r.a * r.dv), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dv)));
+    const __m256i du8 = _mm256_set1_epi32(r.du * 8), dv8 = _mm256_set1_epi32(r.dv * 8);
+    const int a = r.a, b = r.b, f0 = r.f0, f1 = r.f1;
+    alignas(32) uint32_t at[8];
+    for (int i = a; i < b; i += 8, uu = _mm256_add_epi32(uu, du8), vv = _mm256_add_epi32(vv, dv8)) {
+        __m256i* p = reinterpret_cast<__m256i*>(px + i);
+        if (i >= f0 && i + 8 <= f1) {
+            _mm256_storeu_si256(p, tint.covered<M>(_mm256_loadu_si256(p)));
+            continue;
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16)));
+        if (i + 8 <= b) {
+            const uint64_t w = uint64_t(texels[at[0]]) | uint64_t(texels[at[1]]) << 8 | uint64_t(texels[at[2]]) << 16 |
+                               uint64_t(texels[at[3]]) << 24 | uint64_t(texels[at[4]]) << 32 |
+                               uint64_t(texels[at[5]]) << 40 | uint64_t(texels[at[6]]) << 48 | uint64_t(texels[at[7]]) << 56;
+            _mm256_storeu_si256(p, tint.mixed<M>(_mm256_loadu_si256(p), static_cast<long long>(w)));
+            continue;
+        }
+        uint64_t w = 0;
+        for (int j = 0; i + j < b; ++j) w |= uint64_t(texels[at[j]]) << (8 * j);
+        const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(b - i), steps);
+        int* q = reinterpret_cast<int*>(p);
+        _mm256_maskstore_epi32(q, some, tint.mixed<M>(_mm256_maskload_epi32(q, some), static_cast<long long>(w)));
+    }
+}
+
+void quadRowAvx2(const Ink& ink, uint32_t* px, const uint8_t* texels, int mw, const QuadRow& r) {
+    if (ink.m == Mode::Add)
+        avx2QuadRow<Mode::Add>(ink.avx2, px, texels, mw, r);
+    else if (ink.m == Mode::Glow)
+        avx2QuadRow<Mode::Glow>(ink.avx2, px, texels, mw, r);
+    else
+        avx2QuadRow<Mode::Blend>(ink.avx2, px, texels, mw, r);
+}
 #endif
 
 void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, float u1, float v0, float v1,
@@ -782,9 +801,15 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             t.counts->blended += uint64_t(n);
             // Texels gathered only where the mask is neither empty nor full.
             uint32_t* px = t.row(y + i) + r.xs;
+#ifdef TALVO_X86
+            if (Compositor::kernel == Kernel::Avx2) {
+                quadRowAvx2(ink, px, texels, mask.w, r);
+                continue;
+            }
+#endif
             auto gathered = [&](int from, int to) {
                 if (to <= from) return;
-                gatherRow(t.cover, to - from, texels, mask.a.size(), mw, r.u + from * r.du, r.v + from * r.dv, r.du, r.dv);
+                gatherRow(t.cover, to - from, texels, mw, r.u + from * r.du, r.v + from * r.dv, r.du, r.dv);
                 paint(ink, px + from, to - from, t.cover);
             };
             gathered(r.a, r.f0);
