@@ -632,13 +632,35 @@ TALVO_AVX2 inline __m256 clamp8(__m256 v, float hi) {
     return _mm256_min_ps(_mm256_set1_ps(hi), _mm256_max_ps(_mm256_setzero_ps(), v));
 }
 
-// a / b truncated, b >= 1: in doubles both sides below 2^31 give exactly
-// the integer quotient.
-TALVO_AVX2 inline __m256i quotient8(__m256i a, __m256i b) {
-    const __m256d lo = _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)), _mm256_cvtepi32_pd(_mm256_castsi256_si128(b)));
-    const __m256d hi =
-        _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)), _mm256_cvtepi32_pd(_mm256_extracti128_si256(b, 1)));
-    return _mm256_setr_m128i(_mm256_cvttpd_epi32(lo), _mm256_cvttpd_epi32(hi));
+// b's reciprocal in doubles, for quotient8 (b >= 1).
+struct Reciprocal8 {
+    __m256i b;
+    __m256d lo, hi;
+};
+TALVO_AVX2 inline Reciprocal8 reciprocal8(__m256i b) {
+    const __m256d one = _mm256_set1_pd(1);
+    return {b, _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_castsi256_si128(b))),
+            _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_extracti128_si256(b, 1)))};
+}
+
+// a / b truncated, as the integer division: |a| / b from the reciprocal
+// (|a| < 2^31, so within one of the quotient), set right by the remainder,
+// and a's sign put back.
+TALVO_AVX2 inline __m256i quotient8(__m256i a, const Reciprocal8& r) {
+    const __m256i n = _mm256_abs_epi32(a);
+    const __m256d lo = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(n)), r.lo);
+    const __m256d hi = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1)), r.hi);
+    __m256i q = _mm256_setr_m128i(_mm256_cvttpd_epi32(lo), _mm256_cvttpd_epi32(hi));
+    const __m256i rest = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, r.b));
+    q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(rest, _mm256_sub_epi32(r.b, _mm256_set1_epi32(1))));  // rest >= b: one more
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), rest));                       // rest < 0: one less
+    return _mm256_sign_epi32(q, a);
+}
+
+// 1 / v to about 23 bits (an estimate and one Newton step).
+TALVO_AVX2 inline __m256 inverse8(__m256 v) {
+    const __m256 x = _mm256_rcp_ps(v);
+    return _mm256_mul_ps(x, _mm256_sub_ps(_mm256_set1_ps(2), _mm256_mul_ps(v, x)));
 }
 
 // within() for eight rows: the floors j0, j1 of the steps where the texel
@@ -690,11 +712,11 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     const __m256 unit = _mm256_set1_ps(65536.0f);
     const __m256i u = _mm256_cvttps_epi32(_mm256_mul_ps(ua, unit)), v = _mm256_cvttps_epi32(_mm256_mul_ps(va, unit));
     const __m256i steps = _mm256_max_epi32(_mm256_sub_epi32(n, one), one), many = _mm256_cmpgt_epi32(n, one);
-    const __m256i du = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(ub, unit)), u), steps));
-    const __m256i dv = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(vb, unit)), v), steps));
+    const Reciprocal8 perStep = reciprocal8(steps);
+    const __m256i du = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(ub, unit)), u), perStep));
+    const __m256i dv = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(vb, unit)), v), perStep));
     // The pieces, as piecesOf.
-    const __m256 iu = _mm256_div_ps(_mm256_set1_ps(1), _mm256_cvtepi32_ps(du));
-    const __m256 iv = _mm256_div_ps(_mm256_set1_ps(1), _mm256_cvtepi32_ps(dv));
+    const __m256 iu = inverse8(_mm256_cvtepi32_ps(du)), iv = inverse8(_mm256_cvtepi32_ps(dv));
     const __m256 far = _mm256_add_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(4));
     const Compositor::Extent& e = q.e;
     __m256i j[8][2];
