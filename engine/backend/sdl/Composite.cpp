@@ -493,8 +493,11 @@ Compositor::Extent extentOf(const Mask& m) {
     for (int y = 0; y < m.h; ++y) {
         const uint8_t* r = row(y);
         int l = 0, rr = m.w;
+        uint64_t word;
+        while (l + 8 <= m.w && (std::memcpy(&word, r + l, 8), word == 0)) l += 8;
         while (l < m.w && !r[l]) ++l;
         if (l == m.w) continue;
+        while (rr - 8 >= l && (std::memcpy(&word, r + rr - 8, 8), word == 0)) rr -= 8;
         while (!r[rr - 1]) --rr;
         e.x0 = std::min(e.x0, l), e.x1 = std::max(e.x1, rr);
         e.y0 = std::min(e.y0, y), e.y1 = y + 1;
