@@ -187,23 +187,6 @@ struct Avx2Tint {
 template <Mode M>
 TALVO_AVX2 void avx2Row(const Avx2Tint& tint, uint32_t* row, int n, const uint8_t* cover) {
     int x = 0;
-    if (cover && !tint.opaque) {
-        // Sixteen coverage bytes to alpha at once, each byte once.
-        for (; x + 16 <= n; x += 16) {
-            const __m128i c16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + x));
-            if (_mm_testz_si128(c16, c16)) continue;  // nothing covered: common at soft edges
-            const __m256i a16 = div255x8(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(c16), tint.ca));
-            const __m256i packed = _mm256_packus_epi16(a16, a16);  // alpha 0-7 in the low lane, 8-15 in the high
-            const long long cv[2] = {_mm_cvtsi128_si64(c16), _mm_extract_epi64(c16, 1)};
-            const long long alpha[2] = {_mm256_extract_epi64(packed, 0), _mm256_extract_epi64(packed, 2)};
-            for (int h = 0; h < 2; ++h) {
-                if (!cv[h]) continue;
-                __m256i* p = reinterpret_cast<__m256i*>(row + x + 8 * h);
-                const __m256i d = _mm256_loadu_si256(p);
-                _mm256_storeu_si256(p, cv[h] == -1 ? tint.covered<M>(d) : tint.at<M>(d, alpha[h]));
-            }
-        }
-    }
     for (; x + 8 <= n; x += 8) {
         __m256i* p = reinterpret_cast<__m256i*>(row + x);
         long long cv = -1;
