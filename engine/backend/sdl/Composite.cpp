@@ -268,29 +268,41 @@ void planColumns(const uint32_t* cols, int n, uint8_t* plan) {
     }
 }
 
+
 #ifdef TALVO_X86
-TALVO_AVX2 void gatherColumnsShuffled(uint8_t* out, int n, const uint8_t* row, size_t left, const uint32_t* cols,
-                                      const uint8_t* plan) {
+// A scaled copy's row, its texels found and blended in one pass, as
+// avx2Row blends. `left`: the mask's bytes from `row` on.
+template <Mode M>
+TALVO_AVX2 void avx2CopyRow(const Avx2Tint& tint, uint32_t* px, int n, const uint8_t* row, size_t left,
+                            const uint32_t* cols, const uint8_t* plan) {
     int j = 0;
     for (; j + 8 <= n; j += 8) {
+        long long cv;
         if (plan[j] != 0xFF && cols[j] + 16 <= left) {
             const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + cols[j]));
             const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plan + j));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_shuffle_epi8(texels, at));
+            cv = _mm_cvtsi128_si64(_mm_shuffle_epi8(texels, at));
         } else {
-            for (int k = 0; k < 8; ++k) out[j + k] = row[cols[j + k]];
+            uint64_t w = 0;
+            for (int k = 0; k < 8; ++k) w |= uint64_t(row[cols[j + k]]) << (8 * k);
+            cv = static_cast<long long>(w);
         }
+        if (!cv) continue;
+        __m256i* p = reinterpret_cast<__m256i*>(px + j);
+        _mm256_storeu_si256(p, tint.px<M>(_mm256_loadu_si256(p), cv));
     }
-    for (; j < n; ++j) out[j] = row[cols[j]];
+    if (j == n) return;
+    uint64_t w = 0;
+    for (int k = 0; j + k < n; ++k) w |= uint64_t(row[cols[j + k]]) << (8 * k);
+    if (!w) return;
+    const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* p = reinterpret_cast<int*>(px + j);
+    _mm256_maskstore_epi32(p, some, tint.px<M>(_mm256_maskload_epi32(p, some), static_cast<long long>(w)));
 }
 #endif
 
-// `left`: the mask's bytes from `row` on.
-void gatherColumns(uint8_t* out, int n, const uint8_t* row, size_t left, const uint32_t* cols, const uint8_t* plan) {
-#ifdef TALVO_X86
-    if (Compositor::kernel == Kernel::Avx2) return gatherColumnsShuffled(out, n, row, left, cols, plan);
-#endif
-    (void)left, (void)plan;
+// A scaled copy's row of texels, one pixel at a time.
+void gatherColumns(uint8_t* out, int n, const uint8_t* row, const uint32_t* cols) {
     for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
 }
 
@@ -324,6 +336,18 @@ Ink::Ink(SDL_Color c_, Mode m_)
     if (Compositor::kernel == Kernel::Avx2) setAvx2(avx2, c, m);
 #endif
 }
+
+#ifdef TALVO_X86
+void copyRowAvx2(const Ink& ink, uint32_t* px, int n, const uint8_t* row, size_t left, const uint32_t* cols,
+                 const uint8_t* plan) {
+    if (ink.m == Mode::Add)
+        avx2CopyRow<Mode::Add>(ink.avx2, px, n, row, left, cols, plan);
+    else if (ink.m == Mode::Glow)
+        avx2CopyRow<Mode::Glow>(ink.avx2, px, n, row, left, cols, plan);
+    else
+        avx2CopyRow<Mode::Blend>(ink.avx2, px, n, row, left, cols, plan);
+}
+#endif
 
 template <Mode M>
 void blendRow(const Ink& ink, uint32_t* row, int n, const uint8_t* cover) {
@@ -454,7 +478,14 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, co
             continue;
         }
         const size_t left = mask.a.size() - size_t(texRow - mask.a.data());
-        gatherColumns(t.cover, n, texRow, left, t.cols, t.shuffle);
+#ifdef TALVO_X86
+        if (Compositor::kernel == Kernel::Avx2) {
+            t.counts->blended += uint64_t(n);
+            copyRowAvx2(c, t.row(y) + cx0, n, texRow, left, t.cols, t.shuffle);
+            continue;
+        }
+#endif
+        gatherColumns(t.cover, n, texRow, t.cols);
         span(t, t.row(y), cx0, cx1, t.cover, c);
     }
 }
