@@ -175,12 +175,7 @@ struct Avx2Tint {
     // Eight pixels under eight coverage bytes.
     template <Mode M>
     TALVO_AVX2 __m256i px(__m256i d, long long cv) const {
-        if (cv == -1) return covered<M>(d);
-        if (opaque) return at<M>(d, cv);
-        const __m256i s = _mm256_set1_epi64x(cv);
-        __m256i alo = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadLo), ca));
-        __m256i ahi = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadHi), ca));
-        return avx2Px<M>(d, alo, ahi, col);
+        return cv == -1 ? covered<M>(d) : mixed<M>(d, cv);
     }
 };
 
