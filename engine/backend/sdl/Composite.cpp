@@ -472,9 +472,9 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, co
             span(t, t.row(y), cx0, cx1, texRow + src.x + (cx0 - x0), c);
             continue;
         }
-        const size_t left = mask.a.size() - size_t(texRow - mask.a.data());
 #ifdef TALVO_X86
         if (Compositor::kernel == Kernel::Avx2) {
+            const size_t left = mask.a.size() - size_t(texRow - mask.a.data());
             t.counts->blended += uint64_t(n);
             copyRowAvx2(c, t.row(y) + cx0, n, texRow, left, t.cols, t.shuffle);
             continue;
