@@ -76,8 +76,10 @@ public:
     // Drawing stays inside r (null: the whole frame).
     void clip(const SDL_Rect* r);
 
-    // Pixels drawn since begin(): blended (read and written) and filled
-    // (written only), for the benchmarks' bandwidth floor.
+    // Pixels the calls since begin() cover: blended (read and written) and
+    // filled (written only), for the benchmarks' bandwidth floor. What a
+    // call need not touch (a mask's empty parts, a clear hidden by the next
+    // fill) counts as well: the floor is that of the calls as made.
     struct alignas(64) Counts {
         uint64_t blended = 0, filled = 0;
     };
