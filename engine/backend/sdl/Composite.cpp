@@ -412,7 +412,7 @@ TALVO_AVX2 void fillAvx2(uint32_t* px, int n, uint32_t v) {
 }
 #endif
 
-// n pixels set to v: a scene's background is a third of what a frame draws.
+// n pixels set to v (clears, backgrounds, opaque boxes and full runs).
 void fillRow(uint32_t* px, int n, uint32_t v) {
 #ifdef TALVO_X86
     if (Compositor::kernel == Kernel::Avx2) return fillAvx2(px, n, v);
@@ -540,7 +540,7 @@ void within(int32_t at, int32_t step, float inv, int lo, int hi, bool outer, int
     }
     float i0 = float(a - at) * inv, i1 = float(b - at) * inv;
     if (step < 0) std::swap(i0, i1);
-    // Within -4..last + 4, where truncation is floor or ceiling plus one.
+    // Cut to -4..last + 4, where truncating after adding 4 is the floor.
     const float far = float(last) + 4;
     const int j0 = int(std::clamp(i0, -4.0f, far) + 4) - 4, j1 = int(std::clamp(i1, -4.0f, far) + 4) - 4;
     if (outer) {
