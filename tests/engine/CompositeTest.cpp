@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "engine/backend/sdl/Composite.h"
 
@@ -51,7 +52,7 @@ struct Scene {
         for (int i = 0; i < 300; ++i) {
             const M m = modes[rng() % 3];
             const float x = f(-20, float(w) + 20), y = f(-20, float(h) + 20);
-            switch (rng() % 6) {
+            switch (rng() % 7) {
                 case 0: c.fill({x, y, f(0, 60), f(0, 40)}, col(), m); break;
                 case 1: {
                     const sdl::Mask& mk = rng() % 2 ? disc : glyphs;
@@ -72,6 +73,16 @@ struct Scene {
                 case 4: {
                     SDL_Rect r{int(f(-10, float(w))), int(f(-10, float(h))), int(f(0, float(w))), int(f(0, float(h)))};
                     c.clip(rng() % 3 ? &r : nullptr);
+                    break;
+                }
+                case 5: {
+                    // A beam's stretched middle: one texel column, rows
+                    // flipped, at any turn or none.
+                    const float a = rng() % 3 ? f(0, 6.3f) : float(rng() % 4) * 1.5707964f, len = f(3, 200);
+                    const float thick = f(2, 30), u = f(0.2f, 0.8f);
+                    Vec2 along{std::cos(a) * len, std::sin(a) * len}, across{-std::sin(a) * thick, std::cos(a) * thick};
+                    Vec2 q[4] = {{x, y}, Vec2{x, y} + along, Vec2{x, y} + along + across, Vec2{x, y} + across};
+                    c.quad(disc, q, u, u, 1, 0, col(), m);
                     break;
                 }
                 default: c.fill({x, y, f(0, 200), f(0, 3)}, col(), M::Blend); break;  // thin, often opaque
@@ -258,5 +269,98 @@ TEST(Compositor, ShapesOffEveryScaleDrawNothing) {
         c.fill({10, 10, 5, 5}, white, M::Blend);
         c.finish();
         EXPECT_EQ(px[12 * 50 + 12], 0xFFFFFFFFu);
+    }
+}
+
+// A clear under an opaque fill of the whole frame is not drawn, and the
+// frame is the one drawn with it: a fill that misses an edge, blends, adds
+// or sits under a clip leaves the clear showing where it should. Each is
+// drawn again with an empty call between the two, which keeps the clear.
+TEST(Compositor, AClearHiddenByTheNextFillGivesTheSamePixelsAndCounts) {
+    const int w = 37, h = 21;
+    const SDL_Color under{200, 10, 30, 255}, top{20, 90, 250, 255};
+    struct Case {
+        const char* what;
+        SDL_FRect r;
+        SDL_Color c;
+        M mode;
+        bool clipped;
+    };
+    const float W = float(w), H = float(h);
+    const Case cases[] = {
+        {"covering, rounded out", {-0.4f, -0.3f, W + 0.8f, H + 0.7f}, top, M::Blend, false},
+        {"one column short", {0.6f, 0, W, H}, top, M::Blend, false},
+        {"one row short", {0, 0, W, H - 0.6f}, top, M::Blend, false},
+        {"translucent", {0, 0, W, H}, {20, 90, 250, 254}, M::Blend, false},
+        {"added", {0, 0, W, H}, top, M::Add, false},
+        {"under a clip", {0, 0, W, H}, top, M::Blend, true},
+    };
+    for (int workers : {1, 4}) {
+        for (const Case& cs : cases) {
+            auto frame = [&](bool between) {
+                std::vector<uint32_t> px(size_t(w) * size_t(h), 0x12345678u);
+                Compositor c;
+                c.setWorkers(workers);
+                c.begin(px.data(), w, h, w * 4);
+                c.clear(under);
+                if (between) c.fill({5, 5, 0, 0}, top, M::Blend);  // recorded, draws nothing
+                const SDL_Rect clip{1, 2, w - 3, h - 4};
+                c.clip(cs.clipped ? &clip : nullptr);
+                c.fill(cs.r, cs.c, cs.mode);
+                c.clip(nullptr);
+                c.fill({3, 3, 4, 4}, {255, 255, 255, 128}, M::Glow);  // and the frame goes on
+                c.finish();
+                const Compositor::Counts n = c.counts();
+                return std::make_tuple(px, n.blended, n.filled);
+            };
+            const auto [px, blended, filled] = frame(false);
+            const auto [want, wantBlended, wantFilled] = frame(true);
+            EXPECT_EQ(px, want) << cs.what << ", " << workers << " workers";
+            EXPECT_EQ(blended, wantBlended) << cs.what;
+            EXPECT_EQ(filled, wantFilled) << cs.what;
+        }
+        // Covered: nothing of the clear shows, and it still counts.
+        std::vector<uint32_t> px(size_t(w) * size_t(h), 0);
+        Compositor c;
+        c.setWorkers(workers);
+        c.begin(px.data(), w, h, w * 4);
+        c.clear(under);
+        c.fill({0, 0, W, H}, top, M::Blend);
+        c.finish();
+        const uint32_t fill = 0xFF000000u | uint32_t(top.r) << 16 | uint32_t(top.g) << 8 | top.b;
+        for (uint32_t p : px) ASSERT_EQ(p, fill);
+        EXPECT_EQ(c.counts().filled, uint64_t(2 * w * h));
+    }
+}
+
+// An unturned quad on the pixel grid at one texel a pixel is the plain
+// copy of its mask, on every kernel: the texel walk's steps come out whole
+// (sizes that are powers of two keep the quad's arithmetic exact).
+TEST(Compositor, AQuadOnThePixelGridIsTheCopyOfItsMask) {
+    for (K k : {K::Scalar, K::Sse2, K::Avx2, K::Neon}) {
+        if (!Compositor::available(k)) continue;
+        KernelScope scope(k);
+        for (int size : {8, 16, 32, 64, 128}) {
+            const sdl::Mask m = softDisc(size, size / 2);
+            auto frame = [&](bool asQuad) {
+                const int w = size + 9, h = size / 2 + 5;
+                std::vector<uint32_t> px(size_t(w) * size_t(h), 0xFF000000u);
+                Compositor c;
+                c.setWorkers(1);
+                c.begin(px.data(), w, h, w * 4);
+                const float x = 3, y = 2, W = float(size), H = float(size / 2);
+                for (M mode : {M::Blend, M::Glow}) {
+                    const SDL_Color col = mode == M::Blend ? SDL_Color{250, 120, 30, 255} : SDL_Color{30, 90, 200, 170};
+                    const Vec2 q[4] = {{x, y}, {x + W, y}, {x + W, y + H}, {x, y + H}};
+                    if (asQuad)
+                        c.quad(m, q, 0, 1, 0, 1, col, mode);
+                    else
+                        c.copy(m, {0, 0, m.w, m.h}, {x, y, W, H}, col, mode);
+                }
+                c.finish();
+                return px;
+            };
+            EXPECT_EQ(frame(true), frame(false)) << "kernel " << int(k) << ", " << size << " texels";
+        }
     }
 }

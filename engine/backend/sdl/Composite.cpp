@@ -126,30 +126,84 @@ TALVO_AVX2 inline __m256i avx2Px(__m256i d, __m256i alo, __m256i ahi, __m256i co
     return _mm256_or_si256(r, _mm256_set1_epi32(int(0xFF000000u)));
 }
 
+// A colour's eight-pixel steps, made once for all of a call's rows. Full
+// coverage skips the coverage product: an opaque blend is the colour
+// itself, and light adds one sum to every pixel (saturating adds chain:
+// min(255, min(255, d + a) + b) is min(255, d + a + b)). An opaque
+// colour's alpha is the coverage itself (v * 255 / 255 rounded is v).
+struct Avx2Tint {
+    __m256i col, ca, spreadLo, spreadHi, full;
+    bool opaque;
+
+    template <Mode M>
+    TALVO_AVX2 void set(SDL_Color c) {
+        col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
+        ca = _mm256_set1_epi16(c.a);
+        const char X = char(0x80);  // a zero byte
+        spreadLo = _mm256_setr_epi8(0, X, 0, X, 0, X, 0, X, 1, X, 1, X, 1, X, 1, X,  //
+                                    4, X, 4, X, 4, X, 4, X, 5, X, 5, X, 5, X, 5, X);
+        spreadHi = _mm256_setr_epi8(2, X, 2, X, 2, X, 2, X, 3, X, 3, X, 3, X, 3, X,  //
+                                    6, X, 6, X, 6, X, 6, X, 7, X, 7, X, 7, X, 7, X);
+        opaque = c.a == 255;
+        if constexpr (M == Mode::Blend)
+            full = _mm256_set1_epi32(int(0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
+        else
+            full = avx2Px<M>(_mm256_setzero_si256(), ca, ca, col);  // what is added, alpha 255
+    }
+    template <Mode M>
+    TALVO_AVX2 __m256i covered(__m256i d) const {
+        if constexpr (M == Mode::Blend)
+            return opaque ? full : avx2Px<M>(d, ca, ca, col);
+        else
+            return _mm256_adds_epu8(d, full);
+    }
+    // Eight pixels at eight alpha bytes.
+    template <Mode M>
+    TALVO_AVX2 __m256i at(__m256i d, long long alpha) const {
+        const __m256i s = _mm256_set1_epi64x(alpha);
+        return avx2Px<M>(d, _mm256_shuffle_epi8(s, spreadLo), _mm256_shuffle_epi8(s, spreadHi), col);
+    }
+    // Eight pixels under eight coverage bytes of any kind, without a branch.
+    template <Mode M>
+    TALVO_AVX2 __m256i mixed(__m256i d, long long cv) const {
+        if (opaque) return at<M>(d, cv);
+        const __m256i s = _mm256_set1_epi64x(cv);
+        __m256i alo = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadLo), ca));
+        __m256i ahi = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadHi), ca));
+        return avx2Px<M>(d, alo, ahi, col);
+    }
+    // Eight pixels under eight coverage bytes.
+    template <Mode M>
+    TALVO_AVX2 __m256i px(__m256i d, long long cv) const {
+        return cv == -1 ? covered<M>(d) : mixed<M>(d, cv);
+    }
+};
+
 template <Mode M>
-TALVO_AVX2 void avx2Row(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
-    const __m256i col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
-    const __m256i ca = _mm256_set1_epi16(c.a);
-    const char X = char(0x80);  // a zero byte
-    const __m256i spreadLo = _mm256_setr_epi8(0, X, 0, X, 0, X, 0, X, 1, X, 1, X, 1, X, 1, X,  //
-                                              4, X, 4, X, 4, X, 4, X, 5, X, 5, X, 5, X, 5, X);
-    const __m256i spreadHi = _mm256_setr_epi8(2, X, 2, X, 2, X, 2, X, 3, X, 3, X, 3, X, 3, X,  //
-                                              6, X, 6, X, 6, X, 6, X, 7, X, 7, X, 7, X, 7, X);
+TALVO_AVX2 void avx2Row(const Avx2Tint& tint, uint32_t* row, int n, const uint8_t* cover) {
     int x = 0;
     for (; x + 8 <= n; x += 8) {
-        __m256i alo = ca, ahi = ca;
+        __m256i* p = reinterpret_cast<__m256i*>(row + x);
+        long long cv = -1;
         if (cover) {
-            long long cv;
             std::memcpy(&cv, cover + x, 8);
             if (!cv) continue;
-            const __m256i s = _mm256_set1_epi64x(cv);
-            alo = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadLo), ca));
-            ahi = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadHi), ca));
         }
-        __m256i* p = reinterpret_cast<__m256i*>(row + x);
-        _mm256_storeu_si256(p, avx2Px<M>(_mm256_loadu_si256(p), alo, ahi, col));
+        _mm256_storeu_si256(p, tint.px<M>(_mm256_loadu_si256(p), cv));
     }
-    scalarRow<M>(row + x, n - x, cover ? cover + x : nullptr, c);
+    if (x == n) return;
+    // The last few pixels take the same step, their coverage padded with
+    // none and the pixels past them neither read nor written.
+    const int k = n - x;
+    long long cv = -1;
+    if (cover) {
+        cv = 0;
+        for (int j = 0; j < k; ++j) cv |= static_cast<long long>(cover[x + j]) << (8 * j);
+        if (!cv) return;
+    }
+    const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* p = reinterpret_cast<int*>(row + x);
+    _mm256_maskstore_epi32(p, some, tint.px<M>(_mm256_maskload_epi32(p, some), cv));
 }
 #endif
 
@@ -191,48 +245,12 @@ void neonRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
 
 // The texels of a turned quad's row: n steps of (du, dv) in 16.16 from
 // (u, v), every one inside the mask.
-void gatherScalar(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
+void gatherRow(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
                   int32_t dv) {
     for (int i = 0; i < n; ++i, u += du, v += dv) out[i] = texels[size_t(v >> 16) * mw + size_t(u >> 16)];
 }
 
-#ifdef TALVO_X86
-// Eight texels a step. A gather reads four bytes, so each lane reads the
-// four ending at its texel (from the mask's start for the first three) and
-// shifts its byte down: nothing past the mask is read.
-TALVO_AVX2 void gatherAvx2(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
-                           int32_t dv) {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(int(mw));
-    const __m256i three = _mm256_set1_epi32(3), zero = _mm256_setzero_si256();
-    const __m256i firstBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
-                                                0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i join = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
-    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
-    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
-    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16));
-        const __m256i from = _mm256_max_epi32(_mm256_sub_epi32(at, three), zero);
-        __m256i w = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), from, 1);
-        w = _mm256_srlv_epi32(w, _mm256_slli_epi32(_mm256_sub_epi32(at, from), 3));
-        w = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(w, firstBytes), join);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(w));
-        uu = _mm256_add_epi32(uu, du8);
-        vv = _mm256_add_epi32(vv, dv8);
-    }
-    gatherScalar(out + i, n - i, texels, mw, u + i * du, v + i * dv, du, dv);
-}
-#endif
 
-void gatherRow(uint8_t* out, int n, const uint8_t* texels, size_t size, size_t mw, int32_t u, int32_t v, int32_t du,
-               int32_t dv) {
-#ifdef TALVO_X86
-    if (Compositor::kernel == Kernel::Avx2 && size >= 4) return gatherAvx2(out, n, texels, mw, u, v, du, dv);
-#endif
-    (void)size;
-    gatherScalar(out, n, texels, mw, u, v, du, dv);
-}
 
 // A scaled copy's row: the texels of its columns. Eight columns within
 // sixteen bytes of the first (any enlargement, and up to twice smaller) are
@@ -245,43 +263,98 @@ void planColumns(const uint32_t* cols, int n, uint8_t* plan) {
     }
 }
 
+
 #ifdef TALVO_X86
-TALVO_AVX2 void gatherColumnsShuffled(uint8_t* out, int n, const uint8_t* row, size_t left, const uint32_t* cols,
-                                      const uint8_t* plan) {
+// A scaled copy's row, its texels found and blended in one pass, as
+// avx2Row blends. `left`: the mask's bytes from `row` on.
+template <Mode M>
+TALVO_AVX2 void avx2CopyRow(const Avx2Tint& tint, uint32_t* px, int n, const uint8_t* row, size_t left,
+                            const uint32_t* cols, const uint8_t* plan) {
     int j = 0;
     for (; j + 8 <= n; j += 8) {
+        long long cv;
         if (plan[j] != 0xFF && cols[j] + 16 <= left) {
             const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + cols[j]));
             const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plan + j));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_shuffle_epi8(texels, at));
+            cv = _mm_cvtsi128_si64(_mm_shuffle_epi8(texels, at));
         } else {
-            for (int k = 0; k < 8; ++k) out[j + k] = row[cols[j + k]];
+            uint64_t w = 0;
+            for (int k = 0; k < 8; ++k) w |= uint64_t(row[cols[j + k]]) << (8 * k);
+            cv = static_cast<long long>(w);
         }
+        if (!cv) continue;
+        __m256i* p = reinterpret_cast<__m256i*>(px + j);
+        _mm256_storeu_si256(p, tint.px<M>(_mm256_loadu_si256(p), cv));
     }
-    for (; j < n; ++j) out[j] = row[cols[j]];
+    if (j == n) return;
+    uint64_t w = 0;
+    for (int k = 0; j + k < n; ++k) w |= uint64_t(row[cols[j + k]]) << (8 * k);
+    if (!w) return;
+    const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* p = reinterpret_cast<int*>(px + j);
+    _mm256_maskstore_epi32(p, some, tint.px<M>(_mm256_maskload_epi32(p, some), static_cast<long long>(w)));
 }
 #endif
 
-// `left`: the mask's bytes from `row` on.
-void gatherColumns(uint8_t* out, int n, const uint8_t* row, size_t left, const uint32_t* cols, const uint8_t* plan) {
-#ifdef TALVO_X86
-    if (Compositor::kernel == Kernel::Avx2) return gatherColumnsShuffled(out, n, row, left, cols, plan);
-#endif
-    (void)left, (void)plan;
+// A scaled copy's row of texels, one pixel at a time.
+void gatherColumns(uint8_t* out, int n, const uint8_t* row, const uint32_t* cols) {
     for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
 }
 
+// A call's colour and mode, made ready once for all its rows.
+struct Ink {
+    SDL_Color c;
+    Mode m;
+    bool solid;      // an opaque blend: what is fully covered is set, not read
+    uint32_t pixel;  // the colour as a pixel
+#ifdef TALVO_X86
+    Avx2Tint avx2;
+#endif
+    Ink(SDL_Color c, Mode m);
+};
+
+#ifdef TALVO_X86
+TALVO_AVX2 void setAvx2(Avx2Tint& t, SDL_Color c, Mode m) {
+    if (m == Mode::Add)
+        t.set<Mode::Add>(c);
+    else if (m == Mode::Glow)
+        t.set<Mode::Glow>(c);
+    else
+        t.set<Mode::Blend>(c);
+}
+#endif
+
+Ink::Ink(SDL_Color c_, Mode m_)
+    : c(c_), m(m_), solid(m_ == Mode::Blend && c_.a == 255),
+      pixel(0xFF000000u | uint32_t(c_.r) << 16 | uint32_t(c_.g) << 8 | c_.b) {
+#ifdef TALVO_X86
+    if (Compositor::kernel == Kernel::Avx2) setAvx2(avx2, c, m);
+#endif
+}
+
+#ifdef TALVO_X86
+void copyRowAvx2(const Ink& ink, uint32_t* px, int n, const uint8_t* row, size_t left, const uint32_t* cols,
+                 const uint8_t* plan) {
+    if (ink.m == Mode::Add)
+        avx2CopyRow<Mode::Add>(ink.avx2, px, n, row, left, cols, plan);
+    else if (ink.m == Mode::Glow)
+        avx2CopyRow<Mode::Glow>(ink.avx2, px, n, row, left, cols, plan);
+    else
+        avx2CopyRow<Mode::Blend>(ink.avx2, px, n, row, left, cols, plan);
+}
+#endif
+
 template <Mode M>
-void blendRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
+void blendRow(const Ink& ink, uint32_t* row, int n, const uint8_t* cover) {
     switch (Compositor::kernel) {
 #ifdef TALVO_X86
-        case Kernel::Avx2: return avx2Row<M>(row, n, cover, c);
-        case Kernel::Sse2: return sse2Row<M>(row, n, cover, c);
+        case Kernel::Avx2: return avx2Row<M>(ink.avx2, row, n, cover);
+        case Kernel::Sse2: return sse2Row<M>(row, n, cover, ink.c);
 #endif
 #if defined(__ARM_NEON)
-        case Kernel::Neon: return neonRow<M>(row, n, cover, c);
+        case Kernel::Neon: return neonRow<M>(row, n, cover, ink.c);
 #endif
-        default: return scalarRow<M>(row, n, cover, c);
+        default: return scalarRow<M>(row, n, cover, ink.c);
     }
 }
 
@@ -325,35 +398,57 @@ struct Target {
     uint8_t* cover;
     uint32_t* cols;     // a row of texel columns
     uint8_t* shuffle;   // for each eight columns, their offsets from the first
+    Compositor::Scratch* scratch;
     Compositor::Counts* counts;
     uint32_t* row(int y) const { return px + size_t(y) * size_t(stride); }
 };
 
-// Blends one row: coverage 0..255 per pixel (null: full), scaled by the
-// colour's alpha.
-void span(const Target& t, uint32_t* row, int x0, int x1, const uint8_t* cover, SDL_Color c, Mode m) {
-    if (x1 <= x0 || c.a == 0) return;
-    if (!cover && m == Mode::Blend && c.a == 255) {
-        std::fill(row + x0, row + x1, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-        t.counts->filled += uint64_t(x1 - x0);
-        return;
-    }
-    t.counts->blended += uint64_t(x1 - x0);
-    if (m == Mode::Add)
-        blendRow<Mode::Add>(row + x0, x1 - x0, cover, c);
-    else if (m == Mode::Glow)
-        blendRow<Mode::Glow>(row + x0, x1 - x0, cover, c);
-    else
-        blendRow<Mode::Blend>(row + x0, x1 - x0, cover, c);
+#ifdef TALVO_X86
+TALVO_AVX2 void fillAvx2(uint32_t* px, int n, uint32_t v) {
+    const __m256i v8 = _mm256_set1_epi32(int(v));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + x), v8);
+    for (; x < n; ++x) px[x] = v;
+}
+#endif
+
+// n pixels set to v (clears, backgrounds, opaque boxes and full runs).
+void fillRow(uint32_t* px, int n, uint32_t v) {
+#ifdef TALVO_X86
+    if (Compositor::kernel == Kernel::Avx2) return fillAvx2(px, n, v);
+#endif
+    std::fill_n(px, n, v);
 }
 
-void drawFill(const Target& t, SDL_FRect r, SDL_Color c, Mode m) {
+// n pixels under coverage 0..255 each (null: full), scaled by the
+// colour's alpha; uncounted.
+void paint(const Ink& ink, uint32_t* px, int n, const uint8_t* cover) {
+    if (n <= 0) return;
+    if (!cover && ink.solid)
+        fillRow(px, n, ink.pixel);
+    else if (ink.m == Mode::Add)
+        blendRow<Mode::Add>(ink, px, n, cover);
+    else if (ink.m == Mode::Glow)
+        blendRow<Mode::Glow>(ink, px, n, cover);
+    else
+        blendRow<Mode::Blend>(ink, px, n, cover);
+}
+
+// Blends one row's pixels x0..x1, counted: an opaque fill is written only,
+// anything else read and written.
+void span(const Target& t, uint32_t* row, int x0, int x1, const uint8_t* cover, const Ink& ink) {
+    if (x1 <= x0 || ink.c.a == 0) return;
+    (!cover && ink.solid ? t.counts->filled : t.counts->blended) += uint64_t(x1 - x0);
+    paint(ink, row + x0, x1 - x0, cover);
+}
+
+void drawFill(const Target& t, SDL_FRect r, const Ink& c) {
     int x0 = std::max(t.cx0, int(std::lround(r.x))), x1 = std::min(t.cx1, int(std::lround(r.x + r.w)));
     int y0 = std::max(t.cy0, int(std::lround(r.y))), y1 = std::min(t.cy1, int(std::lround(r.y + r.h)));
-    for (int y = y0; y < y1; ++y) span(t, t.row(y), x0, x1, nullptr, c, m);
+    for (int y = y0; y < y1; ++y) span(t, t.row(y), x0, x1, nullptr, c);
 }
 
-void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, SDL_Color c, Mode m) {
+void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, const Ink& c) {
     int x0 = int(std::lround(dst.x)), x1 = int(std::lround(dst.x + dst.w));
     int y0 = int(std::lround(dst.y)), y1 = int(std::lround(dst.y + dst.h));
     if (x1 <= x0 || y1 <= y0) return;
@@ -374,17 +469,336 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, SD
         int ty = std::min(src.h - 1, int((int64_t(y - y0) * sy + sy / 2) >> 16)) + src.y;
         const uint8_t* texRow = mask.a.data() + size_t(std::clamp(ty, 0, mask.h - 1)) * size_t(mask.w);
         if (direct) {
-            span(t, t.row(y), cx0, cx1, texRow + src.x + (cx0 - x0), c, m);
+            span(t, t.row(y), cx0, cx1, texRow + src.x + (cx0 - x0), c);
             continue;
         }
-        const size_t left = mask.a.size() - size_t(texRow - mask.a.data());
-        gatherColumns(t.cover, n, texRow, left, t.cols, t.shuffle);
-        span(t, t.row(y), cx0, cx1, t.cover, c, m);
+#ifdef TALVO_X86
+        if (Compositor::kernel == Kernel::Avx2) {
+            const size_t left = mask.a.size() - size_t(texRow - mask.a.data());
+            t.counts->blended += uint64_t(n);
+            copyRowAvx2(c, t.row(y) + cx0, n, texRow, left, t.cols, t.shuffle);
+            continue;
+        }
+#endif
+        gatherColumns(t.cover, n, texRow, t.cols);
+        span(t, t.row(y), cx0, cx1, t.cover, c);
     }
 }
 
+bool full(const uint8_t* p, int n) {
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w != ~uint64_t(0)) return false;
+    }
+    for (; n > 0; --n, ++p)
+        if (*p != 255) return false;
+    return true;
+}
+
+Compositor::Extent extentOf(const Mask& m) {
+    Compositor::Extent e{m.w, 0, m.h, 0, 0, 0, 0, 0};
+    auto row = [&](int y) { return m.a.data() + size_t(y) * size_t(m.w); };
+    for (int y = 0; y < m.h; ++y) {
+        const uint8_t* r = row(y);
+        int l = 0, rr = m.w;
+        uint64_t word;
+        while (l + 8 <= m.w && (std::memcpy(&word, r + l, 8), word == 0)) l += 8;
+        while (l < m.w && !r[l]) ++l;
+        if (l == m.w) continue;
+        while (rr - 8 >= l && (std::memcpy(&word, r + rr - 8, 8), word == 0)) rr -= 8;
+        while (!r[rr - 1]) --rr;
+        e.x0 = std::min(e.x0, l), e.x1 = std::max(e.x1, rr);
+        e.y0 = std::min(e.y0, y), e.y1 = y + 1;
+    }
+    if (e.x1 <= e.x0) return {};
+    // Texel walks are 16.16: no mask is wider or taller than 32767.
+    e.x1 = std::min(e.x1, 32767), e.y1 = std::min(e.y1, 32767);
+    // The full run through the middle, grown up and down while the rows
+    // hold it: a box's whole inside, a part of other shapes'.
+    const int xm = m.w / 2, ym = m.h / 2;
+    const uint8_t* r = row(ym);
+    if (r[xm] != 255) return e;
+    int l = xm, rr = xm + 1, top = ym, bottom = ym + 1;
+    while (l > 0 && r[l - 1] == 255) --l;
+    while (rr < m.w && r[rr] == 255) ++rr;
+    while (top > 0 && full(row(top - 1) + l, rr - l)) --top;
+    while (bottom < m.h && full(row(bottom) + l, rr - l)) ++bottom;
+    e.fx0 = l, e.fx1 = rr, e.fy0 = top, e.fy1 = bottom;
+    return e;
+}
+
+// Cuts first..last to the steps i whose texel, (at + i * step) >> 16,
+// may lie in lo..hi (`outer`: every such step is kept) or surely does (not
+// outer: only such steps are kept). The bounds come from inv (1 / step) in
+// floats with a step's margin either side; the texels found are exact.
+void within(int32_t at, int32_t step, float inv, int lo, int hi, bool outer, int& first, int& last) {
+    const int64_t a = int64_t(lo) << 16, b = int64_t(hi) << 16;
+    if (step == 0) {
+        if (at < a || at >= b) first = last = 0;
+        return;
+    }
+    float i0 = float(a - at) * inv, i1 = float(b - at) * inv;
+    if (step < 0) std::swap(i0, i1);
+    // Cut to -4..last + 4, where truncating after adding 4 is the floor.
+    const float far = float(last) + 4;
+    const int j0 = int(std::clamp(i0, -4.0f, far) + 4) - 4, j1 = int(std::clamp(i1, -4.0f, far) + 4) - 4;
+    if (outer) {
+        first = std::max(first, j0 - 1);  // at most the floor
+        last = std::min(last, j1 + 2);    // past the ceiling
+    } else {
+        first = std::max(first, j0 + 2);  // past the ceiling
+        last = std::min(last, j1 - 1);    // below the floor
+    }
+}
+
+// A turned quad's rows: each row's pixels xs..xe (none where xe <= xs) and
+// its texel walk, from (u, v) by (du, dv) a pixel in 16.16.
+// Of its pixels, 0..a and b..n are surely empty and f0..f1 surely full
+// (a <= f0 <= f1 <= b): only a..f0 and f1..b are gathered.
+struct QuadRow {
+    int32_t xs, xe, u, v, du, dv;
+    int32_t a, f0, f1, b;
+};
+
+// What every row of one quad shares. Pixel centres map to the quad's
+// (s, t) as s = ks + sdx * x + sdy * py, and the same for t.
+struct QuadSetup {
+    float sdx, sdy, tdx, tdy, c0y, ks, kt;
+    int xmin, xmax;
+    float u0tw, v0th, us, vt, maxU, maxV;  // texels at s, t = 0 and per unit
+    Compositor::Extent e;
+};
+
+// The pieces of a row of n pixels from its texel walk and the mask's extent.
+void piecesOf(const Compositor::Extent& e, QuadRow& r) {
+    const int n = r.xe - r.xs;
+    const float iu = 1 / float(r.du), iv = 1 / float(r.dv);
+    int a = 0, b = n, f0 = 0, f1 = n;
+    within(r.u, r.du, iu, e.x0, e.x1, true, a, b);
+    within(r.v, r.dv, iv, e.y0, e.y1, true, a, b);
+    within(r.u, r.du, iu, e.fx0, e.fx1, false, f0, f1);
+    within(r.v, r.dv, iv, e.fy0, e.fy1, false, f0, f1);
+    if (b <= a) a = b = 0;
+    f0 = std::max(f0, a), f1 = std::min(f1, b);
+    if (f1 <= f0) f0 = f1 = b;
+    r.a = a, r.f0 = f0, r.f1 = f1, r.b = b;
+}
+
+void quadRow(const QuadSetup& q, int y, QuadRow& r) {
+    r.xs = r.xe = 0;
+    const float py = float(y) + 0.5f - q.c0y;
+    const float s0 = q.ks + q.sdy * py, t0 = q.kt + q.tdy * py;
+    // The x range where 0 <= s <= 1 and 0 <= t <= 1.
+    float xa = float(q.xmin), xb = float(q.xmax);
+    auto limit = [&](float v0_, float d) {
+        if (std::abs(d) < 1e-9f) {
+            if (v0_ + d * xa < 0 || v0_ + d * xa > 1) xb = xa - 1;  // never inside on this row
+            return;
+        }
+        float e0 = (0 - v0_) / d, e1 = (1 - v0_) / d;
+        if (e0 > e1) std::swap(e0, e1);
+        xa = std::max(xa, e0);
+        xb = std::min(xb, e1);
+    };
+    limit(s0, q.sdx);
+    limit(t0, q.tdx);
+    const int xs = std::max(q.xmin, int(std::ceil(xa - 1e-4f))), xe = std::min(q.xmax, int(std::floor(xb + 1e-4f)) + 1);
+    if (xe <= xs) return;
+    const float s = s0 + q.sdx * float(xs), tt = t0 + q.tdx * float(xs);
+    // Texel coordinates in 16.16, kept inside the mask.
+    auto fixed = [](float v) { return int32_t(v * 65536.0f); };
+    const float ua = std::clamp(q.u0tw + s * q.us, 0.0f, q.maxU), va = std::clamp(q.v0th + tt * q.vt, 0.0f, q.maxV);
+    const float ub = std::clamp(q.u0tw + (s + q.sdx * float(xe - 1 - xs)) * q.us, 0.0f, q.maxU);
+    const float vb = std::clamp(q.v0th + (tt + q.tdx * float(xe - 1 - xs)) * q.vt, 0.0f, q.maxV);
+    const int n = xe - xs;
+    r = {xs, xe, fixed(ua), fixed(va), 0, 0, 0, 0, 0, 0};
+    if (n > 1) r.du = (fixed(ub) - r.u) / (n - 1), r.dv = (fixed(vb) - r.v) / (n - 1);
+    piecesOf(q.e, r);
+}
+
+#ifdef TALVO_X86
+// Eight rows at once, step for step the same arithmetic as quadRow (no
+// fused products; max and min keep their operands' order so that equal
+// values and NaN fall the same way), so the same pixels at a fraction of
+// the time: a row's setup is a chain of divisions and roundings that a
+// quad's short rows would otherwise spend more on than on their pixels.
+// Narrows xa..xb to where v0 + d * x lies in 0..1, as quadRow's limit.
+TALVO_AVX2 inline void limit8(__m256 v0, float d, __m256& xa, __m256& xb) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), dd = _mm256_set1_ps(d);
+    if (std::abs(d) < 1e-9f) {
+        const __m256 at = _mm256_add_ps(v0, _mm256_mul_ps(dd, xa));
+        const __m256 out = _mm256_or_ps(_mm256_cmp_ps(at, zero, _CMP_LT_OQ), _mm256_cmp_ps(at, one, _CMP_GT_OQ));
+        xb = _mm256_blendv_ps(xb, _mm256_sub_ps(xa, one), out);
+        return;
+    }
+    const __m256 e0 = _mm256_div_ps(_mm256_sub_ps(zero, v0), dd), e1 = _mm256_div_ps(_mm256_sub_ps(one, v0), dd);
+    const __m256 swap = _mm256_cmp_ps(e0, e1, _CMP_GT_OQ);
+    const __m256 lo = _mm256_blendv_ps(e0, e1, swap), hi = _mm256_blendv_ps(e1, e0, swap);
+    xa = _mm256_max_ps(lo, xa);  // lo > xa ? lo : xa, as std::max(xa, lo)
+    xb = _mm256_min_ps(hi, xb);  // hi < xb ? hi : xb, as std::min(xb, hi)
+}
+
+// std::clamp(v, 0, hi): NaN passes, as there.
+TALVO_AVX2 inline __m256 clamp8(__m256 v, float hi) {
+    return _mm256_min_ps(_mm256_set1_ps(hi), _mm256_max_ps(_mm256_setzero_ps(), v));
+}
+
+// b's reciprocal in doubles, for quotient8 (b >= 1).
+struct Reciprocal8 {
+    __m256i b;
+    __m256d lo, hi;
+};
+TALVO_AVX2 inline Reciprocal8 reciprocal8(__m256i b) {
+    const __m256d one = _mm256_set1_pd(1);
+    return {b, _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_castsi256_si128(b))),
+            _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_extracti128_si256(b, 1)))};
+}
+
+// a / b truncated, as the integer division: |a| / b from the reciprocal
+// (|a| < 2^31, so within one of the quotient), set right by the remainder,
+// and a's sign put back.
+TALVO_AVX2 inline __m256i quotient8(__m256i a, const Reciprocal8& r) {
+    const __m256i n = _mm256_abs_epi32(a);
+    const __m256d lo = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(n)), r.lo);
+    const __m256d hi = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1)), r.hi);
+    __m256i q = _mm256_setr_m128i(_mm256_cvttpd_epi32(lo), _mm256_cvttpd_epi32(hi));
+    const __m256i rest = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, r.b));
+    q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(rest, _mm256_sub_epi32(r.b, _mm256_set1_epi32(1))));  // rest >= b: one more
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), rest));                       // rest < 0: one less
+    return _mm256_sign_epi32(q, a);
+}
+
+// 1 / v to about 23 bits (an estimate and one Newton step).
+TALVO_AVX2 inline __m256 inverse8(__m256 v) {
+    const __m256 x = _mm256_rcp_ps(v);
+    return _mm256_mul_ps(x, _mm256_sub_ps(_mm256_set1_ps(2), _mm256_mul_ps(v, x)));
+}
+
+// within() for eight rows: the floors j0, j1 of the steps where the texel
+// coordinate enters and leaves lo..hi (all or none of -4..far where the
+// walk does not move along it).
+TALVO_AVX2 inline void within8(__m256i at, __m256i step, __m256 inv, int lo, int hi, __m256 far, __m256i& j0,
+                               __m256i& j1) {
+    const __m256i a = _mm256_set1_epi32(lo << 16), b = _mm256_set1_epi32(hi << 16), zero = _mm256_setzero_si256();
+    const __m256 ia = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(a, at)), inv);
+    const __m256 ib = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(b, at)), inv);
+    const __m256 back = _mm256_castsi256_ps(_mm256_cmpgt_epi32(zero, step));
+    __m256 i0 = _mm256_blendv_ps(ia, ib, back), i1 = _mm256_blendv_ps(ib, ia, back);
+    const __m256 near = _mm256_set1_ps(-4);
+    const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(a, at), _mm256_cmpgt_epi32(b, at));
+    const __m256 still = _mm256_castsi256_ps(_mm256_cmpeq_epi32(step, zero));
+    const __m256 in = _mm256_castsi256_ps(inside);
+    i0 = _mm256_blendv_ps(i0, _mm256_blendv_ps(far, near, in), still);
+    i1 = _mm256_blendv_ps(i1, _mm256_blendv_ps(near, far, in), still);
+    // Cut to -4..far, where truncation after adding 4 is the floor.
+    const __m256 four = _mm256_set1_ps(4);
+    i0 = _mm256_add_ps(_mm256_min_ps(far, _mm256_max_ps(near, i0)), four);
+    i1 = _mm256_add_ps(_mm256_min_ps(far, _mm256_max_ps(near, i1)), four);
+    j0 = _mm256_sub_epi32(_mm256_cvttps_epi32(i0), _mm256_set1_epi32(4));
+    j1 = _mm256_sub_epi32(_mm256_cvttps_epi32(i1), _mm256_set1_epi32(4));
+}
+
+TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
+    const __m256 fy = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256 py = _mm256_sub_ps(_mm256_add_ps(fy, _mm256_set1_ps(0.5f)), _mm256_set1_ps(q.c0y));
+    const __m256 s0 = _mm256_add_ps(_mm256_set1_ps(q.ks), _mm256_mul_ps(_mm256_set1_ps(q.sdy), py));
+    const __m256 t0 = _mm256_add_ps(_mm256_set1_ps(q.kt), _mm256_mul_ps(_mm256_set1_ps(q.tdy), py));
+    __m256 xa = _mm256_set1_ps(float(q.xmin)), xb = _mm256_set1_ps(float(q.xmax));
+    limit8(s0, q.sdx, xa, xb);
+    limit8(t0, q.tdx, xa, xb);
+    const __m256 eps = _mm256_set1_ps(1e-4f);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i xs = _mm256_max_epi32(_mm256_set1_epi32(q.xmin), _mm256_cvttps_epi32(_mm256_ceil_ps(_mm256_sub_ps(xa, eps))));
+    const __m256i xe = _mm256_min_epi32(_mm256_set1_epi32(q.xmax),
+                                        _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(xb, eps))), one));
+    const __m256 fxs = _mm256_cvtepi32_ps(xs), sdx = _mm256_set1_ps(q.sdx), tdx = _mm256_set1_ps(q.tdx);
+    const __m256 s = _mm256_add_ps(s0, _mm256_mul_ps(sdx, fxs)), tt = _mm256_add_ps(t0, _mm256_mul_ps(tdx, fxs));
+    const __m256i n = _mm256_sub_epi32(xe, xs);
+    const __m256 last = _mm256_cvtepi32_ps(_mm256_sub_epi32(n, one));
+    const __m256 us = _mm256_set1_ps(q.us), vt = _mm256_set1_ps(q.vt), u0 = _mm256_set1_ps(q.u0tw), v0 = _mm256_set1_ps(q.v0th);
+    const __m256 ua = clamp8(_mm256_add_ps(u0, _mm256_mul_ps(s, us)), q.maxU);
+    const __m256 va = clamp8(_mm256_add_ps(v0, _mm256_mul_ps(tt, vt)), q.maxV);
+    const __m256 ub = clamp8(_mm256_add_ps(u0, _mm256_mul_ps(_mm256_add_ps(s, _mm256_mul_ps(sdx, last)), us)), q.maxU);
+    const __m256 vb = clamp8(_mm256_add_ps(v0, _mm256_mul_ps(_mm256_add_ps(tt, _mm256_mul_ps(tdx, last)), vt)), q.maxV);
+    const __m256 unit = _mm256_set1_ps(65536.0f);
+    const __m256i u = _mm256_cvttps_epi32(_mm256_mul_ps(ua, unit)), v = _mm256_cvttps_epi32(_mm256_mul_ps(va, unit));
+    const __m256i steps = _mm256_max_epi32(_mm256_sub_epi32(n, one), one), many = _mm256_cmpgt_epi32(n, one);
+    const Reciprocal8 perStep = reciprocal8(steps);
+    const __m256i du = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(ub, unit)), u), perStep));
+    const __m256i dv = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(vb, unit)), v), perStep));
+    // The pieces, as piecesOf.
+    const __m256 iu = inverse8(_mm256_cvtepi32_ps(du)), iv = inverse8(_mm256_cvtepi32_ps(dv));
+    const __m256 far = _mm256_add_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(4));
+    const Compositor::Extent& e = q.e;
+    __m256i j[8][2];
+    within8(u, du, iu, e.x0, e.x1, far, j[0][0], j[0][1]);
+    within8(v, dv, iv, e.y0, e.y1, far, j[1][0], j[1][1]);
+    within8(u, du, iu, e.fx0, e.fx1, far, j[2][0], j[2][1]);
+    within8(v, dv, iv, e.fy0, e.fy1, far, j[3][0], j[3][1]);
+    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi32(2);
+    __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(_mm256_max_epi32(j[0][0], j[1][0]), one));
+    __m256i b = _mm256_min_epi32(n, _mm256_add_epi32(_mm256_min_epi32(j[0][1], j[1][1]), two));
+    const __m256i none = _mm256_cmpgt_epi32(_mm256_add_epi32(a, one), b);  // b <= a
+    a = _mm256_andnot_si256(none, a), b = _mm256_andnot_si256(none, b);
+    __m256i f0 = _mm256_max_epi32(a, _mm256_add_epi32(_mm256_max_epi32(j[2][0], j[3][0]), two));
+    __m256i f1 = _mm256_min_epi32(b, _mm256_sub_epi32(_mm256_min_epi32(j[2][1], j[3][1]), one));
+    const __m256i hollow = _mm256_cmpgt_epi32(_mm256_add_epi32(f0, one), f1);  // f1 <= f0
+    f0 = _mm256_blendv_epi8(f0, b, hollow), f1 = _mm256_blendv_epi8(f1, b, hollow);
+    alignas(32) int32_t out[10][8];
+    const __m256i all[10] = {xs, xe, u, v, du, dv, a, f0, f1, b};
+    for (int k = 0; k < 10; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(out[k]), all[k]);
+    for (int i = 0; i < 8; ++i)
+        r[i] = {out[0][i], out[1][i], out[2][i], out[3][i], out[4][i], out[5][i], out[6][i], out[7][i], out[8][i], out[9][i]};
+}
+
+// A turned quad's row gathered and blended in one pass, eight pixels a
+// step from its first pixel that is not surely empty: a step inside the
+// surely full part is not gathered, and the last step touches only the
+// pixels it has. No branch waits on the texels read.
+template <Mode M>
+TALVO_AVX2 void avx2QuadRow(const Avx2Tint& tint, uint32_t* px, const uint8_t* texels, int mw, const QuadRow& r) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(mw);
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(r.u + r.a * r.du), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.du)));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(r.v + r.a * r.dv), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dv)));
+    const __m256i du8 = _mm256_set1_epi32(r.du * 8), dv8 = _mm256_set1_epi32(r.dv * 8);
+    const int a = r.a, b = r.b, f0 = r.f0, f1 = r.f1;
+    alignas(32) uint32_t at[8];
+    for (int i = a; i < b; i += 8, uu = _mm256_add_epi32(uu, du8), vv = _mm256_add_epi32(vv, dv8)) {
+        __m256i* p = reinterpret_cast<__m256i*>(px + i);
+        if (i >= f0 && i + 8 <= f1) {
+            _mm256_storeu_si256(p, tint.covered<M>(_mm256_loadu_si256(p)));
+            continue;
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16)));
+        if (i + 8 <= b) {
+            const uint64_t w = uint64_t(texels[at[0]]) | uint64_t(texels[at[1]]) << 8 | uint64_t(texels[at[2]]) << 16 |
+                               uint64_t(texels[at[3]]) << 24 | uint64_t(texels[at[4]]) << 32 |
+                               uint64_t(texels[at[5]]) << 40 | uint64_t(texels[at[6]]) << 48 | uint64_t(texels[at[7]]) << 56;
+            _mm256_storeu_si256(p, tint.mixed<M>(_mm256_loadu_si256(p), static_cast<long long>(w)));
+            continue;
+        }
+        uint64_t w = 0;
+        for (int j = 0; i + j < b; ++j) w |= uint64_t(texels[at[j]]) << (8 * j);
+        const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(b - i), steps);
+        int* q = reinterpret_cast<int*>(p);
+        _mm256_maskstore_epi32(q, some, tint.mixed<M>(_mm256_maskload_epi32(q, some), static_cast<long long>(w)));
+    }
+}
+
+void quadRowAvx2(const Ink& ink, uint32_t* px, const uint8_t* texels, int mw, const QuadRow& r) {
+    if (ink.m == Mode::Add)
+        avx2QuadRow<Mode::Add>(ink.avx2, px, texels, mw, r);
+    else if (ink.m == Mode::Glow)
+        avx2QuadRow<Mode::Glow>(ink.avx2, px, texels, mw, r);
+    else
+        avx2QuadRow<Mode::Blend>(ink.avx2, px, texels, mw, r);
+}
+#endif
+
 void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, float u1, float v0, float v1,
-              SDL_Color col, Mode m) {
+              const Ink& ink) {
     // P = c0 + s * A + t * B, s and t in 0..1.
     const Vec2 A = c[1] - c[0], B = c[3] - c[0];
     const float det = A.x * B.y - A.y * B.x;
@@ -400,46 +814,46 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
     if (y1 <= y0 || xmax <= xmin) return;
     const float tw = float(mask.w), th = float(mask.h);
     // Texel per unit of s and t.
-    const float us = (u1 - u0) * tw, vt = (v1 - v0) * th;
+    const QuadSetup q{sdx,        sdy,        tdx,    tdy,    c[0].y, sdx * (0.5f - c[0].x), tdx * (0.5f - c[0].x),
+                      xmin,       xmax,       u0 * tw, v0 * th, (u1 - u0) * tw, (v1 - v0) * th,
+                      tw - 0.001f, th - 0.001f, t.scratch->extent(mask)};
     const uint8_t* texels = mask.a.data();
     const size_t mw = size_t(mask.w);
-    for (int y = y0; y < y1; ++y) {
-        const float py = float(y) + 0.5f - c[0].y;
-        // At pixel centre x + 0.5: s = s0 + sdx * x, t = t0 + tdx * x.
-        const float s0 = sdx * (0.5f - c[0].x) + sdy * py, t0 = tdx * (0.5f - c[0].x) + tdy * py;
-        // The x range where 0 <= s <= 1 and 0 <= t <= 1.
-        float xa = float(xmin), xb = float(xmax);
-        auto limit = [&](float v0_, float d) {
-            if (std::abs(d) < 1e-9f) {
-                if (v0_ + d * xa < 0 || v0_ + d * xa > 1) xb = xa - 1;  // never inside on this row
-                return;
+    QuadRow rows[8];
+    for (int y = y0; y < y1; y += 8) {
+        const int k = std::min(8, y1 - y);
+#ifdef TALVO_X86
+        if (Compositor::kernel == Kernel::Avx2)
+            quadRows8(q, y, rows);
+        else
+#endif
+            for (int i = 0; i < k; ++i) quadRow(q, y + i, rows[i]);
+        for (int i = 0; i < k; ++i) {
+            const QuadRow& r = rows[i];
+            const int n = r.xe - r.xs;
+            if (n <= 0) continue;
+            t.counts->blended += uint64_t(n);
+            // Texels gathered only where the mask is neither empty nor full.
+            uint32_t* px = t.row(y + i) + r.xs;
+#ifdef TALVO_X86
+            if (Compositor::kernel == Kernel::Avx2) {
+                quadRowAvx2(ink, px, texels, mask.w, r);
+                continue;
             }
-            float e0 = (0 - v0_) / d, e1 = (1 - v0_) / d;
-            if (e0 > e1) std::swap(e0, e1);
-            xa = std::max(xa, e0);
-            xb = std::min(xb, e1);
-        };
-        limit(s0, sdx);
-        limit(t0, tdx);
-        int xs = std::max(xmin, int(std::ceil(xa - 1e-4f))), xe = std::min(xmax, int(std::floor(xb + 1e-4f)) + 1);
-        if (xe <= xs) continue;
-        uint8_t* cov = t.cover;
-        float s = s0 + sdx * float(xs), tt = t0 + tdx * float(xs);
-        // Texel coordinates in 16.16, kept inside the mask.
-        const float maxU = tw - 0.001f, maxV = th - 0.001f;
-        auto fixed = [](float v) { return int32_t(v * 65536.0f); };
-        float ua = std::clamp(u0 * tw + s * us, 0.0f, maxU), va = std::clamp(v0 * th + tt * vt, 0.0f, maxV);
-        float ub = std::clamp(u0 * tw + (s + sdx * float(xe - 1 - xs)) * us, 0.0f, maxU);
-        float vb = std::clamp(v0 * th + (tt + tdx * float(xe - 1 - xs)) * vt, 0.0f, maxV);
-        const int n = xe - xs;
-        int32_t u = fixed(ua), v = fixed(va);
-        const int32_t du = n > 1 ? (fixed(ub) - u) / (n - 1) : 0, dv = n > 1 ? (fixed(vb) - v) / (n - 1) : 0;
-        gatherRow(cov, n, texels, mask.a.size(), mw, u, v, du, dv);
-        span(t, t.row(y), xs, xe, cov, col, m);
+#endif
+            auto gathered = [&](int from, int to) {
+                if (to <= from) return;
+                gatherRow(t.cover, to - from, texels, mw, r.u + from * r.du, r.v + from * r.dv, r.du, r.dv);
+                paint(ink, px + from, to - from, t.cover);
+            };
+            gathered(r.a, r.f0);
+            paint(ink, px + r.f0, r.f1 - r.f0, nullptr);
+            gathered(r.f1, r.b);
+        }
     }
 }
 
-void drawTriangle(const Target& t, Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m) {
+void drawTriangle(const Target& t, Vec2 a, Vec2 b, Vec2 c, const Ink& col) {
     // P = a + s * (b - a) + t * (c - a): inside where s, t >= 0, s + t <= 1.
     const Vec2 A = b - a, B = c - a;
     const float det = A.x * B.y - A.y * B.x;
@@ -471,25 +885,26 @@ void drawTriangle(const Target& t, Vec2 a, Vec2 b, Vec2 c, SDL_Color col, Mode m
         atLeastZero(1 - s0 - t0, -sdx - tdx);
         // Half-open at the far edge, so triangles sharing it do not both cover it.
         int xs = std::max(xmin, int(std::ceil(xa))), xe = std::min(xmax, int(std::ceil(xb)));
-        if (xe > xs) span(t, t.row(y), xs, xe, nullptr, col, m);
+        if (xe > xs) span(t, t.row(y), xs, xe, nullptr, col);
     }
 }
 
 void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, int y1, Compositor::Scratch& s) {
     Compositor::Counts& counts = s.counts;
     const Target t{px,          stride,          k.cx0,            std::max(k.cy0, y0), k.cx1, std::min(k.cy1, y1),
-                   s.cover.data(), s.cols.data(), s.shuffle.data(), &counts};
+                   s.cover.data(), s.cols.data(), s.shuffle.data(), &s, &counts};
     switch (k.kind) {
         case Compositor::Call::Clear: {
             const uint32_t v = 0xFF000000u | uint32_t(k.col.r) << 16 | uint32_t(k.col.g) << 8 | k.col.b;
-            for (int y = std::max(0, y0); y < y1; ++y) std::fill_n(t.row(y), w, v);
+            if (!k.hidden)
+                for (int y = std::max(0, y0); y < y1; ++y) fillRow(t.row(y), w, v);
             counts.filled += uint64_t(std::max(0, y1 - std::max(0, y0))) * uint64_t(w);
             break;
         }
-        case Compositor::Call::Fill: drawFill(t, k.dst, k.col, k.mode); break;
-        case Compositor::Call::Copy: drawCopy(t, *k.mask, k.src, k.dst, k.col, k.mode); break;
-        case Compositor::Call::Quad: drawQuad(t, *k.mask, k.c, k.u0, k.u1, k.v0, k.v1, k.col, k.mode); break;
-        case Compositor::Call::Triangle: drawTriangle(t, k.c[0], k.c[1], k.c[2], k.col, k.mode); break;
+        case Compositor::Call::Fill: drawFill(t, k.dst, Ink(k.col, k.mode)); break;
+        case Compositor::Call::Copy: drawCopy(t, *k.mask, k.src, k.dst, Ink(k.col, k.mode)); break;
+        case Compositor::Call::Quad: drawQuad(t, *k.mask, k.c, k.u0, k.u1, k.v0, k.v1, Ink(k.col, k.mode)); break;
+        case Compositor::Call::Triangle: drawTriangle(t, k.c[0], k.c[1], k.c[2], Ink(k.col, k.mode)); break;
     }
 }
 
@@ -590,6 +1005,7 @@ Compositor& Compositor::operator=(Compositor&& o) noexcept {
     scratch_ = std::move(o.scratch_);
     blocks_ = std::move(o.blocks_);
     count_ = 0;
+    cleared_ = false;
     pool_ = std::move(o.pool_);
     o.blocks_.resize(kBlocks);
     o.count_ = 0;
@@ -623,13 +1039,22 @@ void Compositor::setWorkers(int n) {
 
 void Compositor::Scratch::fit(int w) {
     const size_t n = size_t(std::max(w, 1));
-    if (cover.size() < n) cover.resize(n);
+    if (cover.size() < n + 8) cover.resize(n + 8);
     if (cols.size() < n) cols.resize(n);
     if (shuffle.size() < n + 8) shuffle.resize(n + 8);
+    if (known.empty()) known.resize(64);
+}
+
+const Compositor::Extent& Compositor::Scratch::extent(const Mask& m) {
+    // A mask stays as it is through a frame: found once a frame.
+    Known& k = known[(reinterpret_cast<uintptr_t>(&m) >> 4) % known.size()];
+    if (k.mask != &m || k.frame != frame) k = {&m, frame, extentOf(m)};
+    return k.e;
 }
 
 void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
     dropBatch();
+    cleared_ = false;
     if (workers_ > 1 && !pool_) pool_ = std::make_unique<Pool>(workers_ - 1);
     px_ = pixels;
     w_ = w;
@@ -639,6 +1064,7 @@ void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
     for (Scratch& s : scratch_) {
         s.fit(w);
         s.counts = {};
+        ++s.frame;
     }
     clip(nullptr);
     if (pool_ && w > 0 && h > 0) openBatch();
@@ -682,6 +1108,27 @@ bool finite(std::initializer_list<Vec2> ps) {
 }  // namespace
 
 void Compositor::record(const Call& k) {
+    if (cleared_) {
+        // The clear under an opaque fill of the whole frame (a scene's
+        // background) or under another clear is not drawn: the same pixels.
+        cleared_ = false;
+        Call c = clearing_;
+        c.hidden = k.kind == Call::Clear || (k.kind == Call::Fill && k.mode == Mode::Blend && k.col.a == 255 &&
+                                             std::max(k.cx0, int(std::lround(k.dst.x))) <= 0 &&
+                                             std::min(k.cx1, int(std::lround(k.dst.x + k.dst.w))) >= w_ &&
+                                             std::max(k.cy0, int(std::lround(k.dst.y))) <= 0 &&
+                                             std::min(k.cy1, int(std::lround(k.dst.y + k.dst.h))) >= h_);
+        emit(c);
+    }
+    if (k.kind == Call::Clear) {
+        clearing_ = k;
+        cleared_ = true;
+        return;
+    }
+    emit(k);
+}
+
+void Compositor::emit(const Call& k) {
     if (!batch_) {
         draw(k, px_, stride_, w_, k.y0, k.y1, scratch_[0]);
         return;
@@ -710,6 +1157,10 @@ Compositor::Counts Compositor::counts() const {
 }
 
 void Compositor::finish() {
+    if (cleared_) {
+        cleared_ = false;
+        emit(clearing_);
+    }
     if (batch_) closeBatch();
 }
 

@@ -76,8 +76,10 @@ public:
     // Drawing stays inside r (null: the whole frame).
     void clip(const SDL_Rect* r);
 
-    // Pixels drawn since begin(): blended (read and written) and filled
-    // (written only), for the benchmarks' bandwidth floor.
+    // Pixels the calls since begin() cover: blended (read and written) and
+    // filled (written only), for the benchmarks' bandwidth floor. What a
+    // call need not touch (a mask's empty parts, a clear hidden by the next
+    // fill) counts as well: the floor is that of the calls as made.
     struct alignas(64) Counts {
         uint64_t blended = 0, filled = 0;
     };
@@ -90,6 +92,7 @@ public:
     struct Call {
         enum Kind : uint8_t { Clear, Fill, Copy, Quad, Triangle } kind;
         Mode mode;
+        bool hidden;               // a clear that the next call covers: counted, not drawn
         SDL_Color col;
         int y0, y1;                // the rows it may touch, inside its clip
         int cx0, cy0, cx1, cy1;    // the clip when it was made
@@ -100,18 +103,35 @@ public:
         float u0, u1, v0, v1;
     };
 
+    // Where a mask is empty and where it is full: every texel outside
+    // x0..x1 x y0..y1 (half open) is 0, every one inside fx0..fx1 x
+    // fy0..fy1 is 255 (none where fx1 <= fx0).
+    struct Extent {
+        int x0, x1, y0, y1, fx0, fx1, fy0, fy1;
+    };
+
     // What each worker draws with: a row of coverage, a row of texel
-    // columns (and each eight's byte shuffle), and its share of the counts.
+    // columns (and each eight's byte shuffle), the extents of the masks it
+    // has drawn this frame, and its share of the counts.
     struct Scratch {
         std::vector<uint8_t> cover, shuffle;
         std::vector<uint32_t> cols;
+        struct Known {
+            const Mask* mask = nullptr;
+            uint64_t frame = 0;
+            Extent e;
+        };
+        std::vector<Known> known;
+        uint64_t frame = 0;
         Counts counts;
         void fit(int w);
+        const Extent& extent(const Mask& m);
     };
 
 private:
     struct Pool;
     void record(const Call& call);
+    void emit(const Call& call);
     void openBatch();
     void closeBatch();  // draws what is left; back when it is drawn
     void dropBatch();   // stops the workers, what is left undrawn
@@ -127,6 +147,9 @@ private:
     std::vector<std::unique_ptr<Call[]>> blocks_;
     size_t count_ = 0;
     bool batch_ = false;            // the workers are drawing this frame
+    // A clear waits for the next call, which may cover the whole frame.
+    Call clearing_{};
+    bool cleared_ = false;
     std::unique_ptr<Pool> pool_;
 };
 
