@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -121,7 +122,8 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
     }
     ShapeTex& st = shapes_[k];
     ++shapesMade_;
-    st.used = frame_;
+    texelsMade_ += size_t(W) * size_t(Hh);
+    st.used = st.made = frame_;
     st.mask.w = W;
     st.mask.h = Hh;
     st.mask.a.resize(size_t(W) * size_t(Hh));
@@ -188,11 +190,19 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
         }
         return lo;
     };
+    // A square one is symmetric about its diagonal too (its pixel centres
+    // swap x and y with both signs): left of the diagonal, a row of the
+    // quarter is the column of the rows above it.
+    const bool diagonal = mirrored && W == Hh;
     for (int y = 0; y < rows; ++y) {
         int x = 0, full = cols;
         if (solidMiddle) {
             x = firstReaching(y, 0, 1);  // the mask is zeroed: the empty run stays as it is
             full = firstReaching(y, x, 255);
+        }
+        if (diagonal) {
+            for (int c = 0; c < std::min(y, full); ++c) put(c, y, a8[size_t(c) * size_t(W) + size_t(y)]);
+            x = std::max(x, y);
         }
         for (; x < full; ++x) put(x, y, coverage(x, y));
         if (full < cols) {
@@ -484,6 +494,8 @@ void Painter::draw(World& world, Target& target) {
     target.begin(viewW_, viewH_);
     target.clear(to8(cam ? cam->background : Color{0, 0, 0, 1}));
     drawFrame(world);
+    // The first frame goes out as soon as it can.
+    if (frame_ > 1) warmUp(world);
     target.end();
     text_.endFrame();
     endFrame();
@@ -508,6 +520,78 @@ void Painter::drawFrame(World& world) {
     drawWorldSprites(world);
     for (Object* c : canvases_) drawCanvasTree(*c, {}, false);
     drawGuiLabels(world);
+}
+
+namespace {
+// Whether an animator scales the object or a part above it: such a
+// sprite's size moves with the pose, and warming whatever size it has when
+// the walk comes by would only make a mask per pose.
+bool scaledByPose(Object& o) {
+    for (Object* a = &o; a; a = a->parent()) {
+        auto* an = a->get<Animator>();
+        if (!an) continue;
+        for (const Animator::Clip& clip : an->clips())
+            for (const Animator::PartPose& pose : clip.parts) {
+                if (pose.scale.x == 1 && pose.scale.y == 1) continue;
+                Object* part = an->resolve(pose.part);
+                for (Object* q = &o; q; q = q->parent())
+                    if (q == part) return true;
+            }
+    }
+    return false;
+}
+}  // namespace
+
+// The sprites the frame did not draw (inactive, disabled or clear) as they
+// would be drawn now, into the preparer: their masks are made and handed
+// to the target's prepare(). Boxes also as they lie turned a quarter: any
+// other turn draws the mask that lies along the box, this one the mask
+// across it (a pooled copy takes its turn when it comes out). A few hundred objects a frame, and no more masks
+// once a frame's share of texels is spent; the walk goes on from there
+// next frame. Masks found are kept as if drawn.
+void Painter::warmUp(World& world) {
+    Camera* cam = Camera::main();
+    const auto& objects = world.objects();
+    if (!cam || objects.empty()) return;
+    Target* const real = t_;
+    preparer_.to = real;
+    t_ = &preparer_;
+    const size_t texels0 = texelsMade_, made0 = shapesMade_;
+    const float H = float(viewH_);
+    auto S = [&](Vec2 w) {
+        Vec2 s = cam->worldToDrawn(w);
+        return Vec2{s.x, H - s.y};
+    };
+    for (int looked = 0; looked < kWarmObjects && texelsMade_ - texels0 < kWarmTexels; ++looked) {
+        if (warm_.next >= objects.size()) {
+            // A pass that made nothing leaves the scene warm.
+            warm_.done = !warm_.madeInPass;
+            warm_.madeInPass = false;
+            warm_.next = 0;
+        }
+        Object& o = *objects[warm_.next++];
+        if (o.destroyed()) continue;
+        const bool active = o.activeInScene();
+        for (auto& comp : o.components()) {
+            auto* sr = dynamic_cast<SpriteRenderer*>(comp.get());
+            if (!sr || sr->sprite.shape == Shape::None) continue;
+            const Color c = sr->drawnColor();
+            if (active && sr->enabled() && c.a > 0.002f) continue;  // drawn this frame
+            if (scaledByPose(o)) continue;
+            const Transform& t = sr->transform();
+            const Vec2 o0 = t.transformPoint({0, 0});
+            const Vec2 ax = t.transformPoint({1, 0}) - o0, ay = t.transformPoint({0, 1}) - o0;
+            const Vec2 at = S(o0);
+            texturedShape(sr->sprite, sr->sprite.size, {at, S(o0 + ax) - at, S(o0 + ay) - at}, c.withAlpha(1));
+            if (sr->sprite.shape == Shape::Beam || sr->sprite.shape == Shape::Rect) {
+                // Turned in the world: the view's scale may differ across and down.
+                const Vec2 qx{0, ax.length()}, qy{-ay.length(), 0};
+                texturedShape(sr->sprite, sr->sprite.size, {at, S(o0 + qx) - at, S(o0 + qy) - at}, c.withAlpha(1));
+            }
+        }
+    }
+    if (shapesMade_ != made0) warm_.madeInPass = true, warm_.done = false;
+    t_ = real;
 }
 
 // ------------------------------------------------------------ text

@@ -83,6 +83,9 @@ public:
     virtual void clip(const IRect* r) = 0;
     // Everything queued goes out; the frame is complete.
     virtual void end() {}
+    // A mask about to be needed, not drawn now: a target that keeps masks
+    // on the GPU uploads it here rather than mid-fight.
+    virtual void prepare(MaskRef) {}
 
     // Whether Blend::Glow is drawn (else a glowing shape is drawn as its
     // shape and then its halo, added).
