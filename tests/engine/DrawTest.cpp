@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -354,10 +355,11 @@ struct MaskCatcher final : draw::Target {
 }  // namespace
 
 // Discs and boxes of odd and even sizes, square or not, plain and
-// glowing: their masks are the same mirrored either way (a square one
-// about its diagonal too), full in the middle, and (plain) cover the
-// shape's area; a quarter worked out and mirrored wrongly, or its half
-// copied across the diagonal wrongly, would leave texels out or doubled.
+// glowing, small and large: their masks are the same mirrored either way
+// (a square one about its diagonal too), full in the middle, and (plain)
+// cover the shape's area; a quarter worked out and mirrored wrongly, its
+// half copied across the diagonal wrongly or its rows dealt out in bands
+// wrongly would leave texels out or doubled.
 TEST(DrawBatches, ShapeMasksAreWholeAndEvenAtOddAndEvenSizes) {
     Harness h;
     h.world.create("Main Camera").add<Camera>();
@@ -373,7 +375,8 @@ TEST(DrawBatches, ShapeMasksAreWholeAndEvenAtOddAndEvenSizes) {
             sr.sprite.glow = glow;
             sr.transform().localRotation = shape == Shape::Rect ? 30.f : 0.f;  // unturned, a box is a fill
             for (int i = 0; i < 24; ++i) {
-                const float s = 0.2f + 0.03f * float(i);
+                // Small ones, then a few large enough to be made in bands.
+                const float s = i < 20 ? 0.2f + 0.03f * float(i) : 2.0f + 0.7f * float(i - 20);
                 sr.sprite.size = {s, i % 2 ? s : s * 1.1f};
                 painter.draw(h.world, catcher);
             }
@@ -389,6 +392,11 @@ TEST(DrawBatches, ShapeMasksAreWholeAndEvenAtOddAndEvenSizes) {
                                     (w != ht || at(x, y) == at(y, x)))
                             << int(shape) << " " << w << "x" << ht << " at " << x << "," << y;
                 EXPECT_GT(at(w / 2, ht / 2), 200) << int(shape) << " " << w << "x" << ht;
+                // Denser from the edge to the middle, across and down.
+                for (int y = 1; y <= ht / 2; ++y)
+                    ASSERT_GE(at(w / 2, y), at(w / 2, y - 1)) << int(shape) << " " << w << "x" << ht << " row " << y;
+                for (int x = 1; x <= w / 2; ++x)
+                    ASSERT_GE(at(x, ht / 2), at(x - 1, ht / 2)) << int(shape) << " " << w << "x" << ht << " column " << x;
                 if (glow) continue;
                 double sum = 0;
                 for (uint8_t v : m->a) sum += v / 255.0;
@@ -401,6 +409,54 @@ TEST(DrawBatches, ShapeMasksAreWholeAndEvenAtOddAndEvenSizes) {
     EXPECT_GT(odd, 0);
     EXPECT_GT(even, 0);
     EXPECT_GT(square, 0);
+    Screen::width = 1920;
+    Screen::height = 1080;
+}
+
+// Large masks are made in bands on the compositor's workers while they
+// wait for calls: every band once, mid-frame or outside one, and glowing
+// rings growing frame by frame (a new large mask each) come out the same
+// on four workers as on one, mask for mask and pixel for pixel.
+TEST(DrawBatches, LargeMasksMadeOnTheWorkersAreThoseOfOneThread) {
+    sdl::Compositor comp;
+    comp.setWorkers(4);
+    std::vector<uint32_t> px(64 * 64);
+    std::vector<std::atomic<int>> ran(40);
+    auto job = [](void* c, int i) { (*static_cast<std::vector<std::atomic<int>>*>(c))[size_t(i)]++; };
+    comp.help(job, &ran, 40);  // outside a frame
+    comp.begin(px.data(), 64, 64, 64 * 4);
+    comp.fill({0, 0, 30, 30}, {200, 10, 10, 255}, sdl::Compositor::Mode::Blend);
+    comp.help(job, &ran, 40);
+    comp.finish();
+    for (auto& r : ran) EXPECT_EQ(r.load(), 2);
+
+    Harness h;
+    h.world.create("Main Camera").add<Camera>();
+    std::vector<SpriteRenderer*> rings;
+    for (int i = 0; i < 3; ++i) {
+        auto& sr = h.world.create("Ring").add<SpriteRenderer>();
+        sr.sprite.shape = i == 2 ? Shape::Circle : Shape::Ring;
+        sr.sprite.thickness = 0.2f;
+        sr.sprite.glow = i != 1;
+        sr.transform().localPosition = {-4.f + 4.f * float(i), 0};
+        rings.push_back(&sr);
+    }
+    Screen::width = 1280;
+    Screen::height = 720;
+    draw::Painter onePainter(nullptr), fourPainter(nullptr);
+    sdl::CompositorTarget one, four;
+    one.comp.setWorkers(1);
+    four.comp.setWorkers(4);
+    std::vector<uint32_t> a(1280 * 720), b(1280 * 720);
+    for (int f = 0; f < 24; ++f) {
+        for (auto* sr : rings) sr->sprite.size = {1.f + 0.3f * float(f), 1.f + 0.3f * float(f)};
+        one.frame(a.data(), 1280, 720, 1280 * 4);
+        onePainter.draw(h.world, one);
+        four.frame(b.data(), 1280, 720, 1280 * 4);
+        fourPainter.draw(h.world, four);
+        ASSERT_EQ(a, b) << "frame " << f;
+    }
+    EXPECT_GT(fourPainter.shapesMade(), 24u);
     Screen::width = 1920;
     Screen::height = 1080;
 }

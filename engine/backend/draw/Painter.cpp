@@ -191,25 +191,43 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
         return lo;
     };
     // A square one is symmetric about its diagonal too (its pixel centres
-    // swap x and y with both signs): left of the diagonal, a row of the
-    // quarter is the column of the rows above it.
+    // swap x and y with both signs): the quarter's rows are worked out from
+    // the diagonal on, and what lies left of it is copied from the columns
+    // of the rows above.
     const bool diagonal = mirrored && W == Hh;
-    for (int y = 0; y < rows; ++y) {
+    auto row = [&](int y) {
         int x = 0, full = cols;
         if (solidMiddle) {
             x = firstReaching(y, 0, 1);  // the mask is zeroed: the empty run stays as it is
             full = firstReaching(y, x, 255);
         }
-        if (diagonal) {
-            for (int c = 0; c < std::min(y, full); ++c) put(c, y, a8[size_t(c) * size_t(W) + size_t(y)]);
-            x = std::max(x, y);
-        }
+        if (diagonal) x = std::max(x, y);
         for (; x < full; ++x) put(x, y, coverage(x, y));
         if (full < cols) {
             std::memset(a8 + size_t(y) * size_t(W) + size_t(full), 255, size_t(W - 2 * full));
             std::memset(a8 + size_t(Hh - 1 - y) * size_t(W) + size_t(full), 255, size_t(W - 2 * full));
         }
+    };
+    // Rows are independent: a large mask's go out in bands to the target's
+    // drawing threads, if it has any.
+    const int bands = size_t(rows) * size_t(cols) >= kParallelTexels ? std::min(16, rows / 8) : 1;
+    if (bands > 1) {
+        struct Job {
+            decltype(row)* each;
+            int rows, bands;
+        } job{&row, rows, bands};
+        t_->parallel(
+            [](void* c, int i) {
+                const Job& j = *static_cast<const Job*>(c);
+                for (int y = j.rows * i / j.bands, end = j.rows * (i + 1) / j.bands; y < end; ++y) (*j.each)(y);
+            },
+            &job, bands);
+    } else {
+        for (int y = 0; y < rows; ++y) row(y);
     }
+    if (diagonal)
+        for (int y = 1; y < rows; ++y)
+            for (int c = 0; c < y; ++c) put(c, y, a8[size_t(c) * size_t(W) + size_t(y)]);
     return st;
 }
 

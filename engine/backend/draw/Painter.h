@@ -169,6 +169,9 @@ public:
     // which no further one is made that frame.
     static constexpr int kWarmObjects = 256;
     static constexpr size_t kWarmTexels = size_t(1) << 16;
+    // Texels of a mask's worked-out part past which its rows are shared
+    // out to the target's drawing threads.
+    static constexpr size_t kParallelTexels = size_t(1) << 12;
     template <class F>
     void forEachShape(F&& f) const {
         for (const auto& [k, st] : shapes_) f(ShapeInfo{k.shape, k.w, k.h, k.inner, k.corner, k.glow, st.made});
@@ -219,6 +222,7 @@ private:
         void triangles(const Vec2*, int, Rgba8, Blend) override {}
         void clip(const IRect*) override {}
         bool glowInOnePass() const override { return to->glowInOnePass(); }
+        void parallel(void (*job)(void*, int), void* ctx, int parts) override { to->parallel(job, ctx, parts); }
     };
     struct Warm {
         size_t next = 0;       // the next object to look at
