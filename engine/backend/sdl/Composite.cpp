@@ -524,17 +524,15 @@ struct Compositor::Pool {
     std::atomic<bool> closed{false}, dropped{false};
     std::unique_ptr<Band[]> band;
     int bands = 0, bandCap = 0, bandRows = 0;
-    // help()'s job: its parts are taken one by one until none is left.
-    static constexpr int kNoTask = 1 << 30;
+    // help()'s job: its parts left count down, each taken by one thread;
+    // one counter, so a thread late from the last job takes none of the next.
     void (*task)(void*, int) = nullptr;
     void* taskCtx = nullptr;
-    std::atomic<int> taskNext{kNoTask}, taskParts{0}, taskDone{0};
-    bool taskLeft() const {
-        return taskNext.load(std::memory_order_acquire) < taskParts.load(std::memory_order_acquire);
-    }
+    std::atomic<int> taskLeftCount{0}, taskDone{0};
+    bool taskLeft() const { return taskLeftCount.load(std::memory_order_acquire) > 0; }
     void runTask() {
-        for (int i; (i = taskNext.fetch_add(1, std::memory_order_acq_rel)) < taskParts.load(std::memory_order_acquire);) {
-            task(taskCtx, i);
+        for (int n; (n = taskLeftCount.fetch_sub(1, std::memory_order_acq_rel)) > 0;) {
+            task(taskCtx, n - 1);
             taskDone.fetch_add(1, std::memory_order_acq_rel);
         }
     }
@@ -736,16 +734,14 @@ void Compositor::help(void (*job)(void*, int), void* ctx, int parts) {
     p.task = job;
     p.taskCtx = ctx;
     p.taskDone.store(0, std::memory_order_relaxed);
-    p.taskParts.store(parts, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> l(p.m);
-        p.taskNext.store(0, std::memory_order_release);
+        p.taskLeftCount.store(parts, std::memory_order_release);
     }
     p.more.notify_all();
     p.runTask();
     // The last parts are short: wait for them in place.
     while (p.taskDone.load(std::memory_order_acquire) < parts) std::this_thread::yield();
-    p.taskNext.store(Pool::kNoTask, std::memory_order_release);
 }
 
 void Compositor::openBatch() {
