@@ -570,7 +570,10 @@ bool scaledByPose(Object& o) {
 void Painter::warmUp(World& world) {
     Camera* cam = Camera::main();
     const auto& objects = world.objects();
-    if (!cam || objects.empty()) return;
+    if (!cam || objects.empty()) {
+        warm_.done = true;  // nothing the view can show
+        return;
+    }
     Target* const real = t_;
     preparer_.to = real;
     t_ = &preparer_;
