@@ -277,9 +277,9 @@ TEST(DrawBatches, WhatTheSceneMayShowIsWarmedUpAfterTheFirstFrame) {
             texels += t;
             biggest = std::max(biggest, t);
         });
-        // Past the share, the object being warmed (a disc and its halo) and
-        // the shown figure's swing.
-        EXPECT_LE(texels, draw::Painter::kWarmTexels + 3 * biggest) << "frame " << frames;
+        // The share is of texels worked out, a quarter of a disc's; past
+        // it, one mask more.
+        EXPECT_LE(texels, 4 * draw::Painter::kWarmTexels + biggest) << "frame " << frames;
         most = std::max(most, painter.shapesMade() - before);
     }
     EXPECT_GT(painter.shapesMade(), first + 16);

@@ -120,13 +120,6 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
             break;
         default: break;
     }
-    ShapeTex& st = shapes_[k];
-    ++shapesMade_;
-    texelsMade_ += size_t(W) * size_t(Hh);
-    st.used = st.made = frame_;
-    st.mask.w = W;
-    st.mask.h = Hh;
-    st.mask.a.resize(size_t(W) * size_t(Hh));
     // These shapes (and their halos) are symmetric about both axes, and the
     // pixel centres of mirrored pixels are exact negatives: one quarter is
     // worked out and mirrored, with the same bytes as the whole.
@@ -134,6 +127,20 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
                           k.shape == Shape::Ring || k.shape == Shape::Rect || k.shape == Shape::Beam ||
                           k.shape == Shape::RoundRect;
     const int rows = mirrored ? (Hh + 1) / 2 : Hh, cols = mirrored ? (W + 1) / 2 : W;
+    if (warm_.now) {
+        // A warm-up makes no more once its share of the frame is spent.
+        if (warm_.work >= kWarmTexels) {
+            warm_.deferred = true;
+            return unmade_;
+        }
+        warm_.work += size_t(rows) * size_t(cols);
+    }
+    ShapeTex& st = shapes_[k];
+    ++shapesMade_;
+    st.used = st.made = frame_;
+    st.mask.w = W;
+    st.mask.h = Hh;
+    st.mask.a.resize(size_t(W) * size_t(Hh));
     uint8_t* const a8 = st.mask.a.data();
     auto put = [&](int x, int y, uint8_t v) {
         a8[size_t(y) * size_t(W) + size_t(x)] = v;
@@ -577,13 +584,15 @@ void Painter::warmUp(World& world) {
     Target* const real = t_;
     preparer_.to = real;
     t_ = &preparer_;
-    const size_t texels0 = texelsMade_, made0 = shapesMade_;
+    const size_t made0 = shapesMade_;
+    warm_.now = true;
+    warm_.work = 0;
     const float H = float(viewH_);
     auto S = [&](Vec2 w) {
         Vec2 s = cam->worldToDrawn(w);
         return Vec2{s.x, H - s.y};
     };
-    for (int looked = 0; looked < kWarmObjects && texelsMade_ - texels0 < kWarmTexels; ++looked) {
+    for (int looked = 0; looked < kWarmObjects && warm_.work < kWarmTexels; ++looked) {
         if (warm_.next >= objects.size()) {
             // A pass that made nothing leaves the scene warm.
             warm_.done = !warm_.madeInPass;
@@ -610,8 +619,13 @@ void Painter::warmUp(World& world) {
                 texturedShape(sr->sprite, sr->sprite.size, {at, S(o0 + qx) - at, S(o0 + qy) - at}, c.withAlpha(1));
             }
         }
+        if (warm_.deferred) {
+            --warm_.next;  // this object again next frame
+            break;
+        }
     }
-    if (shapesMade_ != made0) warm_.madeInPass = true, warm_.done = false;
+    if (shapesMade_ != made0 || warm_.deferred) warm_.madeInPass = true, warm_.done = false;
+    warm_.now = warm_.deferred = false;
     t_ = real;
 }
 

@@ -165,8 +165,8 @@ public:
     // Until a whole pass over the scene's undrawn sprites found every mask
     // made (again after a pass that had to make some).
     bool warming() const { return !warm_.done; }
-    // Per frame: objects looked at, and the texels of masks made past
-    // which no further one is made that frame.
+    // Per frame: objects looked at, and the texels of masks worked out
+    // (a quarter of a mirrored one) past which no further one is made.
     static constexpr int kWarmObjects = 256;
     static constexpr size_t kWarmTexels = size_t(1) << 16;
     // Texels of a mask's worked-out part past which its rows are shared
@@ -227,12 +227,16 @@ private:
     struct Warm {
         size_t next = 0;       // the next object to look at
         bool madeInPass = false, done = false;
+        // During a frame's warm-up: the texels worked out so far, and
+        // whether a mask was left for the next frame.
+        bool now = false, deferred = false;
+        size_t work = 0;
     };
 
     Target* t_ = nullptr;
     Preparer preparer_;
     Warm warm_;
-    size_t texelsMade_ = 0;
+    ShapeTex unmade_;  // a warm-up's mask left for later: empty, drawn as nothing
     std::map<ShapeKey, ShapeTex> shapes_;
     uint64_t frame_ = 1;
     size_t shapesMade_ = 0;
