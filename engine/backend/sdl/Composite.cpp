@@ -529,7 +529,7 @@ struct Compositor::Pool {
     void (*task)(void*, int) = nullptr;
     void* taskCtx = nullptr;
     std::atomic<int> taskLeftCount{0}, taskDone{0};
-    bool taskLeft() const { return taskLeftCount.load(std::memory_order_acquire) > 0; }
+    bool taskLeft() const { return taskLeftCount.load(std::memory_order_seq_cst) > 0; }
     void runTask() {
         for (int n; (n = taskLeftCount.fetch_sub(1, std::memory_order_acq_rel)) > 0;) {
             task(taskCtx, n - 1);
@@ -734,11 +734,11 @@ void Compositor::help(void (*job)(void*, int), void* ctx, int parts) {
     p.task = job;
     p.taskCtx = ctx;
     p.taskDone.store(0, std::memory_order_relaxed);
-    {
-        std::lock_guard<std::mutex> l(p.m);
-        p.taskLeftCount.store(parts, std::memory_order_release);
-    }
-    p.more.notify_all();
+    p.taskLeftCount.store(parts, std::memory_order_seq_cst);
+    // Workers drawing see the job between bands; only those asleep waiting
+    // for calls need waking (one missed does no harm: the parts it would
+    // take are taken here).
+    p.wakeWaiting();
     p.runTask();
     // The last parts are short: wait for them in place.
     while (p.taskDone.load(std::memory_order_acquire) < parts) std::this_thread::yield();
