@@ -57,17 +57,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* talvo_peak(int frames) {
     auto view = eng::web::WebView::create();
     eng::ViewRect rect = eng::letterbox(w, h);
     eng::draw::DrawStats last;
-    long long uploads = 0, uploaded = 0;
+    // Uploads after the first second too: each is a stall mid-fight.
+    long long uploads = 0, uploaded = 0, lateUploads = 0, drawn = 0;
     talvo::PeakTimes t = talvo::runPeak(frames, [&](eng::World& world) {
         if (!view) return;
         view->draw(world, w, h, rect);
         last = view->stats();
         uploads += last.textureUploads;
         uploaded += last.uploadedBytes;
+        if (drawn++ >= 60) lateUploads += last.textureUploads;
     });
     out = t.json();
     out.insert(out.size() - 1, ",\"drawCalls\":" + std::to_string(last.drawCalls) + ",\"uploads\":" +
-                                   std::to_string(uploads) + ",\"uploadedBytes\":" + std::to_string(uploaded));
+                                   std::to_string(uploads) + ",\"uploadedBytes\":" + std::to_string(uploaded) +
+                                   ",\"lateUploads\":" + std::to_string(lateUploads));
     return out.c_str();
 }
 #endif

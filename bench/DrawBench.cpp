@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -157,10 +158,12 @@ struct FrameCounts {
     bool gpuCounted = true;
 
     void add(Window& win, uint64_t allocsBefore, bool afterFirstSecond) {
-        const size_t shapes = win.renderer->painter().shapesMade(), texts = win.renderer->text().texturesMade();
+        const eng::draw::Painter& painter = win.renderer->painter();
+        const size_t shapes = painter.shapesMade(), texts = win.renderer->text().texturesMade();
         if (afterFirstSecond && frames > 0) {
             newShapes += double(shapes - shapesMade);
             newTexts += double(texts - textsMade);
+            if (shapes != shapesMade) logMade(painter);
         }
         shapesMade = shapes;
         textsMade = texts;
@@ -173,6 +176,17 @@ struct FrameCounts {
         drawCalls = std::max(drawCalls, g.drawCalls);
         if (afterFirstSecond) uploads += g.uploads, reuploads += g.reuploads, ++lateFrames;
         ++frames;
+    }
+
+    // Which masks a frame after the first second had to make: each is an
+    // upload mid-fight on the GPU path.
+    static void logMade(const eng::draw::Painter& painter) {
+        const uint64_t f = painter.frames();
+        painter.forEachShape([&](const eng::draw::Painter::ShapeInfo& m) {
+            if (m.made == f)
+                std::fprintf(stderr, "  frame %llu made a mask: shape %d, %dx%d, inner %d, corner %d, glow %d\n",
+                             (unsigned long long)f, int(m.shape), m.w, m.h, m.inner, m.corner, m.glow);
+        });
     }
 
     void report(benchmark::State& state, Window& win, double seconds, bool software) const {
@@ -253,8 +267,12 @@ void BM_DrawPeakWorkers(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) one.frame(p.h.world), four.frame(p.h.world);
     double t1 = 0, t4 = 0;
     int n = 0, compared = 0, differ = 0;
+    // The first second apart: the masks made on the drawing thread then
+    // are what four workers cannot share.
+    double first1 = 0, first4 = 0;
     for (auto _ : state) {
         const double a = one.frame(p.h.world), b = four.frame(p.h.world);
+        if (n < 60) first1 += a, first4 += b;
         t1 += a;
         t4 += b;
         state.SetIterationTime(b);
@@ -270,6 +288,8 @@ void BM_DrawPeakWorkers(benchmark::State& state) {
     state.counters["one_ms"] = t1 / double(n) * 1e3;
     state.counters["four_ms"] = t4 / double(n) * 1e3;
     state.counters["x_faster"] = t1 / t4;
+    state.counters["x_faster_first_s"] = first1 / std::max(first4, 1e-9);
+    state.counters["x_faster_later"] = (t1 - first1) / std::max(t4 - first4, 1e-9);
     state.counters["frames_differing"] = differ;
     state.counters["frames_compared"] = compared;
 }

@@ -128,11 +128,13 @@ public:
 
     void onUpdate() override;
 
+    // The part a pose names, found from this animator's object.
+    Object* resolve(const std::string& path);
+
 private:
     bool holds(const Clip& c) const;
     int select(int layer) const;
     void bind();
-    Object* resolve(const std::string& path);
     void applyPose(float dt);
 
     std::map<std::string, Value> defaults_;

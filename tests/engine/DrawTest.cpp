@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -178,9 +179,10 @@ TEST(DrawBatches, ThePeakIsAFewDrawCallsAndUploadsNothingOnceDrawn) {
 
 // The peak moving on at a phone's size, on a target with two pages (as
 // SDL's GPU renderer keeps): its masks spread over both pages, and after
-// the first second the only uploads are masks never drawn before; no page
-// is started again while the field moves on.
-TEST(DrawBatches, ThePeakAtAPhoneSizeUploadsOnlyNewMasksAfterTheFirstSecond) {
+// the first second nothing is uploaded, though beams come out of their
+// warnings (some turned a quarter as they come) only then; no page is
+// started again while the field moves on.
+TEST(DrawBatches, ThePeakAtAPhoneSizeUploadsNothingAfterTheFirstSecond) {
     bench::Peak p;
     draw::StbFonts fonts;
     ASSERT_TRUE(fonts.ready());
@@ -188,24 +190,112 @@ TEST(DrawBatches, ThePeakAtAPhoneSizeUploadsOnlyNewMasksAfterTheFirstSecond) {
     CountingTarget gpu(true, 2);
     Screen::width = 1920;
     Screen::height = 1080;
-    int lateUploads = 0, lateAgain = 0, pagesAtOneSecond = 0, maxPages = 0;
+    int lateUploads = 0, lateAgain = 0, maxPages = 0;
     size_t madeAtOneSecond = 0;
     for (int i = 0; i < 120; ++i) {
         painter.draw(p.h.world, gpu);
         maxPages = std::max(maxPages, gpu.stats().atlasPages);
-        if (i == 59) {
-            madeAtOneSecond = painter.shapesMade() + painter.text().texturesMade();
-            pagesAtOneSecond = gpu.stats().atlasPages;
-        }
+        if (i == 59) madeAtOneSecond = painter.shapesMade() + painter.text().texturesMade();
         if (i >= 60) lateUploads += gpu.stats().textureUploads, lateAgain += gpu.stats().reuploads;
         p.h.step();
         p.fill();
     }
     EXPECT_EQ(maxPages, 2);  // the masks did not all fit one page
     EXPECT_EQ(lateAgain, 0);
-    // A new page costs its own upload and its opaque block's.
-    const size_t madeLate = painter.shapesMade() + painter.text().texturesMade() - madeAtOneSecond;
-    EXPECT_LE(size_t(lateUploads), madeLate + 2 * size_t(std::max(0, gpu.stats().atlasPages - pagesAtOneSecond)));
+    EXPECT_EQ(lateUploads, 0);
+    EXPECT_EQ(painter.shapesMade() + painter.text().texturesMade(), madeAtOneSecond);
+}
+
+// What the scene can show but does not draw yet (pooled copies, a beam
+// hidden under its warning, a clear sprite) has its masks made and
+// uploaded over the frames after the first, a bounded share a frame, not
+// in the first; shown later, the beam a quarter turned, it uploads
+// nothing. A hidden part that an animation scales gets no mask while its
+// size moves with the pose.
+TEST(DrawBatches, WhatTheSceneMayShowIsWarmedUpAfterTheFirstFrame) {
+    Harness h;
+    h.world.create("Main Camera").add<Camera>();
+    auto sprite = [&](Object& o, Shape shape, Vec2 size, bool glow) -> SpriteRenderer& {
+        auto& sr = o.add<SpriteRenderer>();
+        sr.sprite.shape = shape;
+        sr.sprite.size = size;
+        sr.sprite.glow = glow;
+        return sr;
+    };
+    sprite(h.world.create("Shown"), Shape::Circle, {1, 1}, false);
+    std::vector<Object*> hidden;
+    for (int i = 0; i < 16; ++i) {  // a pool of glowing copies of many sizes
+        Object& o = h.world.create("Copy");
+        sprite(o, Shape::Circle, {0.6f + 0.25f * float(i), 0.6f + 0.25f * float(i)}, true);
+        o.setActive(false);
+        hidden.push_back(&o);
+    }
+    Object& warning = h.world.create("Warning");
+    sprite(warning, Shape::Beam, {12, 0.05f}, false);
+    warning.transform.localRotation = 20;
+    Object& beam = h.world.create("Beam", &warning);
+    sprite(beam, Shape::Beam, {12, 0.5f}, true);
+    beam.setActive(false);
+    hidden.push_back(&beam);
+    Object& clear = h.world.create("Clear");
+    sprite(clear, Shape::Triangle, {1.5f, 1}, false).sprite.color.a = 0;
+    // A figure whose body swings in size, a star hidden on it.
+    Object& figure = h.world.create("Figure");
+    Object& body = h.world.create("Body", &figure);
+    sprite(body, Shape::Circle, {0.8f, 0.8f}, false);
+    Object& star = h.world.create("Star", &body);
+    sprite(star, Shape::Star, {1.2f, 1.2f}, false);
+    star.setActive(false);
+    figure.add<Animator>().addClip("swing").pose({.part = "Body", .scale = {1.6f, 1.3f}, .hz = 2});
+
+    draw::Painter painter(nullptr);
+    CountingTarget gpu;
+    Screen::width = 1280;
+    Screen::height = 720;
+    auto made = [&](Shape shape) {
+        int n = 0;
+        painter.forEachShape([&](const draw::Painter::ShapeInfo& m) { n += m.shape == shape; });
+        return n;
+    };
+    painter.draw(h.world, gpu);
+    // The first frame makes only what it shows: two discs, the warning.
+    EXPECT_EQ(made(Shape::Circle), 2);
+    EXPECT_EQ(made(Shape::Triangle), 0);
+    const size_t first = painter.shapesMade();
+    int frames = 1;
+    size_t most = 0;
+    while (painter.warming()) {
+        ASSERT_LT(frames, 300);
+        h.step();
+        const size_t before = painter.shapesMade();
+        painter.draw(h.world, gpu);
+        ++frames;
+        size_t texels = 0, biggest = 0;
+        painter.forEachShape([&](const draw::Painter::ShapeInfo& m) {
+            if (m.made != painter.frames()) return;
+            const size_t t = size_t(m.w + 4) * size_t(m.h + 4);
+            texels += t;
+            biggest = std::max(biggest, t);
+        });
+        // The share is of texels worked out, a quarter of a disc's; past
+        // it, one mask more.
+        EXPECT_LE(texels, 4 * draw::Painter::kWarmTexels + biggest) << "frame " << frames;
+        most = std::max(most, painter.shapesMade() - before);
+    }
+    EXPECT_GT(painter.shapesMade(), first + 16);
+    EXPECT_LT(most, painter.shapesMade() - first);  // spread over frames
+    EXPECT_EQ(made(Shape::Triangle), 1);
+    EXPECT_EQ(made(Shape::Star), 0);
+    // All out at once, the warning turned a quarter with its beam.
+    for (Object* o : hidden) o->setActive(true);
+    clear.get<SpriteRenderer>()->sprite.color.a = 1;
+    warning.transform.localRotation = 90;
+    const size_t before = painter.shapesMade();
+    painter.draw(h.world, gpu);
+    EXPECT_EQ(gpu.stats().textureUploads, 0);
+    EXPECT_EQ(painter.shapesMade(), before);
+    Screen::width = 1920;
+    Screen::height = 1080;
 }
 
 // A shape whose size animates (a circle growing, squashing and glowing, a
@@ -264,17 +354,19 @@ struct MaskCatcher final : draw::Target {
 };
 }  // namespace
 
-// Discs and boxes of odd and even sizes, plain and glowing: their masks
-// are the same mirrored either way, full in the middle, and (plain) cover
-// the shape's area; a quarter worked out and mirrored wrongly would leave
-// a row or column out or doubled.
+// Discs and boxes of odd and even sizes, square or not, plain and
+// glowing, small and large: their masks are the same mirrored either way
+// (a square one about its diagonal too), full in the middle, and (plain)
+// cover the shape's area; a quarter worked out and mirrored wrongly, its
+// half copied across the diagonal wrongly or its rows dealt out in bands
+// wrongly would leave texels out or doubled.
 TEST(DrawBatches, ShapeMasksAreWholeAndEvenAtOddAndEvenSizes) {
     Harness h;
     h.world.create("Main Camera").add<Camera>();
     auto& sr = h.world.create("S").add<SpriteRenderer>();
     Screen::width = 1280;
     Screen::height = 720;
-    int odd = 0, even = 0;
+    int odd = 0, even = 0, square = 0;
     for (Shape shape : {Shape::Circle, Shape::Rect}) {
         for (bool glow : {false, true}) {
             draw::Painter painter(nullptr);
@@ -283,8 +375,9 @@ TEST(DrawBatches, ShapeMasksAreWholeAndEvenAtOddAndEvenSizes) {
             sr.sprite.glow = glow;
             sr.transform().localRotation = shape == Shape::Rect ? 30.f : 0.f;  // unturned, a box is a fill
             for (int i = 0; i < 24; ++i) {
-                const float s = 0.2f + 0.03f * float(i);
-                sr.sprite.size = {s, s * 1.1f};
+                // Small ones, then a few large enough to be made in bands.
+                const float s = i < 20 ? 0.2f + 0.03f * float(i) : 2.0f + 0.7f * float(i - 20);
+                sr.sprite.size = {s, i % 2 ? s : s * 1.1f};
                 painter.draw(h.world, catcher);
             }
             ASSERT_GE(catcher.masks.size(), 8u);
@@ -292,11 +385,18 @@ TEST(DrawBatches, ShapeMasksAreWholeAndEvenAtOddAndEvenSizes) {
                 const int w = m->w, ht = m->h;
                 auto at = [&](int x, int y) { return int(m->a[size_t(y) * size_t(w) + size_t(x)]); };
                 (w % 2 ? odd : even)++;
+                square += w == ht;
                 for (int y = 0; y < ht; ++y)
                     for (int x = 0; x < w; ++x)
-                        ASSERT_TRUE(at(x, y) == at(w - 1 - x, y) && at(x, y) == at(x, ht - 1 - y))
+                        ASSERT_TRUE(at(x, y) == at(w - 1 - x, y) && at(x, y) == at(x, ht - 1 - y) &&
+                                    (w != ht || at(x, y) == at(y, x)))
                             << int(shape) << " " << w << "x" << ht << " at " << x << "," << y;
                 EXPECT_GT(at(w / 2, ht / 2), 200) << int(shape) << " " << w << "x" << ht;
+                // Denser from the edge to the middle, across and down.
+                for (int y = 1; y <= ht / 2; ++y)
+                    ASSERT_GE(at(w / 2, y), at(w / 2, y - 1)) << int(shape) << " " << w << "x" << ht << " row " << y;
+                for (int x = 1; x <= w / 2; ++x)
+                    ASSERT_GE(at(x, ht / 2), at(x - 1, ht / 2)) << int(shape) << " " << w << "x" << ht << " column " << x;
                 if (glow) continue;
                 double sum = 0;
                 for (uint8_t v : m->a) sum += v / 255.0;
@@ -308,6 +408,55 @@ TEST(DrawBatches, ShapeMasksAreWholeAndEvenAtOddAndEvenSizes) {
     }
     EXPECT_GT(odd, 0);
     EXPECT_GT(even, 0);
+    EXPECT_GT(square, 0);
+    Screen::width = 1920;
+    Screen::height = 1080;
+}
+
+// Large masks are made in bands on the compositor's workers while they
+// wait for calls: every band once, mid-frame or outside one, and glowing
+// rings growing frame by frame (a new large mask each) come out the same
+// on four workers as on one, mask for mask and pixel for pixel.
+TEST(DrawBatches, LargeMasksMadeOnTheWorkersAreThoseOfOneThread) {
+    sdl::Compositor comp;
+    comp.setWorkers(4);
+    std::vector<uint32_t> px(64 * 64);
+    std::vector<std::atomic<int>> ran(40);
+    auto job = [](void* c, int i) { (*static_cast<std::vector<std::atomic<int>>*>(c))[size_t(i)]++; };
+    comp.help(job, &ran, 40);  // outside a frame
+    comp.begin(px.data(), 64, 64, 64 * 4);
+    comp.fill({0, 0, 30, 30}, {200, 10, 10, 255}, sdl::Compositor::Mode::Blend);
+    comp.help(job, &ran, 40);
+    comp.finish();
+    for (auto& r : ran) EXPECT_EQ(r.load(), 2);
+
+    Harness h;
+    h.world.create("Main Camera").add<Camera>();
+    std::vector<SpriteRenderer*> rings;
+    for (int i = 0; i < 3; ++i) {
+        auto& sr = h.world.create("Ring").add<SpriteRenderer>();
+        sr.sprite.shape = i == 2 ? Shape::Circle : Shape::Ring;
+        sr.sprite.thickness = 0.2f;
+        sr.sprite.glow = i != 1;
+        sr.transform().localPosition = {-4.f + 4.f * float(i), 0};
+        rings.push_back(&sr);
+    }
+    Screen::width = 1280;
+    Screen::height = 720;
+    draw::Painter onePainter(nullptr), fourPainter(nullptr);
+    sdl::CompositorTarget one, four;
+    one.comp.setWorkers(1);
+    four.comp.setWorkers(4);
+    std::vector<uint32_t> a(1280 * 720), b(1280 * 720);
+    for (int f = 0; f < 24; ++f) {
+        for (auto* sr : rings) sr->sprite.size = {1.f + 0.3f * float(f), 1.f + 0.3f * float(f)};
+        one.frame(a.data(), 1280, 720, 1280 * 4);
+        onePainter.draw(h.world, one);
+        four.frame(b.data(), 1280, 720, 1280 * 4);
+        fourPainter.draw(h.world, four);
+        ASSERT_EQ(a, b) << "frame " << f;
+    }
+    EXPECT_GT(fourPainter.shapesMade(), 24u);
     Screen::width = 1920;
     Screen::height = 1080;
 }
@@ -325,7 +474,10 @@ TEST(DrawBatches, ASteadyFrameAllocatesNothing) {
         draw::Painter painter(&fonts);
         CountingTarget gpu;
         sdl::CompositorTarget comp;
-        for (int i = 0; i < 3; ++i) {
+        // Until what the scene may show is warm too.
+        for (int i = 0; i < 3 || painter.warming(); ++i) {
+            EXPECT_LT(i, 300);
+            if (i >= 300) break;
             painter.draw(world, gpu);
             comp.frame(frame.data(), 1280, 720, 1280 * 4);
             painter.draw(world, comp);

@@ -85,7 +85,8 @@ async function peak({ browser, url, report }) {
   report.push(`goal: the game's own CPU time a frame at the peak: browser ${web.stepMs.toFixed(3)} ms, native ` +
     `${nat.stepMs.toFixed(3)} ms: ${ratio.toFixed(2)} x (at most 2 x: ${goal(ratio <= 2)}); drawing it through ` +
     `WebGL ${web.drawMs.toFixed(2)} ms of CPU a frame in ${web.drawCalls} draw calls ` +
-    `(${web.uploads} texture uploads, ${(web.uploadedBytes / 1024).toFixed(0)} KB, over the ${frames} frames)`);
+    `(${web.uploads} texture uploads, ${(web.uploadedBytes / 1024).toFixed(0)} KB, over the ${frames} frames; ` +
+    `${web.lateUploads} after the first second)`);
 }
 
 export default [

@@ -78,6 +78,7 @@ public:
     void triangles(const Vec2* p, int count, Rgba8 c, Blend m) override;
     void clip(const IRect* r) override;
     void end() override;
+    void prepare(MaskRef mask) override { pageOf(mask); }
     DrawStats stats() const override { return last_; }
 
     struct Vertex {

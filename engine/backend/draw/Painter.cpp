@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -119,12 +120,6 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
             break;
         default: break;
     }
-    ShapeTex& st = shapes_[k];
-    ++shapesMade_;
-    st.used = frame_;
-    st.mask.w = W;
-    st.mask.h = Hh;
-    st.mask.a.resize(size_t(W) * size_t(Hh));
     // These shapes (and their halos) are symmetric about both axes, and the
     // pixel centres of mirrored pixels are exact negatives: one quarter is
     // worked out and mirrored, with the same bytes as the whole.
@@ -132,6 +127,20 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
                           k.shape == Shape::Ring || k.shape == Shape::Rect || k.shape == Shape::Beam ||
                           k.shape == Shape::RoundRect;
     const int rows = mirrored ? (Hh + 1) / 2 : Hh, cols = mirrored ? (W + 1) / 2 : W;
+    if (warm_.now) {
+        // A warm-up makes no more once its share of the frame is spent.
+        if (warm_.work >= kWarmTexels) {
+            warm_.deferred = true;
+            return unmade_;
+        }
+        warm_.work += size_t(rows) * size_t(cols);
+    }
+    ShapeTex& st = shapes_[k];
+    ++shapesMade_;
+    st.used = st.made = frame_;
+    st.mask.w = W;
+    st.mask.h = Hh;
+    st.mask.a.resize(size_t(W) * size_t(Hh));
     uint8_t* const a8 = st.mask.a.data();
     auto put = [&](int x, int y, uint8_t v) {
         a8[size_t(y) * size_t(W) + size_t(x)] = v;
@@ -188,18 +197,44 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
         }
         return lo;
     };
-    for (int y = 0; y < rows; ++y) {
+    // A square one is symmetric about its diagonal too (its pixel centres
+    // swap x and y with both signs): the quarter's rows are worked out from
+    // the diagonal on, and what lies left of it is copied from the columns
+    // of the rows above.
+    const bool diagonal = mirrored && W == Hh;
+    auto row = [&](int y) {
         int x = 0, full = cols;
         if (solidMiddle) {
             x = firstReaching(y, 0, 1);  // the mask is zeroed: the empty run stays as it is
             full = firstReaching(y, x, 255);
         }
+        if (diagonal) x = std::max(x, y);
         for (; x < full; ++x) put(x, y, coverage(x, y));
         if (full < cols) {
             std::memset(a8 + size_t(y) * size_t(W) + size_t(full), 255, size_t(W - 2 * full));
             std::memset(a8 + size_t(Hh - 1 - y) * size_t(W) + size_t(full), 255, size_t(W - 2 * full));
         }
+    };
+    // Rows are independent: a large mask's go out in bands to the target's
+    // drawing threads, if it has any.
+    const int bands = size_t(rows) * size_t(cols) >= kParallelTexels ? std::min(16, rows / 8) : 1;
+    if (bands > 1) {
+        struct Job {
+            decltype(row)* each;
+            int rows, bands;
+        } job{&row, rows, bands};
+        t_->parallel(
+            [](void* c, int i) {
+                const Job& j = *static_cast<const Job*>(c);
+                for (int y = j.rows * i / j.bands, end = j.rows * (i + 1) / j.bands; y < end; ++y) (*j.each)(y);
+            },
+            &job, bands);
+    } else {
+        for (int y = 0; y < rows; ++y) row(y);
     }
+    if (diagonal)
+        for (int y = 1; y < rows; ++y)
+            for (int c = 0; c < y; ++c) put(c, y, a8[size_t(c) * size_t(W) + size_t(y)]);
     return st;
 }
 
@@ -484,6 +519,8 @@ void Painter::draw(World& world, Target& target) {
     target.begin(viewW_, viewH_);
     target.clear(to8(cam ? cam->background : Color{0, 0, 0, 1}));
     drawFrame(world);
+    // The first frame goes out as soon as it can.
+    if (frame_ > 1) warmUp(world);
     target.end();
     text_.endFrame();
     endFrame();
@@ -508,6 +545,88 @@ void Painter::drawFrame(World& world) {
     drawWorldSprites(world);
     for (Object* c : canvases_) drawCanvasTree(*c, {}, false);
     drawGuiLabels(world);
+}
+
+namespace {
+// Whether an animator scales the object or a part above it: such a
+// sprite's size moves with the pose, and warming whatever size it has when
+// the walk comes by would only make a mask per pose.
+bool scaledByPose(Object& o) {
+    for (Object* a = &o; a; a = a->parent()) {
+        auto* an = a->get<Animator>();
+        if (!an) continue;
+        for (const Animator::Clip& clip : an->clips())
+            for (const Animator::PartPose& pose : clip.parts) {
+                if (pose.scale.x == 1 && pose.scale.y == 1) continue;
+                Object* part = an->resolve(pose.part);
+                for (Object* q = &o; q; q = q->parent())
+                    if (q == part) return true;
+            }
+    }
+    return false;
+}
+}  // namespace
+
+// The sprites the frame did not draw (inactive, disabled or clear) as they
+// would be drawn now, into the preparer: their masks are made and handed
+// to the target's prepare(). Boxes also as they lie turned a quarter: any
+// other turn draws the mask that lies along the box, this one the mask
+// across it (a pooled copy takes its turn when it comes out). A few hundred objects a frame, and no more masks
+// once a frame's share of texels is spent; the walk goes on from there
+// next frame. Masks found are kept as if drawn.
+void Painter::warmUp(World& world) {
+    Camera* cam = Camera::main();
+    const auto& objects = world.objects();
+    if (!cam || objects.empty()) {
+        warm_.done = true;  // nothing the view can show
+        return;
+    }
+    Target* const real = t_;
+    preparer_.to = real;
+    t_ = &preparer_;
+    const size_t made0 = shapesMade_;
+    warm_.now = true;
+    warm_.work = 0;
+    const float H = float(viewH_);
+    auto S = [&](Vec2 w) {
+        Vec2 s = cam->worldToDrawn(w);
+        return Vec2{s.x, H - s.y};
+    };
+    for (int looked = 0; looked < kWarmObjects && warm_.work < kWarmTexels; ++looked) {
+        if (warm_.next >= objects.size()) {
+            // A pass that made nothing leaves the scene warm.
+            warm_.done = !warm_.madeInPass;
+            warm_.madeInPass = false;
+            warm_.next = 0;
+        }
+        Object& o = *objects[warm_.next++];
+        if (o.destroyed()) continue;
+        const bool active = o.activeInScene();
+        for (auto& comp : o.components()) {
+            auto* sr = dynamic_cast<SpriteRenderer*>(comp.get());
+            if (!sr || sr->sprite.shape == Shape::None) continue;
+            const Color c = sr->drawnColor();
+            if (active && sr->enabled() && c.a > 0.002f) continue;  // drawn this frame
+            if (scaledByPose(o)) continue;
+            const Transform& t = sr->transform();
+            const Vec2 o0 = t.transformPoint({0, 0});
+            const Vec2 ax = t.transformPoint({1, 0}) - o0, ay = t.transformPoint({0, 1}) - o0;
+            const Vec2 at = S(o0);
+            texturedShape(sr->sprite, sr->sprite.size, {at, S(o0 + ax) - at, S(o0 + ay) - at}, c.withAlpha(1));
+            if (sr->sprite.shape == Shape::Beam || sr->sprite.shape == Shape::Rect) {
+                // Turned in the world: the view's scale may differ across and down.
+                const Vec2 qx{0, ax.length()}, qy{-ay.length(), 0};
+                texturedShape(sr->sprite, sr->sprite.size, {at, S(o0 + qx) - at, S(o0 + qy) - at}, c.withAlpha(1));
+            }
+        }
+        if (warm_.deferred) {
+            --warm_.next;  // this object again next frame
+            break;
+        }
+    }
+    if (shapesMade_ != made0 || warm_.deferred) warm_.madeInPass = true, warm_.done = false;
+    warm_.now = warm_.deferred = false;
+    t_ = real;
 }
 
 // ------------------------------------------------------------ text

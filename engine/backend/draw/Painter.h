@@ -10,6 +10,11 @@
 // pixels with the origin at the bottom left; the target's view is that
 // size with the origin at the top left, so only the y flip happens here.
 // Nothing is allocated in a frame that draws what the last one drew.
+//
+// After the first frame, each frame also warms up a bounded share of the
+// masks the scene can show but did not draw (pooled copies, hidden parts,
+// templates, all at their current sizes), so that what comes in later in
+// a fight finds its masks made (and, on a GPU, uploaded).
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -148,6 +153,29 @@ public:
 
     size_t cachedShapes() const { return shapes_.size(); }
     size_t shapesMade() const { return shapesMade_; }
+    // The frames drawn so far, and each cached mask with the frame it was
+    // made in (1: the first frame), for the benchmarks to tell which
+    // masks a frame had to make.
+    uint64_t frames() const { return frame_ - 1; }
+    struct ShapeInfo {
+        Shape shape;
+        int w, h, inner, corner, glow;
+        uint64_t made;
+    };
+    // Until a whole pass over the scene's undrawn sprites found every mask
+    // made (again after a pass that had to make some).
+    bool warming() const { return !warm_.done; }
+    // Per frame: objects looked at, and the texels of masks worked out
+    // (a quarter of a mirrored one) past which no further one is made.
+    static constexpr int kWarmObjects = 256;
+    static constexpr size_t kWarmTexels = size_t(1) << 16;
+    // Texels of a mask's worked-out part past which its rows are shared
+    // out to the target's drawing threads.
+    static constexpr size_t kParallelTexels = size_t(1) << 12;
+    template <class F>
+    void forEachShape(F&& f) const {
+        for (const auto& [k, st] : shapes_) f(ShapeInfo{k.shape, k.w, k.h, k.inner, k.corner, k.glow, st.made});
+    }
 
     // Sizes of shape masks, rounded up to steps of 6-12 % past 16 px (the
     // mask is scaled to the exact size), so that a size that animates
@@ -159,6 +187,7 @@ private:
     void drawWorldSprites(World& world);
     void drawCanvasTree(Object& o, IRect clip, bool clipped);
     void drawGuiLabels(World& world);
+    void warmUp(World& world);
 
     // Whole shapes are masks rasterised once per (shape, pixel size, ring
     // share, corner) with an anti-aliased edge, then tinted, scaled and
@@ -174,7 +203,7 @@ private:
     struct ShapeTex {
         Mask mask;
         AtlasSlot slot;
-        uint64_t used = 0;
+        uint64_t used = 0, made = 0;
     };
     void texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c);
     void radial(const Sprite& s, Vec2 size, const Affine& m, Rgba8 c, float fill, float inner);
@@ -182,7 +211,32 @@ private:
     void endFrame();
     static constexpr uint64_t kShapeKeepFrames = 300;
 
+    // Takes the masks a warm-up draws to the real target's prepare().
+    struct Preparer final : Target {
+        Target* to = nullptr;
+        void begin(int, int) override {}
+        void clear(Rgba8) override {}
+        void fill(FRect, Rgba8, Blend) override {}
+        void copy(MaskRef m, IRect, FRect, Rgba8, Blend) override { to->prepare(m); }
+        void quad(MaskRef m, const Vec2*, float, float, float, float, Rgba8, Blend) override { to->prepare(m); }
+        void triangles(const Vec2*, int, Rgba8, Blend) override {}
+        void clip(const IRect*) override {}
+        bool glowInOnePass() const override { return to->glowInOnePass(); }
+        void parallel(void (*job)(void*, int), void* ctx, int parts) override { to->parallel(job, ctx, parts); }
+    };
+    struct Warm {
+        size_t next = 0;       // the next object to look at
+        bool madeInPass = false, done = false;
+        // During a frame's warm-up: the texels worked out so far, and
+        // whether a mask was left for the next frame.
+        bool now = false, deferred = false;
+        size_t work = 0;
+    };
+
     Target* t_ = nullptr;
+    Preparer preparer_;
+    Warm warm_;
+    ShapeTex unmade_;  // a warm-up's mask left for later: empty, drawn as nothing
     std::map<ShapeKey, ShapeTex> shapes_;
     uint64_t frame_ = 1;
     size_t shapesMade_ = 0;

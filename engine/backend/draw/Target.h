@@ -83,6 +83,14 @@ public:
     virtual void clip(const IRect* r) = 0;
     // Everything queued goes out; the frame is complete.
     virtual void end() {}
+    // A mask about to be needed, not drawn now: a target that keeps masks
+    // on the GPU uploads it here rather than mid-fight.
+    virtual void prepare(MaskRef) {}
+    // Runs job(ctx, i) for every i in 0 .. parts - 1 and returns when all
+    // have: a target with drawing threads of its own shares them out.
+    virtual void parallel(void (*job)(void*, int), void* ctx, int parts) {
+        for (int i = 0; i < parts; ++i) job(ctx, i);
+    }
 
     // Whether Blend::Glow is drawn (else a glowing shape is drawn as its
     // shape and then its halo, added).

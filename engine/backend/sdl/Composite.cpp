@@ -939,6 +939,18 @@ struct Compositor::Pool {
     std::atomic<bool> closed{false}, dropped{false};
     std::unique_ptr<Band[]> band;
     int bands = 0, bandCap = 0, bandRows = 0;
+    // help()'s job: its parts left count down, each taken by one thread;
+    // one counter, so a thread late from the last job takes none of the next.
+    void (*task)(void*, int) = nullptr;
+    void* taskCtx = nullptr;
+    std::atomic<int> taskLeftCount{0}, taskDone{0};
+    bool taskLeft() const { return taskLeftCount.load(std::memory_order_seq_cst) > 0; }
+    void runTask() {
+        for (int n; (n = taskLeftCount.fetch_sub(1, std::memory_order_acq_rel)) > 0;) {
+            task(taskCtx, n - 1);
+            taskDone.fetch_add(1, std::memory_order_acq_rel);
+        }
+    }
 
     explicit Pool(int extra) {
         for (int i = 1; i <= extra; ++i) threads.emplace_back([this, i] { loop(i); });
@@ -1164,6 +1176,25 @@ void Compositor::finish() {
     if (batch_) closeBatch();
 }
 
+void Compositor::help(void (*job)(void*, int), void* ctx, int parts) {
+    if (!batch_ || !pool_ || parts < 2) {
+        for (int i = 0; i < parts; ++i) job(ctx, i);
+        return;
+    }
+    Pool& p = *pool_;
+    p.task = job;
+    p.taskCtx = ctx;
+    p.taskDone.store(0, std::memory_order_relaxed);
+    p.taskLeftCount.store(parts, std::memory_order_seq_cst);
+    // Workers drawing see the job between bands; only those asleep waiting
+    // for calls need waking (one missed does no harm: the parts it would
+    // take are taken here).
+    p.wakeWaiting();
+    p.runTask();
+    // The last parts are short: wait for them in place.
+    while (p.taskDone.load(std::memory_order_acquire) < parts) std::this_thread::yield();
+}
+
 void Compositor::openBatch() {
     Pool& p = *pool_;
     // Bands of at least eight rows, several a worker, so that the crowded
@@ -1237,6 +1268,7 @@ void Compositor::runBatch(int worker) {
     const int first = p.bands * worker / workers_;
     for (;;) {
         if (p.dropped.load(std::memory_order_acquire)) return;
+        if (p.taskLeft()) p.runTask();  // the drawing thread waits on it
         // Closed first: then the calls published are all there will be.
         const bool closed = p.closed.load(std::memory_order_acquire);
         const int avail = p.published.load(std::memory_order_acquire);
@@ -1275,7 +1307,7 @@ void Compositor::runBatch(int worker) {
         std::unique_lock<std::mutex> l(p.m);
         p.waiting.fetch_add(1, std::memory_order_seq_cst);
         p.more.wait(l, [&] {
-            return p.closed.load(std::memory_order_acquire) ||
+            return p.closed.load(std::memory_order_acquire) || p.taskLeft() ||
                    p.published.load(std::memory_order_acquire) >= avail + Pool::kWakeEvery;
         });
         p.waiting.fetch_sub(1, std::memory_order_seq_cst);

@@ -59,6 +59,11 @@ public:
     void begin(uint32_t* pixels, int w, int h, int pitch);
     // Draws what was recorded since begin(); the frame is complete after it.
     void finish();
+    // Runs job(ctx, i) for every i in 0 .. parts - 1, here and on the
+    // workers waiting for calls in this frame, and returns when all have
+    // run (all here outside a frame or with one worker): the painter's
+    // large masks, made while the workers would wait for it.
+    void help(void (*job)(void*, int), void* ctx, int parts);
 
     void clear(SDL_Color c);
 

@@ -40,6 +40,7 @@ public:
     void clip(const draw::IRect* r) override;
     void end() override { comp.finish(); }  // the painter's masks stay until it returns
     bool glowInOnePass() const override { return true; }
+    void parallel(void (*job)(void*, int), void* ctx, int parts) override { comp.help(job, ctx, parts); }
 };
 
 // An SDL_Renderer as a batching target: atlas pages are white textures
