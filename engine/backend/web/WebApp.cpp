@@ -43,6 +43,10 @@ EM_JS(void, web_first_frame, (), {
     if (Module.talvoFirstFrame) Module.talvoFirstFrame();
 });
 
+EM_JS(void, web_mark, (const char* name), {
+    performance.mark(UTF8ToString(name));
+});
+
 EM_JS(void, web_exited, (int rc), {
     if (Module.talvoExited) Module.talvoExited(rc);
 });
@@ -271,8 +275,10 @@ void App::tick() {
     double now = emscripten_get_now();
     double dt = (now - last_) / 1000.0;
     last_ = now;
+    if (frames_ == 0) web_mark("talvo:tick");
     world.frame(o_.frameStep ? o_.frameStep(world, dt) : dt);
     double stepped = emscripten_get_now();
+    if (frames_ == 0) web_mark("talvo:stepped");
     frameMs_ = stepped - now;
     frameMsSum_ += frameMs_;
     if (backHeld_) {
@@ -304,6 +310,7 @@ DataDirLock::State lockProbe(const std::string&) {
 }
 
 int App::start() {
+    web_mark("talvo:main");
     if (!o_.dataDir.empty()) Storage::setDataDir(o_.dataDir);
     Storage::setPlatformDataDir(kDataDir);
     Storage::setAssetsDir(kAssetsDir);
@@ -324,17 +331,23 @@ int App::start() {
         Storage::setReadOnly(true);
         web_read_only_notice();
     }
+    // The canvas takes its size before the context is made, so that its
+    // drawing buffer is made once.
+    updateView();
     view_ = WebView::create();
     if (!view_) Log::line("talvo: no WebGL here; nothing is drawn");
+    web_mark("talvo:view");
     auto audio = std::make_unique<WebAudio>();
     audio_ = audio.get();
     AudioBackend::set(std::move(audio));
+    web_mark("talvo:audio");
 
     world_ = std::make_unique<World>();
     world_->beforeQuit = o_.beforeQuit;
     updateView();
     Network::reachability = o_.offline || !web_online() ? Reachability::NotReachable : Reachability::ViaLocalNetwork;
     world_->loadSceneNow(scene_);
+    web_mark("talvo:scene");
     last_ = emscripten_get_now();
 
     const char* canvas = "#canvas";
@@ -378,6 +391,9 @@ int App::start() {
                                   });
     web_install_page_events();
     emscripten_set_main_loop([] { gApp->tick(); }, 0, 0);
+    // The first frame now rather than at the next animation frame: the
+    // browser shows it with its next paint either way.
+    tick();
     return 0;
 }
 

@@ -21,6 +21,9 @@ std::unique_ptr<WebView> WebView::create() {
     a.antialias = EM_FALSE;  // shapes carry their own smooth edges
     a.premultipliedAlpha = EM_FALSE;
     a.preserveDrawingBuffer = EM_FALSE;
+    // The painter needs no extension; turning all of them on would cost more
+    // than the rest of making the context.
+    a.enableExtensionsByDefault = EM_FALSE;
     a.majorVersion = 1;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &a);
     if (ctx <= 0) return nullptr;
