@@ -47,16 +47,25 @@ Module.preInit = [function () {
   FS.mkdir("/talvo");
   FS.mount(IDBFS, {}, "/talvo");
   addRunDependency("talvo-save");
-  (early.saveDb || Promise.resolve(null)).then(function (db) {
-    if (db && db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME))
-      IDBFS.dbs["/talvo"] = db;
-    else if (db)
-      db.close();
-    FS.syncfs(true, function (err) {
+  (early.save || Promise.resolve(null)).then(function (read) {
+    const db = read && read.db;
+    const ours = db && db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME);
+    if (ours) IDBFS.dbs["/talvo"] = db;
+    else if (db) db.close();
+    const saved = function (err) {
       if (err) console.warn("talvo: the saved data could not be read", err);
       performance.mark("talvo:save-read");
       removeRunDependency("talvo-save");
-    });
+    };
+    if (!ours || !read.keys || !read.values || read.keys.length !== read.values.length) return FS.syncfs(true, saved);
+    // What FS.syncfs(true) would do with them on an empty folder: each entry
+    // put in place (folders sort before what they hold).
+    const order = read.keys.map(function (k, i) { return i; }).filter(function (i) {
+      return typeof read.keys[i] === "string" && read.keys[i].startsWith("/talvo/");
+    }).sort(function (a, b) { return read.keys[a] < read.keys[b] ? -1 : 1; });
+    let failed = null;
+    for (const i of order) IDBFS.storeLocalEntry(read.keys[i], read.values[i], function (e) { failed = failed || e; });
+    saved(failed);
   });
   // One game per save. The lock is held for the page's life; a second tab
   // gets none and plays without saving.
