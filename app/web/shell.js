@@ -1,23 +1,24 @@
 // The page's side of the browser backend (engine/backend/web), run before the
-// game's module starts: the save folder on the browser's database, the save's
-// lock, sound through Web Audio, the back gesture, fullscreen and the
+// game's module starts: the code and the data the page's head started
+// fetching, the save folder on the browser's database, the save's lock, sound through Web Audio, the back gesture, fullscreen and the
 // notices. Module is the game's module object.
 "use strict";
 
-performance.mark("talvo:loader");
 Module.canvas = document.getElementById("canvas");
-Module.monitorRunDependencies = function (n) { performance.mark("talvo:deps" + n); };
 // ?peak=N: the game's peak timed instead of the game (the browser tests).
 const peakFrames = Number(new URLSearchParams(location.search).get("peak") || 0);
 if (peakFrames > 0) {
   Module.noInitialRun = true;
   Module.onRuntimeInitialized = function () {
-    Module.talvoPeak = JSON.parse(UTF8ToString(Module._talvo_peak(peakFrames)));
+    Module.talvo.dataArrived.then(function () {
+      Module.talvoPeak = JSON.parse(UTF8ToString(Module._talvo_peak(peakFrames)));
+    });
   };
 }
 Module.talvo = Module.talvo || {};
 const talvo = Module.talvo;
 talvo.shownAt = -1;
+talvo.dataReady = false;
 talvo.exitCode = null;
 
 // ------------------------------------------------------------ the code
@@ -26,7 +27,7 @@ const early = window.talvoEarly || {};
 if (early.code) {
   Module.instantiateWasm = function (imports, done) {
     early.code.then(function (m) {
-      return WebAssembly.instantiate(m, imports).then(function (instance) { performance.mark("talvo:instance"); done(instance, m); });
+      return WebAssembly.instantiate(m, imports).then(function (instance) { done(instance, m); });
     }, function () {
       // Served without its type (compiling as it streams needs it): from the bytes.
       return fetch("talvo.wasm", { credentials: "same-origin" }).then(function (r) { return r.arrayBuffer(); })
@@ -37,13 +38,30 @@ if (early.code) {
   };
 }
 
-// ------------------------------------------------------------ the save
-// The data folder is a file system kept in IndexedDB: read in before the
-// game starts, written back after every save and when the page hides. It is
-// read while the code is still compiling (preInit comes as soon as the
-// loader has run), on the database the page's head opened.
+// ------------------------------------------------------------ the data and the save
+// preInit comes as soon as the loader has run, while the code may still be
+// compiling.
 Module.preInit = [function () {
-  performance.mark("talvo:preinit");
+  // The sounds and fonts (tools/web-data packs them): each file in place,
+  // its bytes left where they arrived. The game starts without them (the
+  // lobby is built meanwhile); its first frame, the first to draw text,
+  // waits for them (talvo.dataReady), and sounds play from the first touch.
+  talvo.dataArrived = (early.data || fetch("talvo.data", { credentials: "same-origin" }).then(function (r) {
+    return r.arrayBuffer();
+  })).then(function (buf) {
+    const n = new DataView(buf).getUint32(0, true);
+    const index = JSON.parse(new TextDecoder().decode(new Uint8Array(buf, 4, n)));
+    for (const f of index) {
+      FS.mkdirTree(f.path.slice(0, f.path.lastIndexOf("/")));
+      FS.writeFile(f.path, new Uint8Array(buf, 4 + n + f.start, f.end - f.start), { canOwn: true });
+    }
+  }).catch(function (e) {
+    // The game runs on without its sounds and texts.
+    console.error("talvo: the game's data did not load", e);
+  }).then(function () { talvo.dataReady = true; });
+  // The data folder is a file system kept in IndexedDB: read in before the
+  // game starts (the page's head has read its files already), written back
+  // after every save and when the page hides.
   FS.mkdir("/talvo");
   FS.mount(IDBFS, {}, "/talvo");
   addRunDependency("talvo-save");
@@ -54,7 +72,6 @@ Module.preInit = [function () {
     else if (db) db.close();
     const saved = function (err) {
       if (err) console.warn("talvo: the saved data could not be read", err);
-      performance.mark("talvo:save-read");
       removeRunDependency("talvo-save");
     };
     if (!ours || !read.keys || !read.values || read.keys.length !== read.values.length) return FS.syncfs(true, saved);
@@ -67,23 +84,15 @@ Module.preInit = [function () {
     for (const i of order) IDBFS.storeLocalEntry(read.keys[i], read.values[i], function (e) { failed = failed || e; });
     saved(failed);
   });
-  // One game per save. The lock is held for the page's life; a second tab
-  // gets none and plays without saving.
+  // One game per save (the page's head asked for the lock).
   addRunDependency("talvo-lock");
-  if (!navigator.locks) {
-    Module.talvoLock = "unavailable";
+  (early.lock || Promise.resolve("unavailable")).then(function (state) {
+    Module.talvoLock = state;
     removeRunDependency("talvo-lock");
-  } else {
-    navigator.locks.request("talvo-save", { ifAvailable: true }, function (lock) {
-      Module.talvoLock = lock ? "held" : "busy";
-      removeRunDependency("talvo-lock");
-      return lock ? new Promise(function () {}) : undefined;
-    });
-  }
+  });
 }];
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
-  performance.mark("talvo:prerun");
   // Files a test hands the game before it starts (a recording to replay).
   const given = window.talvoGivenFiles || {};
   for (const p in given) FS.writeFile(p, given[p]);

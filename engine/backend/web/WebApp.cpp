@@ -35,6 +35,9 @@ EM_JS(void, web_flush, (), {
 
 EM_JS(int, web_online, (), { return navigator.onLine ? 1 : 0; });
 
+// Whether the page's data (the fonts, the sounds) is in place, or has failed.
+EM_JS(int, web_data_ready, (), { return Module.talvo.dataReady ? 1 : 0; });
+
 EM_JS(void, web_read_only_notice, (), {
     if (Module.talvoReadOnly) Module.talvoReadOnly();
 });
@@ -43,6 +46,7 @@ EM_JS(void, web_first_frame, (), {
     if (Module.talvoFirstFrame) Module.talvoFirstFrame();
 });
 
+// Marks on the page's timeline: the start-up's steps, for the measures.
 EM_JS(void, web_mark, (const char* name), {
     performance.mark(UTF8ToString(name));
 });
@@ -118,6 +122,7 @@ private:
     // CPU time of the last frame's step and its drawing, and their sums.
     double frameMs_ = 0, drawMs_ = 0, frameMsSum_ = 0, drawMsSum_ = 0;
     bool hidden_ = false, focused_ = true, paused_ = false;
+    bool dataReady_ = false;
     bool backQueued_ = false, backHeld_ = false;
     bool mouseDown_ = false;
     bool quitQueued_ = false, done_ = false;
@@ -258,6 +263,12 @@ void App::finish(int rc) {
 
 void App::tick() {
     if (done_ || !world_) return;
+    // The first frame is the first to draw text: it waits for the fonts.
+    if (frames_ == 0 && !dataReady_) {
+        if (!web_data_ready()) return;
+        dataReady_ = true;
+        last_ = emscripten_get_now();
+    }
     World& world = *world_;
     updateView();
     if (backQueued_) {
@@ -275,10 +286,8 @@ void App::tick() {
     double now = emscripten_get_now();
     double dt = (now - last_) / 1000.0;
     last_ = now;
-    if (frames_ == 0) web_mark("talvo:tick");
     world.frame(o_.frameStep ? o_.frameStep(world, dt) : dt);
     double stepped = emscripten_get_now();
-    if (frames_ == 0) web_mark("talvo:stepped");
     frameMs_ = stepped - now;
     frameMsSum_ += frameMs_;
     if (backHeld_) {
@@ -340,7 +349,6 @@ int App::start() {
     auto audio = std::make_unique<WebAudio>();
     audio_ = audio.get();
     AudioBackend::set(std::move(audio));
-    web_mark("talvo:audio");
 
     world_ = std::make_unique<World>();
     world_->beforeQuit = o_.beforeQuit;
