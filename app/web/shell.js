@@ -24,19 +24,22 @@ talvo.exitCode = null;
 // ------------------------------------------------------------ the code
 // The page's head has been compiling the code since it was read.
 const early = window.talvoEarly || {};
-if (early.code) {
-  Module.instantiateWasm = function (imports, done) {
-    early.code.then(function (m) {
-      return WebAssembly.instantiate(m, imports).then(function (instance) { done(instance, m); });
-    }, function () {
-      // Served without its type (compiling as it streams needs it): from the bytes.
-      return fetch("talvo.wasm", { credentials: "same-origin" }).then(function (r) { return r.arrayBuffer(); })
-        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-        .then(function (r) { done(r.instance, r.module); });
-    }).catch(function (e) { console.error("talvo: the code did not load", e); });
-    return {};
+let instanced;
+const instance = new Promise(function (done) { instanced = done; });
+Module.instantiateWasm = function (imports, done) {
+  const fromBytes = function () {
+    // Served without its type (compiling as it streams needs it): from the bytes.
+    return fetch("talvo.wasm", { credentials: "same-origin" }).then(function (r) { return r.arrayBuffer(); })
+      .then(function (bytes) { return WebAssembly.compile(bytes); });
   };
-}
+  (early.code || Promise.reject()).catch(fromBytes).then(function (m) {
+    return WebAssembly.instantiate(m, imports).then(function (i) {
+      done(i, m);
+      instanced();
+    });
+  }).catch(function (e) { console.error("talvo: the code did not load: " + (e && e.stack || e)); });
+  return {};
+};
 
 // ------------------------------------------------------------ the data and the save
 // preInit comes as soon as the loader has run, while the code may still be
@@ -46,9 +49,13 @@ Module.preInit = [function () {
   // its bytes left where they arrived. The game starts without them (the
   // lobby is built meanwhile); its first frame, the first to draw text,
   // waits for them (talvo.dataReady), and sounds play from the first touch.
-  talvo.dataArrived = (early.data || fetch("talvo.data", { credentials: "same-origin" }).then(function (r) {
+  // Files are made once the code's memory exists (the file system checks
+  // whether their bytes are in it).
+  const data = early.data || fetch("talvo.data", { credentials: "same-origin" }).then(function (r) {
     return r.arrayBuffer();
-  })).then(function (buf) {
+  });
+  talvo.dataArrived = Promise.all([data, instance]).then(function (both) {
+    const buf = both[0];
     const n = new DataView(buf).getUint32(0, true);
     const index = JSON.parse(new TextDecoder().decode(new Uint8Array(buf, 4, n)));
     for (const f of index) {
@@ -57,15 +64,17 @@ Module.preInit = [function () {
     }
   }).catch(function (e) {
     // The game runs on without its sounds and texts.
-    console.error("talvo: the game's data did not load", e);
+    console.error("talvo: the game's data did not load: " + (e && e.stack || e));
   }).then(function () { talvo.dataReady = true; });
   // The data folder is a file system kept in IndexedDB: read in before the
-  // game starts (the page's head has read its files already), written back
-  // after every save and when the page hides.
+  // game starts (the page's head has read its files already; they are put
+  // in place once the code's memory exists), written back after every save
+  // and when the page hides.
   FS.mkdir("/talvo");
   FS.mount(IDBFS, {}, "/talvo");
   addRunDependency("talvo-save");
-  (early.save || Promise.resolve(null)).then(function (read) {
+  Promise.all([early.save || Promise.resolve(null), instance]).then(function (both) {
+    const read = both[0];
     const db = read && read.db;
     const ours = db && db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME);
     if (ours) IDBFS.dbs["/talvo"] = db;
