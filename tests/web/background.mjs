@@ -136,10 +136,32 @@ async function offline({ browser, url }) {
   t.assert(page.errors.length === 0, "no page errors offline: " + page.errors.join("; "));
 }
 
+// The code arriving last (a slow network): the save and the data the page's
+// head fetched are in by then, and go in place once the code has come.
+async function codeLast({ browser, url }) {
+  const page = await t.browserPage(browser, t.phones.wide);
+  await page.goto(url + "?nosw=1&nofullscreen=1", { waitUntil: "load" });
+  await t.waitFrames(page);
+  await t.seedSave(page, { gold: 4321, itemSelect: 0 });
+  await page.setRequestInterception(true);
+  page.on("request", (r) => {
+    if (r.url().includes("talvo.wasm")) setTimeout(() => r.continue(), 800);
+    else r.continue();
+  });
+  page.logs = [];
+  await page.reload({ waitUntil: "load" });
+  await t.waitFrames(page);
+  const s = await t.state(page);
+  t.assert(s.persisted.Gold === 4321, "the save read before the code came is the game's: " + JSON.stringify(s.persisted));
+  t.assert(!page.logs.some((l) => /did not load|could not be read/.test(l)), "nothing failed to load: " + page.logs.join("; "));
+  t.assert(await page.evaluate(() => FS.readdir("/assets/fonts").includes("NanumGothic.ttf")), "the fonts are in place");
+}
+
 export default [
   { name: "background: hiding saves; the save survives a reload and a browser restart", ownBrowser: true,
     run: savesWhenHidden },
   { name: "background: hiding the page pauses the run", run: pausesTheRun },
   { name: "background: a second tab plays without writing the save", run: secondTab },
   { name: "background: installed, the game starts offline", run: offline },
+  { name: "background: the save and the data arriving before the code are both read", run: codeLast },
 ];
