@@ -1,7 +1,8 @@
 // The page's side of the browser backend (engine/backend/web), run before the
 // game's module starts: the code and the data the page's head started
-// fetching, the save folder on the browser's database, the save's lock, sound through Web Audio, the back gesture, fullscreen and the
-// notices. Module is the game's module object.
+// fetching, the save folder on the browser's database, the save's lock,
+// sound through Web Audio, the back gesture, fullscreen and the notices.
+// Module is the game's module object.
 "use strict";
 
 Module.canvas = document.getElementById("canvas");
@@ -65,7 +66,10 @@ Module.preInit = [function () {
   }).catch(function (e) {
     // The game runs on without its sounds and texts.
     console.error("talvo: the game's data did not load: " + (e && e.stack || e));
-  }).then(function () { talvo.dataReady = true; });
+  }).then(function () {
+    talvo.dataReady = true;
+    if (Module._talvo_web_data_arrived) Module._talvo_web_data_arrived();
+  });
   // The data folder is a file system kept in IndexedDB: read in before the
   // game starts (the page's head has read its files already; they are put
   // in place once the code's memory exists), written back after every save

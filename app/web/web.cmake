@@ -10,8 +10,8 @@ set(TALVO_SITE ${CMAKE_BINARY_DIR}/site)
 set(WEB_ASSETS ${CMAKE_BINARY_DIR}/web-assets)
 file(GLOB WEB_SOUNDS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/*)
 file(GLOB WEB_FONTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/fonts/*.ttf)
-# One file the page fetches itself from its head (tools/web-data), so that
-# it is unpacked as soon as it arrives, not after the code has compiled.
+# One file the page fetches itself from its head (tools/web-data): the game
+# starts without it, and its first frame waits for it.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(OUTPUT ${TALVO_SITE}/talvo.data
   COMMAND sh ${CMAKE_SOURCE_DIR}/tools/subset-fonts ${WEB_ASSETS}/fonts

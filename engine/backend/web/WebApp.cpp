@@ -98,6 +98,10 @@ public:
     void wheel(const EmscriptenWheelEvent& e);
     bool key(int type, const EmscriptenKeyboardEvent& e);
     void back() { backQueued_ = true; }
+    // The page's data has come: a first frame waiting for it is drawn now.
+    void dataArrived() {
+        if (frames_ == 0) tick();
+    }
     void setHidden(bool hidden);
     void setFocused(bool focused);
 
@@ -435,6 +439,9 @@ int runWeb(AppOptions& options, const std::string& firstScene) {
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void talvo_web_back() {
     if (eng::web::gApp) eng::web::gApp->back();
+}
+EMSCRIPTEN_KEEPALIVE void talvo_web_data_arrived() {
+    if (eng::web::gApp) eng::web::gApp->dataArrived();
 }
 EMSCRIPTEN_KEEPALIVE void talvo_web_hidden(int hidden) {
     if (eng::web::gApp) eng::web::gApp->setHidden(hidden != 0);
