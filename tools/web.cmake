@@ -16,10 +16,10 @@ add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 # warns is going away (engine/core/Coroutine.h takes <coroutine> once it is there).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
-# The save loader catches the JSON reader's exceptions: JavaScript-based
-# exception support runs in every browser (wasm exceptions need a newer one).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+# Nothing catches an exception (the JSON reader is asked not to throw), so
+# none are caught here: emcc's default. Catching them would route every call
+# that has cleanups through a JavaScript wrapper, a third of a peak frame.
+add_link_options(-sALLOW_MEMORY_GROWTH=1)
 
 # Under node the headless programs see the real file system, so --data-dir,
 # --replay and --dump-state work as natively. The browser target links its

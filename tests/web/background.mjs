@@ -136,10 +136,44 @@ async function offline({ browser, url }) {
   t.assert(page.errors.length === 0, "no page errors offline: " + page.errors.join("; "));
 }
 
+// One file arriving last (a slow network): the code, when the save and the
+// data the page's head fetched are in (they go in place once it has come),
+// or the data, when the lobby is built (its first frame waits for the fonts).
+async function arrivingLast({ browser, url }) {
+  for (const late of ["talvo.wasm", "talvo.data"]) {
+    const page = await t.browserPage(browser, t.phones.wide);
+    await page.goto(url + "?nosw=1&nofullscreen=1", { waitUntil: "load" });
+    await t.waitFrames(page);
+    await t.seedSave(page, { gold: 4321, itemSelect: 0 });
+    await page.setRequestInterception(true);
+    page.on("request", (r) => {
+      if (r.url().includes(late)) setTimeout(() => r.continue(), 800);
+      else r.continue();
+    });
+    page.logs = [];
+    await page.reload({ waitUntil: "load" });
+    await t.waitFrames(page);
+    const s = await t.state(page);
+    t.assert(s.persisted.Gold === 4321, `${late} last: the save is the game's: ` + JSON.stringify(s.persisted));
+    t.assert(!page.logs.some((l) => /did not load|could not be read/.test(l)),
+      `${late} last: nothing failed to load: ` + page.logs.join("; "));
+    const first = await page.evaluate(() => ({
+      shown: Module.talvo.shownAt,
+      scene: performance.getEntriesByName("talvo:scene")[0].startTime,
+      fonts: FS.readdir("/assets/fonts").includes("NanumGothic.ttf"),
+    }));
+    t.assert(first.fonts, `${late} last: the fonts are in place`);
+    if (late === "talvo.data")
+      t.assert(first.shown - first.scene > 300, `${late} last: the lobby waited for it: ` + JSON.stringify(first));
+    await page.close();
+  }
+}
+
 export default [
   { name: "background: hiding saves; the save survives a reload and a browser restart", ownBrowser: true,
     run: savesWhenHidden },
   { name: "background: hiding the page pauses the run", run: pausesTheRun },
   { name: "background: a second tab plays without writing the save", run: secondTab },
   { name: "background: installed, the game starts offline", run: offline },
+  { name: "background: the code or the data arriving last, everything is read", run: arrivingLast },
 ];

@@ -198,6 +198,8 @@ export async function seedSave(page, members) {
     FS.mkdirTree(p.slice(0, p.lastIndexOf("/")));
     FS.writeFile(p, text);
     await new Promise((done, fail) => FS.syncfs(false, (e) => (e ? fail(e) : done())));
+    // The game would save its own state over it on the way out.
+    Module.talvo.readOnly = true;
   }, savePath, JSON.stringify(save));
   await page.reload({ waitUntil: "load" });
   await waitFrames(page);

@@ -40,16 +40,23 @@ async function startUp({ browser, url, report }) {
   const warm = await t.openGame(browser, url, t.phones.wide);
   await t.waitFrames(warm);
   await warm.close();
-  const times = [];
+  const loads = [];
   for (let i = 0; i < 3; i++) {
-    const page = await t.openGame(browser, url, t.phones.wide, [], "");
+    const page = await t.openGame(browser, url, t.phones.wide, []);
     await t.waitFrames(page);
-    times.push(await page.evaluate(() => Module.talvo.shownAt));
+    // The steps the backend marks on the page's timeline (WebApp.cpp).
+    loads.push(await page.evaluate(() => {
+      const at = (name) => (performance.getEntriesByName(name)[0] || { startTime: NaN }).startTime;
+      return { shown: Module.talvo.shownAt, main: at("talvo:main"), view: at("talvo:view"), scene: at("talvo:scene") };
+    }));
     await page.close();
   }
   const nativeTimes = [await nativeStart(), await nativeStart(), await nativeStart()];
-  const web = Math.min(...times), nat = Math.min(...nativeTimes);
-  report.push(`goal: first frame ${web.toFixed(0)} ms after navigation (best of 3; within 1000 ms: ${goal(web <= 1000)})`);
+  const best = loads.reduce((a, b) => (b.shown < a.shown ? b : a));
+  const web = best.shown, nat = Math.min(...nativeTimes);
+  report.push(`goal: first frame ${web.toFixed(0)} ms after navigation (best of 3; within 1000 ms: ${goal(web <= 1000)}); ` +
+    `its steps: main ${best.main.toFixed(0)} ms, view made +${(best.view - best.main).toFixed(0)}, ` +
+    `lobby built +${(best.scene - best.view).toFixed(0)}, its first frame drawn +${(best.shown - best.scene).toFixed(0)}`);
   report.push(`goal: native start-up to first frame ${nat.toFixed(0)} ms; browser/native ${(web / nat).toFixed(2)} ` +
     `(within 2x: ${goal(web <= 2 * nat)})`);
 }

@@ -17,6 +17,8 @@ const summaryOf = (text) => {
 
 async function browserSummary(page) {
   await page.waitForFunction(() => Module.talvo.exitCode !== null, { timeout: 60000, polling: 200 });
+  // The page's console reaches the test after the page has moved on.
+  for (let i = 0; i < 50 && !summaryOf(page.logs.join("\n")); i++) await new Promise((r) => setTimeout(r, 100));
   return summaryOf(page.logs.join("\n"));
 }
 

@@ -142,15 +142,18 @@ bool GlTarget::makeTexture(int page, int w, int h) {
     // Cleared, so the gutters between masks read as nothing.
 #ifdef __EMSCRIPTEN__
     // WebGL clears a texture made without pixels itself: no page of zeros
-    // copied through the page's script.
+    // copied through the page's script. Asking it for errors would wait for
+    // the GPU process to catch up with everything sent so far; a texture it
+    // cannot make loses the context instead.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+    return true;
 #else
     rows_.assign(size_t(w) * size_t(h), 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, rows_.data());
     rows_.clear();
     rows_.shrink_to_fit();
-#endif
     return glGetError() == GL_NO_ERROR;
+#endif
 }
 
 void GlTarget::dropTexture(int page) {

@@ -35,12 +35,20 @@ EM_JS(void, web_flush, (), {
 
 EM_JS(int, web_online, (), { return navigator.onLine ? 1 : 0; });
 
+// Whether the page's data (the fonts, the sounds) is in place, or has failed.
+EM_JS(int, web_data_ready, (), { return Module.talvo.dataReady ? 1 : 0; });
+
 EM_JS(void, web_read_only_notice, (), {
     if (Module.talvoReadOnly) Module.talvoReadOnly();
 });
 
 EM_JS(void, web_first_frame, (), {
     if (Module.talvoFirstFrame) Module.talvoFirstFrame();
+});
+
+// Marks on the page's timeline: the start-up's steps, for the measures.
+EM_JS(void, web_mark, (const char* name), {
+    performance.mark(UTF8ToString(name));
 });
 
 EM_JS(void, web_exited, (int rc), {
@@ -90,6 +98,10 @@ public:
     void wheel(const EmscriptenWheelEvent& e);
     bool key(int type, const EmscriptenKeyboardEvent& e);
     void back() { backQueued_ = true; }
+    // The page's data has come: a first frame waiting for it is drawn now.
+    void dataArrived() {
+        if (frames_ == 0) tick();
+    }
     void setHidden(bool hidden);
     void setFocused(bool focused);
 
@@ -114,6 +126,7 @@ private:
     // CPU time of the last frame's step and its drawing, and their sums.
     double frameMs_ = 0, drawMs_ = 0, frameMsSum_ = 0, drawMsSum_ = 0;
     bool hidden_ = false, focused_ = true, paused_ = false;
+    bool dataReady_ = false;
     bool backQueued_ = false, backHeld_ = false;
     bool mouseDown_ = false;
     bool quitQueued_ = false, done_ = false;
@@ -254,6 +267,12 @@ void App::finish(int rc) {
 
 void App::tick() {
     if (done_ || !world_) return;
+    // The first frame is the first to draw text: it waits for the fonts.
+    if (frames_ == 0 && !dataReady_) {
+        if (!web_data_ready()) return;
+        dataReady_ = true;
+        last_ = emscripten_get_now();
+    }
     World& world = *world_;
     updateView();
     if (backQueued_) {
@@ -304,6 +323,7 @@ DataDirLock::State lockProbe(const std::string&) {
 }
 
 int App::start() {
+    web_mark("talvo:main");
     if (!o_.dataDir.empty()) Storage::setDataDir(o_.dataDir);
     Storage::setPlatformDataDir(kDataDir);
     Storage::setAssetsDir(kAssetsDir);
@@ -324,8 +344,12 @@ int App::start() {
         Storage::setReadOnly(true);
         web_read_only_notice();
     }
+    // The canvas takes its size before the context is made, so that its
+    // drawing buffer is made once.
+    updateView();
     view_ = WebView::create();
     if (!view_) Log::line("talvo: no WebGL here; nothing is drawn");
+    web_mark("talvo:view");
     auto audio = std::make_unique<WebAudio>();
     audio_ = audio.get();
     AudioBackend::set(std::move(audio));
@@ -335,6 +359,7 @@ int App::start() {
     updateView();
     Network::reachability = o_.offline || !web_online() ? Reachability::NotReachable : Reachability::ViaLocalNetwork;
     world_->loadSceneNow(scene_);
+    web_mark("talvo:scene");
     last_ = emscripten_get_now();
 
     const char* canvas = "#canvas";
@@ -378,6 +403,9 @@ int App::start() {
                                   });
     web_install_page_events();
     emscripten_set_main_loop([] { gApp->tick(); }, 0, 0);
+    // The first frame now rather than at the next animation frame: the
+    // browser shows it with its next paint either way.
+    tick();
     return 0;
 }
 
@@ -411,6 +439,9 @@ int runWeb(AppOptions& options, const std::string& firstScene) {
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void talvo_web_back() {
     if (eng::web::gApp) eng::web::gApp->back();
+}
+EMSCRIPTEN_KEEPALIVE void talvo_web_data_arrived() {
+    if (eng::web::gApp) eng::web::gApp->dataArrived();
 }
 EMSCRIPTEN_KEEPALIVE void talvo_web_hidden(int hidden) {
     if (eng::web::gApp) eng::web::gApp->setHidden(hidden != 0);

@@ -23,7 +23,6 @@ EM_JS(int, web_audio_playing, (const char* voice), {
 });
 EM_JS(void, web_audio_load, (const char* file), { Module.talvoAudio.load(UTF8ToString(file)); });
 EM_JS(void, web_audio_pause, (int paused), { Module.talvoAudio.pause(paused !== 0); });
-EM_JS(int, web_audio_rate, (), { return Module.talvoAudio.rate(); });
 
 namespace eng::web {
 namespace {
@@ -31,14 +30,20 @@ namespace {
 float pre(float v) { return std::clamp(v, 0.0f, 1.0f) * MixLimiter::kPreGain; }
 std::string sourceVoice(int source) { return "s" + std::to_string(source); }
 
+// Made by the first audio callback, at the page's sample rate (the audio
+// context comes after the first frame).
 std::unique_ptr<MixLimiter>& limiter() {
     static std::unique_ptr<MixLimiter> l;
     return l;
 }
+int& limiterRate() {
+    static int rate = 0;
+    return rate;
+}
 
 }  // namespace
 
-WebAudio::WebAudio() { limiter() = std::make_unique<MixLimiter>(web_audio_rate()); }
+WebAudio::WebAudio() = default;
 
 std::string WebAudio::resolve(const std::string& path) const {
     if (!path.empty() && path[0] == '/') return path;
@@ -101,6 +106,11 @@ void WebAudio::pauseAll(bool paused) { web_audio_pause(paused); }
 
 // The page's audio callback runs the mix's last stage here, on interleaved
 // stereo frames.
-extern "C" EMSCRIPTEN_KEEPALIVE void talvo_web_limit(float* samples, int frames) {
-    if (auto& l = eng::web::limiter()) l->process(samples, frames, 2);
+extern "C" EMSCRIPTEN_KEEPALIVE void talvo_web_limit(float* samples, int frames, int rate) {
+    auto& l = eng::web::limiter();
+    if (!l || eng::web::limiterRate() != rate) {
+        l = std::make_unique<eng::MixLimiter>(rate);
+        eng::web::limiterRate() = rate;
+    }
+    l->process(samples, frames, 2);
 }

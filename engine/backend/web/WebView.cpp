@@ -21,20 +21,30 @@ std::unique_ptr<WebView> WebView::create() {
     a.antialias = EM_FALSE;  // shapes carry their own smooth edges
     a.premultipliedAlpha = EM_FALSE;
     a.preserveDrawingBuffer = EM_FALSE;
+    // The painter needs no extension; turning all of them on would cost more
+    // than the rest of making the context.
+    a.enableExtensionsByDefault = EM_FALSE;
     a.majorVersion = 1;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &a);
     if (ctx <= 0) return nullptr;
     emscripten_webgl_make_context_current(ctx);
     std::unique_ptr<WebView> v(new WebView);
     v->context_ = int(ctx);
-    v->fonts_ = std::make_unique<draw::StbFonts>();
-    if (!v->fonts_->ready()) Log::line("talvo: the fonts did not load; no text is drawn");
+    return v;
+}
+
+// The fonts come with the page's data, which may still be arriving while the
+// context is made: they are read when the first frame is drawn.
+bool WebView::makeRenderer() {
+    fonts_ = std::make_unique<draw::StbFonts>();
+    if (!fonts_->ready()) Log::line("talvo: the fonts did not load; no text is drawn");
     GLint maxTexture = 2048;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-    v->renderer_ = std::make_unique<gl::GlRenderer>(v->fonts_->ready() ? v->fonts_.get() : nullptr,
-                                                    std::min(2048, int(maxTexture)));
-    if (!v->renderer_->ok()) return nullptr;
-    return v;
+    renderer_ =
+        std::make_unique<gl::GlRenderer>(fonts_->ready() ? fonts_.get() : nullptr, std::min(2048, int(maxTexture)));
+    if (renderer_->ok()) return true;
+    Log::line("talvo: the WebGL drawing did not start; nothing is drawn");
+    return false;
 }
 
 WebView::~WebView() {
@@ -43,6 +53,8 @@ WebView::~WebView() {
 }
 
 void WebView::draw(World& world, int outW, int outH, const ViewRect& view) {
+    if (!renderer_ && !failed_) failed_ = !makeRenderer();
+    if (failed_) return;
     // The bars: the whole canvas black, then the view drawn over it.
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, outW, outH);

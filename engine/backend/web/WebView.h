@@ -21,6 +21,7 @@ class WebView {
 public:
     // Null when the browser gives no WebGL context.
     static std::unique_ptr<WebView> create();
+    // The first draw reads the fonts (they must be in place by then).
     ~WebView();
     void draw(World& world, int outW, int outH, const ViewRect& view);
     // Draw calls of the last frame, for the measures.
@@ -30,7 +31,9 @@ public:
 
 private:
     WebView() = default;
+    bool makeRenderer();
     int context_ = 0;
+    bool failed_ = false;
     draw::DrawStats stats_;
     std::unique_ptr<draw::StbFonts> fonts_;
     std::unique_ptr<gl::GlRenderer> renderer_;
