@@ -18,8 +18,8 @@ export const phones = {
   small: { width: 915, height: 412, deviceScaleFactor: 2.625 },
 };
 
-export async function startServer() {
-  const proc = spawn("python3", [path.join(root, "tools/serve-web"), "--port", "0", site], {
+export async function startServer(dir = site) {
+  const proc = spawn("python3", [path.join(root, "tools/serve-web"), "--port", "0", dir], {
     stdio: ["ignore", "pipe", "inherit"],
   });
   const url = await new Promise((resolve, reject) => {

@@ -52,6 +52,7 @@ async function startUp({ browser, url, report }) {
     await page.close();
   }
   const nativeTimes = [await nativeStart(), await nativeStart(), await nativeStart()];
+  const floor = await bareFloor(browser);
   const best = loads.reduce((a, b) => (b.shown < a.shown ? b : a));
   const web = best.shown, nat = Math.min(...nativeTimes);
   report.push(`goal: first frame ${web.toFixed(0)} ms after navigation (best of 3; within 1000 ms: ${goal(web <= 1000)}); ` +
@@ -59,6 +60,37 @@ async function startUp({ browser, url, report }) {
     `lobby built +${(best.scene - best.view).toFixed(0)}, its first frame drawn +${(best.shown - best.scene).toFixed(0)}`);
   report.push(`goal: native start-up to first frame ${nat.toFixed(0)} ms; browser/native ${(web / nat).toFixed(2)} ` +
     `(within 2x: ${goal(web <= 2 * nat)})`);
+  report.push(`measure: the browser's own floor in this run: a bare page's first WebGL frame ${floor.plain.toFixed(0)} ms ` +
+    `after navigation, ${floor.wasm.toFixed(0)} ms when it also compiles the game's code as it streams in ` +
+    `(${(floor.wasm / nat).toFixed(2)} x the native start-up); the game's first frame ${(web / floor.wasm).toFixed(2)} x that`);
+}
+
+// The least a page of this code can do before a frame is on screen: the
+// bare page (tests/web/bare) served the same way, best of three, plain and
+// compiling the game's wasm.
+async function bareFloor(browser) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "talvo-bare-"));
+  fs.copyFileSync(path.join(t.root, "tests/web/bare/index.html"), path.join(dir, "index.html"));
+  fs.copyFileSync(path.join(t.site, "talvo.wasm"), path.join(dir, "talvo.wasm"));
+  const server = await t.startServer(dir);
+  try {
+    const best = async (query) => {
+      let ms = Infinity;
+      for (let i = 0; i < 4; i++) {  // the first load warms the server's gzip copies
+        const page = await t.browserPage(browser, t.phones.wide);
+        await page.goto(server.url + query, { waitUntil: "load" });
+        await page.waitForFunction(() => window.bare.shownAt >= 0, { timeout: 20000 });
+        const at = await page.evaluate(() => window.bare.shownAt);
+        if (i > 0) ms = Math.min(ms, at);
+        await page.close();
+      }
+      return ms;
+    };
+    return { plain: await best(""), wasm: await best("?wasm=1") };
+  } finally {
+    server.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 function download({ report }) {
