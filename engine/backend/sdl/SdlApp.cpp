@@ -166,6 +166,9 @@ void printPeakMemory() {
     std::fclose(f);
 }
 
+// Threads that draw the first frame in software (the compositor's pool).
+constexpr int kFirstFrameWorkers = 3;
+
 class App {
 public:
     App(AppOptions& o) : o_(o) {}
@@ -570,6 +573,13 @@ int App::run(const std::string& firstScene) {
             rc = 2;
         } else {
             updateView();
+            // The first frame is mostly this thread making masks and laying
+            // out text: three threads compose it in time (at 1280x720 and at
+            // 1920x1080 alike), and starting all the workers for it cost more
+            // than they saved. The rest start with the second frame.
+            Compositor& comp = renderer_->compositor();
+            const int workers = comp.workers();
+            if (renderer_->software()) comp.setWorkers(std::min(workers, kFirstFrameWorkers));
 
             const long long shotAt = o_.screenshot.empty() ? -1 : (o_.frames >= 0 ? o_.frames : 60);
             const long long quitAt = shotAt >= 0 ? -1 : o_.frames;
@@ -634,6 +644,7 @@ int App::run(const std::string& firstScene) {
                 }
                 // What the first frame did not need; nothing would be heard or
                 // played on the way out.
+                if (frames == 1) comp.setWorkers(workers);
                 if (frames == 1 && !quitQueued_) {
                     attachSound();
                     openControllers();
