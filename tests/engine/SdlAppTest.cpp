@@ -30,8 +30,12 @@ struct Probe : Behaviour<Probe> {
 
 // Which pointer ids pressed which widget.
 std::vector<std::pair<std::string, int>> gDowns;
+// The view the scene was built for.
+int gLoadW = 0, gLoadH = 0;
 
 void buildTestScene(World& w) {
+    gLoadW = Screen::width;
+    gLoadH = Screen::height;
     auto& cam = w.create("Main Camera");
     cam.add<Camera>().background = Color::hex(0x000000);
     auto& s = w.create("Red");
@@ -320,7 +324,8 @@ TEST(SdlApp, ANonWideOutputKeepsTheLetterboxedViewAndThePointerMapping) {
     struct Case {
         const char* name;
         bool fullscreen;
-        int w, h;
+        int w, h;            // the window that comes out
+        int askW = 0, askH = 0;  // the size asked for, where it is another
     };
     SDL_Rect display{};
     {
@@ -330,13 +335,14 @@ TEST(SdlApp, ANonWideOutputKeepsTheLetterboxedViewAndThePointerMapping) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     ASSERT_NE(display.w * 9, display.h * 16) << "the offscreen display is expected not to be 16:9";
-    for (Case c : {Case{"window", false, 1000, 1000}, Case{"full screen", true, display.w, display.h}}) {
+    // Full screen takes the display whatever size is asked.
+    for (Case c : {Case{"window", false, 1000, 1000}, Case{"full screen", true, display.w, display.h, 640, 480}}) {
         SCOPED_TRACE(c.name);
         SdlEnv env;
         env.o.frames = 8;
         env.o.fullscreen = c.fullscreen;
-        env.o.windowW = c.w;
-        env.o.windowH = c.h;
+        env.o.windowW = c.askW ? c.askW : c.w;
+        env.o.windowH = c.askH ? c.askH : c.h;
         sdl::ViewRect v = sdl::letterbox(c.w, c.h);
         int screenW = 0, screenH = 0, winW = 0, winH = 0;
         env.o.beforeFrame = [&](World& w) {
@@ -360,11 +366,15 @@ TEST(SdlApp, ANonWideOutputKeepsTheLetterboxedViewAndThePointerMapping) {
                     e.button.y = v.y + v.h / 2;
                 });
         };
+        gLoadW = gLoadH = 0;
         ASSERT_EQ(runSdl(env.o, "SdlAppTest"), 0);
         EXPECT_EQ(winW, c.w);
         EXPECT_EQ(winH, c.h);
         EXPECT_EQ(screenW, v.w);
         EXPECT_EQ(screenH, v.h);
+        // The scene is loaded as the window is made, for the view it will have.
+        EXPECT_EQ(gLoadW, v.w);
+        EXPECT_EQ(gLoadH, v.h);
         std::vector<std::pair<std::string, int>> want{{"LeftPad", 0}, {"RightPad", 0}};
         EXPECT_EQ(gDowns, want);
     }

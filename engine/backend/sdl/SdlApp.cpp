@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "engine/audio/Audio.h"
 #include "engine/backend/sdl/Png.h"
@@ -165,13 +166,22 @@ void printPeakMemory() {
     std::fclose(f);
 }
 
+// Threads that draw the first frame in software (the compositor's pool).
+constexpr int kFirstFrameWorkers = 3;
+
 class App {
 public:
     App(AppOptions& o) : o_(o) {}
     int run(const std::string& firstScene);
 
 private:
-    bool open();
+    bool init();
+    // The window and the renderer; the game's renderer is attached to it by
+    // the caller, once the thread that made it is done.
+    bool openWindow();
+    void attachRenderer();
+    // Where the window goes, its size and flags (the view it is asked for).
+    SDL_Rect windowPlace(Uint32& flags) const;
     void close();
     // Returns false when the rest of this frame's events should wait (the
     // app is going to the background and must save first).
@@ -196,6 +206,7 @@ private:
     bool vsync_ = false;
     Uint64 opened_ = 0;
     int refresh_ = 60;
+    float dpi_ = 0;
     ViewRect view_;
     int outW_ = 0, outH_ = 0, winW_ = 0, winH_ = 0;
     bool focused_ = true, minimized_ = false, background_ = false, paused_ = false;
@@ -206,7 +217,7 @@ private:
     Vec2 stick_;
 };
 
-bool App::open() {
+bool App::init() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -222,20 +233,26 @@ bool App::open() {
         return false;
     }
     opened_ = SDL_GetPerformanceCounter();
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o_.windowW, h = o_.windowH;
+    return true;
+}
+
+SDL_Rect App::windowPlace(Uint32& flags) const {
+    flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     SDL_Rect display{};
     if (o_.fullscreen && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
         // Full screen from the start: a borderless window over the whole
         // display, so that where no window manager grants full screen (a bare
         // X server) the window really has the size the game draws for.
         flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_FULLSCREEN_DESKTOP;
-        x = display.x;
-        y = display.y;
-        w = display.w;
-        h = display.h;
+        return display;
     }
-    window_ = SDL_CreateWindow("Talvo", x, y, w, h, flags);
+    return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.windowW, o_.windowH};
+}
+
+bool App::openWindow() {
+    Uint32 flags = 0;
+    const SDL_Rect at = windowPlace(flags);
+    window_ = SDL_CreateWindow("Talvo", at.x, at.y, at.w, at.h, flags);
     if (!window_) {
         SDL_Log("window: %s", SDL_GetError());
         return false;
@@ -252,17 +269,16 @@ bool App::open() {
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh_ = mode.refresh_rate;
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
-        Screen::dpi = ddpi;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) dpi_ = ddpi;
     SDL_DisableScreenSaver();
-    Screen::sleepTimeout = Screen::kNeverSleep;
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
-
-    // The sound module comes once the first frame is shown (attachSound).
-    auto pending = std::make_unique<PendingAudio>();
-    pending_ = pending.get();
-    AudioBackend::set(std::move(pending));
     return true;
+}
+
+void App::attachRenderer() {
+    if (dpi_ > 0) Screen::dpi = dpi_;
+    Screen::sleepTimeout = Screen::kNeverSleep;
+    if (!renderer_) renderer_ = std::make_unique<Renderer>();
+    renderer_->attach(sdlRenderer_);
 }
 
 void App::close() {
@@ -475,7 +491,7 @@ int App::run(const std::string& firstScene) {
     Storage::setAssetsDir(findAssetsDir());
     if (!o_.seedSet) o_.seed = uint64_t(SDL_GetPerformanceCounter());
     Random::seed(o_.seed);
-    if (!open()) {
+    if (!init()) {
         close();
         return 1;
     }
@@ -498,6 +514,10 @@ int App::run(const std::string& firstScene) {
     if (std::string notice = Storage::dataDirNotice(); !notice.empty()) Log::line(notice);
     DataDirLock lock(Storage::dataDir());
     if (std::string no = lock.refusal(); !no.empty()) {
+        if (!openWindow()) {
+            close();
+            return 1;
+        }
         Log::line(no);
         // Someone who double-clicked has no terminal to read: say it in a box.
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -507,6 +527,10 @@ int App::run(const std::string& firstScene) {
         close();
         return 1;
     }
+    // The sound module comes once the first frame is shown (attachSound).
+    auto pending = std::make_unique<PendingAudio>();
+    pending_ = pending.get();
+    AudioBackend::set(std::move(pending));
     QuitSignals signals;
     int rc = 0;
     {
@@ -514,13 +538,48 @@ int App::run(const std::string& firstScene) {
         world.beforeQuit = o_.beforeQuit;
         world_ = &world;
         std::string scene = o_.scene.empty() ? firstScene : o_.scene;
-        if (!World::hasScene(scene)) {
+        const bool known = World::hasScene(scene);
+        // While SDL makes the window and its renderer, a thread reads the
+        // fonts and loads the scene for the window's expected view (a view
+        // that comes out otherwise, on a scaled display, is taken as a resize
+        // before the first frame). Nothing else touches the world until it
+        // is done.
+        std::thread early;
+        if (known) {
+            Uint32 flags = 0;
+            const SDL_Rect at = windowPlace(flags);
+            const ViewRect v = letterbox(at.w, at.h);
+            if (v.w > 0 && v.h > 0) {
+                Screen::width = v.w;
+                Screen::height = v.h;
+            }
+            Network::reachability = o_.offline ? Reachability::NotReachable : Network::probe();
+            early = std::thread([&] {
+                renderer_ = std::make_unique<Renderer>();
+                world.loadSceneNow(scene);
+            });
+        }
+        const bool opened = openWindow();
+        if (early.joinable()) early.join();
+        if (!opened) {
+            // As if the scene had never been loaded: nothing hears a quit or saves.
+            world_ = nullptr;
+            close();
+            return 1;
+        }
+        attachRenderer();
+        if (!known) {
             Log::line("unknown scene: " + scene);
             rc = 2;
         } else {
             updateView();
-            Network::reachability = o_.offline ? Reachability::NotReachable : Network::probe();
-            world.loadSceneNow(scene);
+            // The first frame is mostly this thread making masks and laying
+            // out text: three threads compose it in time (at 1280x720 and at
+            // 1920x1080 alike), and starting all the workers for it cost more
+            // than they saved. The rest start with the second frame.
+            Compositor& comp = renderer_->compositor();
+            const int workers = comp.workers();
+            if (renderer_->software()) comp.setWorkers(std::min(workers, kFirstFrameWorkers));
 
             const long long shotAt = o_.screenshot.empty() ? -1 : (o_.frames >= 0 ? o_.frames : 60);
             const long long quitAt = shotAt >= 0 ? -1 : o_.frames;
@@ -585,6 +644,7 @@ int App::run(const std::string& firstScene) {
                 }
                 // What the first frame did not need; nothing would be heard or
                 // played on the way out.
+                if (frames == 1) comp.setWorkers(workers);
                 if (frames == 1 && !quitQueued_) {
                     attachSound();
                     openControllers();

@@ -139,9 +139,15 @@ void GeometryTarget::clearView(draw::Rgba8 c) {
 
 // ------------------------------------------------------------ renderer
 
-Renderer::Renderer(SDL_Renderer* r) : r_(r), painter_(fonts_.ready() ? &fonts_ : nullptr) {
+Renderer::Renderer(SDL_Renderer* r) : Renderer() { attach(r); }
+
+Renderer::Renderer() : r_(nullptr), painter_(fonts_.ready() ? &fonts_ : nullptr) {}
+
+void Renderer::attach(SDL_Renderer* r) {
+    r_ = r;
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    gpu_.reset();
     if (!software_) gpu_ = std::make_unique<GeometryTarget>(r);
 }
 

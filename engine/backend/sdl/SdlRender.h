@@ -69,6 +69,10 @@ private:
 class Renderer {
 public:
     explicit Renderer(SDL_Renderer* r);
+    // The fonts, painter and compositor without a renderer yet: made while
+    // the window opens, then attach()ed to it before the first draw.
+    Renderer();
+    void attach(SDL_Renderer* r);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
