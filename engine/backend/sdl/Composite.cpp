@@ -758,7 +758,7 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
 // pixels it has. No branch waits on the texels read.
 template <Mode M>
 TALVO_AVX2 void avx2QuadRow(const Avx2Tint& tint, uint32_t* px, const uint8_t* texels, int mw, const QuadRow& r) {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(mw);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(mw << 16 | 1);
     __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(r.u + r.a * r.du), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.du)));
     __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(r.v + r.a * r.dv), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dv)));
     const __m256i du8 = _mm256_set1_epi32(r.du * 8), dv8 = _mm256_set1_epi32(r.dv * 8);
@@ -770,8 +770,10 @@ TALVO_AVX2 void avx2QuadRow(const Avx2Tint& tint, uint32_t* px, const uint8_t* t
             _mm256_storeu_si256(p, tint.covered<M>(_mm256_loadu_si256(p)));
             continue;
         }
+        // Texel v and u are the high halves of vv and uu (0..32766 where read):
+        // as 16-bit pairs, one multiply-add finds v * width + u.
         _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                           _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16)));
+                           _mm256_madd_epi16(_mm256_blend_epi16(vv, _mm256_srli_epi32(uu, 16), 0x55), width));
         if (i + 8 <= b) {
             const uint64_t w = uint64_t(texels[at[0]]) | uint64_t(texels[at[1]]) << 8 | uint64_t(texels[at[2]]) << 16 |
                                uint64_t(texels[at[3]]) << 24 | uint64_t(texels[at[4]]) << 32 |
@@ -836,7 +838,7 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             // Texels gathered only where the mask is neither empty nor full.
             uint32_t* px = t.row(y + i) + r.xs;
 #ifdef TALVO_X86
-            if (Compositor::kernel == Kernel::Avx2) {
+            if (Compositor::kernel == Kernel::Avx2 && mask.w <= 32767) {  // widths in 16 bits
                 quadRowAvx2(ink, px, texels, mask.w, r);
                 continue;
             }
@@ -927,13 +929,15 @@ struct Compositor::Pool {
     };
     // Workers waiting for calls are woken every this many.
     static constexpr int kWakeEvery = 64;
+    // Yields a worker waits for calls in place before it sleeps.
+    static constexpr int kSpin = 200;
 
     std::vector<std::thread> threads;
     std::mutex m;
     std::condition_variable wake, more, done;
     uint64_t generation = 0;
     bool open = false, stop = false;
-    int inside = 0;  // threads drawing this frame
+    std::atomic<int> inside{0};  // threads drawing this frame (or just done with it)
     Compositor* job = nullptr;
     std::atomic<int> published{0}, finished{0}, waiting{0};
     std::atomic<bool> closed{false}, dropped{false};
@@ -959,12 +963,13 @@ struct Compositor::Pool {
             if (stop) return;
             seen = generation;
             if (!open) continue;
-            ++inside;
+            inside.fetch_add(1, std::memory_order_relaxed);
             Compositor* c = job;
             l.unlock();
             c->runBatch(index);
+            const bool last = inside.fetch_sub(1, std::memory_order_acq_rel) == 1;
             l.lock();
-            if (--inside == 0) done.notify_all();
+            if (last) done.notify_all();
         }
     }
     // After a band's last call: the last band wakes the caller.
@@ -975,9 +980,45 @@ struct Compositor::Pool {
         }
     }
     void wakeWaiting() {
-        if (waiting.load(std::memory_order_seq_cst) == 0) return;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (waiting.load(std::memory_order_relaxed) == 0) return;
         std::lock_guard<std::mutex> l(m);
         more.notify_all();
+    }
+};
+
+// A slot is claimed by the first worker to measure its mask in a frame
+// and holds it for the rest of that frame; a worker that finds it taken
+// by another mask, or still being written, measures the mask itself.
+struct Compositor::Shared {
+    struct Slot {
+        std::atomic<uint64_t> stamp{0};  // 2 * frame + 1 while written, + 2 once ready
+        std::atomic<const Mask*> mask{nullptr};
+        std::atomic<int> e[8];
+    };
+    static constexpr size_t kSlots = 256;
+    Slot slot[kSlots];
+
+    Extent find(const Mask& m, uint64_t frame) {
+        static_assert(sizeof(Extent) == sizeof(int) * 8);
+        Slot& s = slot[(reinterpret_cast<uintptr_t>(&m) >> 4) % kSlots];
+        const uint64_t writing = 2 * frame + 1, ready = writing + 1;
+        uint64_t st = s.stamp.load(std::memory_order_acquire);
+        int v[8];
+        Extent e;
+        if (st == ready && s.mask.load(std::memory_order_relaxed) == &m) {
+            for (int i = 0; i < 8; ++i) v[i] = s.e[i].load(std::memory_order_relaxed);
+            std::memcpy(&e, v, sizeof e);
+            return e;
+        }
+        e = extentOf(m);
+        if (st < writing && s.stamp.compare_exchange_strong(st, writing, std::memory_order_acquire)) {
+            std::memcpy(v, &e, sizeof e);
+            s.mask.store(&m, std::memory_order_relaxed);
+            for (int i = 0; i < 8; ++i) s.e[i].store(v[i], std::memory_order_relaxed);
+            s.stamp.store(ready, std::memory_order_release);
+        }
+        return e;
     }
 };
 
@@ -1003,6 +1044,8 @@ Compositor& Compositor::operator=(Compositor&& o) noexcept {
     cx0_ = o.cx0_, cy0_ = o.cy0_, cx1_ = o.cx1_, cy1_ = o.cy1_;
     workers_ = o.workers_;
     scratch_ = std::move(o.scratch_);
+    frame_ = o.frame_;
+    shared_ = std::move(o.shared_);
     blocks_ = std::move(o.blocks_);
     count_ = 0;
     cleared_ = false;
@@ -1048,7 +1091,7 @@ void Compositor::Scratch::fit(int w) {
 const Compositor::Extent& Compositor::Scratch::extent(const Mask& m) {
     // A mask stays as it is through a frame: found once a frame.
     Known& k = known[(reinterpret_cast<uintptr_t>(&m) >> 4) % known.size()];
-    if (k.mask != &m || k.frame != frame) k = {&m, frame, extentOf(m)};
+    if (k.mask != &m || k.frame != frame) k = {&m, frame, shared ? shared->find(m, frame) : extentOf(m)};
     return k.e;
 }
 
@@ -1061,10 +1104,13 @@ void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
     h_ = h;
     stride_ = pitch / 4;
     scratch_.resize(size_t(workers_));
+    if (pool_ && !shared_) shared_ = std::make_unique<Shared>();
+    ++frame_;
     for (Scratch& s : scratch_) {
         s.fit(w);
         s.counts = {};
-        ++s.frame;
+        s.frame = frame_;
+        s.shared = pool_ ? shared_.get() : nullptr;
     }
     clip(nullptr);
     if (pool_ && w > 0 && h > 0) openBatch();
@@ -1143,7 +1189,9 @@ void Compositor::emit(const Call& k) {
     if (!block) block = std::make_unique<Call[]>(kBlock);
     block[count_ % kBlock] = k;
     ++count_;
-    pool_->published.store(int(count_), std::memory_order_seq_cst);
+    // Released with every call; the full fence that a waiting worker's
+    // wake-up needs (against its count of waiting) only with each wake.
+    pool_->published.store(int(count_), std::memory_order_release);
     if (count_ % Pool::kWakeEvery == 0) pool_->wakeWaiting();
 }
 
@@ -1165,6 +1213,7 @@ void Compositor::finish() {
 }
 
 void Compositor::openBatch() {
+    settle();
     Pool& p = *pool_;
     // Bands of at least eight rows, several a worker, so that the crowded
     // ones spread over all of them.
@@ -1208,14 +1257,23 @@ void Compositor::closeBatch() {
         std::this_thread::yield();
     std::unique_lock<std::mutex> l(p.m);
     p.done.wait(l, [&] { return p.finished.load(std::memory_order_acquire) == p.bands; });
+    // The frame is drawn. Threads still on their way out only look at the
+    // bands, all done: they are waited for before the bands are used again.
     p.open = false;
-    p.done.wait(l, [&] { return p.inside == 0; });
     batch_ = false;
     count_ = 0;
 }
 
+void Compositor::settle() {
+    if (!pool_) return;
+    Pool& p = *pool_;
+    if (p.inside.load(std::memory_order_acquire) == 0) return;
+    std::unique_lock<std::mutex> l(p.m);
+    p.done.wait(l, [&] { return p.inside.load(std::memory_order_acquire) == 0; });
+}
+
 void Compositor::dropBatch() {
-    if (!batch_) return;
+    if (!batch_) return settle();
     Pool& p = *pool_;
     {
         std::lock_guard<std::mutex> l(p.m);
@@ -1225,7 +1283,7 @@ void Compositor::dropBatch() {
     }
     p.more.notify_all();
     std::unique_lock<std::mutex> l(p.m);
-    p.done.wait(l, [&] { return p.inside == 0; });
+    p.done.wait(l, [&] { return p.inside.load(std::memory_order_acquire) == 0; });
     batch_ = false;
     count_ = 0;
 }
@@ -1254,14 +1312,18 @@ void Compositor::runBatch(int worker) {
                 band.held.store(false, std::memory_order_release);
                 continue;
             }
-            const int from = band.drawn.load(std::memory_order_relaxed), to = std::max(from, avail);
+            // Drawn up to what is published now, and finished if the frame
+            // has closed since the scan began: a worker on its way through
+            // the bands at the close need not come back to them.
+            const bool complete = closed || p.closed.load(std::memory_order_acquire);
+            const int from = band.drawn.load(std::memory_order_relaxed);
+            const int to = std::max(from, p.published.load(std::memory_order_acquire));
             const int y0 = b * p.bandRows, y1 = std::min(h_, y0 + p.bandRows);
             for (int c = from; c < to; ++c) {
                 const Call& k = blocks_[size_t(c) / kBlock][size_t(c) % kBlock];
                 if (k.y0 < y1 && k.y1 > y0) draw(k, px_, stride_, w_, y0, y1, scratch);
             }
             band.drawn.store(to, std::memory_order_relaxed);
-            const bool complete = closed;
             if (complete) band.done.store(true, std::memory_order_relaxed);
             band.held.store(false, std::memory_order_release);
             if (complete) p.bandDone();
@@ -1271,13 +1333,19 @@ void Compositor::runBatch(int worker) {
         if (progressed) continue;
         // The bands left are held by others, who finish them.
         if (closed) return;
-        // Drawn up to what there is: wait for more.
-        std::unique_lock<std::mutex> l(p.m);
-        p.waiting.fetch_add(1, std::memory_order_seq_cst);
-        p.more.wait(l, [&] {
+        // Drawn up to what there is: wait for more, first a moment in place
+        // (a worker woken from sleep at the close starts late on a busy
+        // machine), then asleep.
+        const auto ready = [&] {
             return p.closed.load(std::memory_order_acquire) ||
                    p.published.load(std::memory_order_acquire) >= avail + Pool::kWakeEvery;
-        });
+        };
+        for (int spin = 0; spin < Pool::kSpin && !ready(); ++spin) std::this_thread::yield();
+        if (ready()) continue;
+        std::unique_lock<std::mutex> l(p.m);
+        p.waiting.fetch_add(1, std::memory_order_seq_cst);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        p.more.wait(l, ready);
         p.waiting.fetch_sub(1, std::memory_order_seq_cst);
     }
 }
