@@ -758,7 +758,7 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
 // pixels it has. No branch waits on the texels read.
 template <Mode M>
 TALVO_AVX2 void avx2QuadRow(const Avx2Tint& tint, uint32_t* px, const uint8_t* texels, int mw, const QuadRow& r) {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(mw << 16 | 1);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), width = _mm256_set1_epi32(mw);
     __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(r.u + r.a * r.du), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.du)));
     __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(r.v + r.a * r.dv), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dv)));
     const __m256i du8 = _mm256_set1_epi32(r.du * 8), dv8 = _mm256_set1_epi32(r.dv * 8);
@@ -770,10 +770,8 @@ TALVO_AVX2 void avx2QuadRow(const Avx2Tint& tint, uint32_t* px, const uint8_t* t
             _mm256_storeu_si256(p, tint.covered<M>(_mm256_loadu_si256(p)));
             continue;
         }
-        // Texel v and u are the high halves of vv and uu (0..32766 where read):
-        // as 16-bit pairs, one multiply-add finds v * width + u.
         _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                           _mm256_madd_epi16(_mm256_blend_epi16(vv, _mm256_srli_epi32(uu, 16), 0x55), width));
+                           _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16)));
         if (i + 8 <= b) {
             const uint64_t w = uint64_t(texels[at[0]]) | uint64_t(texels[at[1]]) << 8 | uint64_t(texels[at[2]]) << 16 |
                                uint64_t(texels[at[3]]) << 24 | uint64_t(texels[at[4]]) << 32 |
@@ -838,7 +836,7 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             // Texels gathered only where the mask is neither empty nor full.
             uint32_t* px = t.row(y + i) + r.xs;
 #ifdef TALVO_X86
-            if (Compositor::kernel == Kernel::Avx2 && mask.w <= 32767) {  // widths in 16 bits
+            if (Compositor::kernel == Kernel::Avx2) {
                 quadRowAvx2(ink, px, texels, mask.w, r);
                 continue;
             }
