@@ -927,8 +927,6 @@ struct Compositor::Pool {
     };
     // Workers waiting for calls are woken every this many.
     static constexpr int kWakeEvery = 64;
-    // Yields a worker waits for calls in place before it sleeps.
-    static constexpr int kSpin = 200;
 
     std::vector<std::thread> threads;
     std::mutex m;
@@ -1331,15 +1329,11 @@ void Compositor::runBatch(int worker) {
         if (progressed) continue;
         // The bands left are held by others, who finish them.
         if (closed) return;
-        // Drawn up to what there is: wait for more, first a moment in place
-        // (a worker woken from sleep at the close starts late on a busy
-        // machine), then asleep.
+        // Drawn up to what there is: wait for more.
         const auto ready = [&] {
             return p.closed.load(std::memory_order_acquire) ||
                    p.published.load(std::memory_order_acquire) >= avail + Pool::kWakeEvery;
         };
-        for (int spin = 0; spin < Pool::kSpin && !ready(); ++spin) std::this_thread::yield();
-        if (ready()) continue;
         std::unique_lock<std::mutex> l(p.m);
         p.waiting.fetch_add(1, std::memory_order_seq_cst);
         std::atomic_thread_fence(std::memory_order_seq_cst);
