@@ -787,6 +787,60 @@ TALVO_AVX2 void avx2QuadRow(const Avx2Tint& tint, uint32_t* px, const uint8_t* t
     }
 }
 
+// The same down one texel column (a beam's stretched middle), its texels
+// copied side by side: eight that fall within sixteen of them are one
+// load and one byte shuffle.
+template <Mode M>
+TALVO_AVX2 void avx2ColumnRow(const Avx2Tint& tint, uint32_t* px, const uint8_t* column, const QuadRow& r) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(r.v + r.a * r.dv), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dv)));
+    const __m256i dv8 = _mm256_set1_epi32(r.dv * 8);
+    const int a = r.a, b = r.b, f0 = r.f0, f1 = r.f1;
+    alignas(32) uint32_t at[8];
+    for (int i = a; i < b; i += 8, vv = _mm256_add_epi32(vv, dv8)) {
+        __m256i* p = reinterpret_cast<__m256i*>(px + i);
+        if (i >= f0 && i + 8 <= f1) {
+            _mm256_storeu_si256(p, tint.covered<M>(_mm256_loadu_si256(p)));
+            continue;
+        }
+        const __m256i rows = _mm256_srai_epi32(vv, 16);
+        if (i + 8 <= b) {
+            const int first = (r.v + i * r.dv) >> 16, last = (r.v + (i + 7) * r.dv) >> 16;
+            const int lo = std::min(first, last);
+            long long cv;
+            if (std::max(first, last) - lo < 16) {
+                const __m256i off = _mm256_sub_epi32(rows, _mm256_set1_epi32(lo));
+                const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(off, off), _mm256_setzero_si256());
+                const __m128i sel = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+                const __m128i near = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + lo));
+                cv = _mm_cvtsi128_si64(_mm_shuffle_epi8(near, sel));
+            } else {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(at), rows);
+                uint64_t w = 0;
+                for (int j = 0; j < 8; ++j) w |= uint64_t(column[at[j]]) << (8 * j);
+                cv = static_cast<long long>(w);
+            }
+            _mm256_storeu_si256(p, tint.mixed<M>(_mm256_loadu_si256(p), cv));
+            continue;
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), rows);
+        uint64_t w = 0;
+        for (int j = 0; i + j < b; ++j) w |= uint64_t(column[at[j]]) << (8 * j);
+        const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(b - i), steps);
+        int* q = reinterpret_cast<int*>(p);
+        _mm256_maskstore_epi32(q, some, tint.mixed<M>(_mm256_maskload_epi32(q, some), static_cast<long long>(w)));
+    }
+}
+
+void columnRowAvx2(const Ink& ink, uint32_t* px, const uint8_t* column, const QuadRow& r) {
+    if (ink.m == Mode::Add)
+        avx2ColumnRow<Mode::Add>(ink.avx2, px, column, r);
+    else if (ink.m == Mode::Glow)
+        avx2ColumnRow<Mode::Glow>(ink.avx2, px, column, r);
+    else
+        avx2ColumnRow<Mode::Blend>(ink.avx2, px, column, r);
+}
+
 void quadRowAvx2(const Ink& ink, uint32_t* px, const uint8_t* texels, int mw, const QuadRow& r) {
     if (ink.m == Mode::Add)
         avx2QuadRow<Mode::Add>(ink.avx2, px, texels, mw, r);
@@ -820,6 +874,7 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
     const uint8_t* texels = mask.a.data();
     const size_t mw = size_t(mask.w);
     QuadRow rows[8];
+    int columnAt = -1;  // the texel column copied out, if any
     for (int y = y0; y < y1; y += 8) {
         const int k = std::min(8, y1 - y);
 #ifdef TALVO_X86
@@ -837,6 +892,19 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             uint32_t* px = t.row(y + i) + r.xs;
 #ifdef TALVO_X86
             if (Compositor::kernel == Kernel::Avx2) {
+                if (q.us == 0 && r.du == 0) {
+                    // One texel column for every row: copied out once.
+                    const int x = r.u >> 16;
+                    if (x != columnAt) {
+                        std::vector<uint8_t>& col = t.scratch->column;
+                        if (col.size() < size_t(mask.h) + 16) col.resize(size_t(mask.h) + 16);
+                        for (int ty = 0; ty < mask.h; ++ty) col[size_t(ty)] = texels[size_t(ty) * mw + size_t(x)];
+                        std::fill_n(col.begin() + mask.h, 16, uint8_t(0));
+                        columnAt = x;
+                    }
+                    columnRowAvx2(ink, px, t.scratch->column.data(), r);
+                    continue;
+                }
                 quadRowAvx2(ink, px, texels, mask.w, r);
                 continue;
             }
