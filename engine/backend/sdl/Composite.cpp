@@ -874,7 +874,11 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
     const uint8_t* texels = mask.a.data();
     const size_t mw = size_t(mask.w);
     QuadRow rows[8];
-    int columnAt = -1;  // the texel column copied out, if any
+    // The texel column copied out, if any (beams are a few dozen texels
+    // across; a taller mask takes the general path).
+    constexpr int kColumn = 1024;
+    uint8_t column[kColumn + 16];
+    int columnAt = -1;
     for (int y = y0; y < y1; y += 8) {
         const int k = std::min(8, y1 - y);
 #ifdef TALVO_X86
@@ -892,17 +896,15 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             uint32_t* px = t.row(y + i) + r.xs;
 #ifdef TALVO_X86
             if (Compositor::kernel == Kernel::Avx2) {
-                if (q.us == 0 && r.du == 0) {
+                if (q.us == 0 && r.du == 0 && mask.h <= kColumn) {
                     // One texel column for every row: copied out once.
                     const int x = r.u >> 16;
                     if (x != columnAt) {
-                        std::vector<uint8_t>& col = t.scratch->column;
-                        if (col.size() < size_t(mask.h) + 16) col.resize(size_t(mask.h) + 16);
-                        for (int ty = 0; ty < mask.h; ++ty) col[size_t(ty)] = texels[size_t(ty) * mw + size_t(x)];
-                        std::fill_n(col.begin() + mask.h, 16, uint8_t(0));
+                        for (int ty = 0; ty < mask.h; ++ty) column[ty] = texels[size_t(ty) * mw + size_t(x)];
+                        std::fill_n(column + mask.h, 16, uint8_t(0));
                         columnAt = x;
                     }
-                    columnRowAvx2(ink, px, t.scratch->column.data(), r);
+                    columnRowAvx2(ink, px, column, r);
                     continue;
                 }
                 quadRowAvx2(ink, px, texels, mask.w, r);

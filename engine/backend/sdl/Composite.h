@@ -115,11 +115,10 @@ public:
     struct Shared;
 
     // What each worker draws with: a row of coverage, a row of texel
-    // columns (and each eight's byte shuffle), a column of texels, the
-    // extents of the masks it has drawn this frame, and its share of the
-    // counts.
+    // columns (and each eight's byte shuffle), the extents of the masks it
+    // has drawn this frame, and its share of the counts.
     struct Scratch {
-        std::vector<uint8_t> cover, shuffle, column;
+        std::vector<uint8_t> cover, shuffle;
         std::vector<uint32_t> cols;
         struct Known {
             const Mask* mask = nullptr;
