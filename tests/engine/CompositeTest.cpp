@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -362,5 +363,60 @@ TEST(Compositor, AQuadOnThePixelGridIsTheCopyOfItsMask) {
             };
             EXPECT_EQ(frame(true), frame(false)) << "kernel " << int(k) << ", " << size << " texels";
         }
+    }
+}
+
+// What a worker finds out about a mask (where it is empty, where full)
+// holds for one frame: a mask rewritten in place between frames is looked
+// at anew, and a frame of more masks than are remembered at once gives
+// the pixels of one thread whichever worker saw each mask first.
+TEST(Compositor, MasksRewrittenBetweenFramesOrManyInOneAreSeenAsTheyAre) {
+    const int w = 160, h = 120;
+    // Discs full across most of their middle, so that what is full counts.
+    std::vector<sdl::Mask> masks;
+    for (int i = 0; i < 600; ++i) {
+        sdl::Mask m = softDisc(12 + i % 29, 10 + i % 17);
+        for (uint8_t& t : m.a) t = uint8_t(std::min(255, t * 3));
+        masks.push_back(std::move(m));
+    }
+    size_t count = 0;  // masks drawn
+    auto scene = [&](Compositor& c, int frame) {
+        for (size_t i = 0; i < count; ++i) {
+            const float a = float(i) * 0.37f + float(frame), x = float(i * 37 % w), y = float(i * 53 % h);
+            const float len = float(masks[i].w) * 1.3f, thick = float(masks[i].h) * 1.3f;
+            Vec2 along{std::cos(a) * len, std::sin(a) * len}, across{-std::sin(a) * thick, std::cos(a) * thick};
+            Vec2 q[4] = {{x, y}, Vec2{x, y} + along, Vec2{x, y} + along + across, Vec2{x, y} + across};
+            c.quad(masks[i], q, 0, 1, 0, 1, {uint8_t(i * 7), 200, uint8_t(i), uint8_t(100 + i % 156)},
+                   i % 2 ? M::Glow : M::Blend);
+        }
+    };
+    // The second frame's masks: the first's turned inside out (empty
+    // middles, full edges), same sizes, same places in memory.
+    auto rewrite = [&] {
+        for (sdl::Mask& m : masks)
+            for (uint8_t& t : m.a) t = uint8_t(255 - t);
+    };
+    // The reference starts each frame on a new compositor, which knows
+    // nothing of the masks yet.
+    auto frames = [&](int workers, bool fresh) {
+        std::vector<std::vector<uint32_t>> out;
+        auto c = std::make_unique<Compositor>();
+        for (int f = 0; f < 2; ++f) {
+            if (fresh) c = std::make_unique<Compositor>();
+            c->setWorkers(workers);
+            std::vector<uint32_t> px(size_t(w) * size_t(h), 0xFF203040u);
+            c->begin(px.data(), w, h, w * 4);
+            scene(*c, f);
+            c->finish();
+            out.push_back(px);
+            rewrite();  // twice: as they were for the next run
+        }
+        return out;
+    };
+    for (size_t n : {size_t(10), masks.size()}) {
+        count = n;
+        const auto ref = frames(1, true);
+        EXPECT_NE(ref[0], ref[1]);
+        for (int workers : {1, 2, 4, 8}) EXPECT_EQ(frames(workers, false), ref) << n << " masks, " << workers << " workers";
     }
 }

@@ -787,6 +787,60 @@ TALVO_AVX2 void avx2QuadRow(const Avx2Tint& tint, uint32_t* px, const uint8_t* t
     }
 }
 
+// The same down one texel column (a beam's stretched middle), its texels
+// copied side by side: eight that fall within sixteen of them are one
+// load and one byte shuffle.
+template <Mode M>
+TALVO_AVX2 void avx2ColumnRow(const Avx2Tint& tint, uint32_t* px, const uint8_t* column, const QuadRow& r) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(r.v + r.a * r.dv), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dv)));
+    const __m256i dv8 = _mm256_set1_epi32(r.dv * 8);
+    const int a = r.a, b = r.b, f0 = r.f0, f1 = r.f1;
+    alignas(32) uint32_t at[8];
+    for (int i = a; i < b; i += 8, vv = _mm256_add_epi32(vv, dv8)) {
+        __m256i* p = reinterpret_cast<__m256i*>(px + i);
+        if (i >= f0 && i + 8 <= f1) {
+            _mm256_storeu_si256(p, tint.covered<M>(_mm256_loadu_si256(p)));
+            continue;
+        }
+        const __m256i rows = _mm256_srai_epi32(vv, 16);
+        if (i + 8 <= b) {
+            const int first = (r.v + i * r.dv) >> 16, last = (r.v + (i + 7) * r.dv) >> 16;
+            const int lo = std::min(first, last);
+            long long cv;
+            if (std::max(first, last) - lo < 16) {
+                const __m256i off = _mm256_sub_epi32(rows, _mm256_set1_epi32(lo));
+                const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(off, off), _mm256_setzero_si256());
+                const __m128i sel = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+                const __m128i near = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + lo));
+                cv = _mm_cvtsi128_si64(_mm_shuffle_epi8(near, sel));
+            } else {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(at), rows);
+                uint64_t w = 0;
+                for (int j = 0; j < 8; ++j) w |= uint64_t(column[at[j]]) << (8 * j);
+                cv = static_cast<long long>(w);
+            }
+            _mm256_storeu_si256(p, tint.mixed<M>(_mm256_loadu_si256(p), cv));
+            continue;
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), rows);
+        uint64_t w = 0;
+        for (int j = 0; i + j < b; ++j) w |= uint64_t(column[at[j]]) << (8 * j);
+        const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(b - i), steps);
+        int* q = reinterpret_cast<int*>(p);
+        _mm256_maskstore_epi32(q, some, tint.mixed<M>(_mm256_maskload_epi32(q, some), static_cast<long long>(w)));
+    }
+}
+
+void columnRowAvx2(const Ink& ink, uint32_t* px, const uint8_t* column, const QuadRow& r) {
+    if (ink.m == Mode::Add)
+        avx2ColumnRow<Mode::Add>(ink.avx2, px, column, r);
+    else if (ink.m == Mode::Glow)
+        avx2ColumnRow<Mode::Glow>(ink.avx2, px, column, r);
+    else
+        avx2ColumnRow<Mode::Blend>(ink.avx2, px, column, r);
+}
+
 void quadRowAvx2(const Ink& ink, uint32_t* px, const uint8_t* texels, int mw, const QuadRow& r) {
     if (ink.m == Mode::Add)
         avx2QuadRow<Mode::Add>(ink.avx2, px, texels, mw, r);
@@ -820,6 +874,11 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
     const uint8_t* texels = mask.a.data();
     const size_t mw = size_t(mask.w);
     QuadRow rows[8];
+    // The texel column copied out, if any (beams are a few dozen texels
+    // across; a taller mask takes the general path).
+    constexpr int kColumn = 1024;
+    uint8_t column[kColumn + 16];
+    int columnAt = -1;
     for (int y = y0; y < y1; y += 8) {
         const int k = std::min(8, y1 - y);
 #ifdef TALVO_X86
@@ -837,6 +896,17 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             uint32_t* px = t.row(y + i) + r.xs;
 #ifdef TALVO_X86
             if (Compositor::kernel == Kernel::Avx2) {
+                if (q.us == 0 && r.du == 0 && mask.h <= kColumn) {
+                    // One texel column for every row: copied out once.
+                    const int x = r.u >> 16;
+                    if (x != columnAt) {
+                        for (int ty = 0; ty < mask.h; ++ty) column[ty] = texels[size_t(ty) * mw + size_t(x)];
+                        std::fill_n(column + mask.h, 16, uint8_t(0));
+                        columnAt = x;
+                    }
+                    columnRowAvx2(ink, px, column, r);
+                    continue;
+                }
                 quadRowAvx2(ink, px, texels, mask.w, r);
                 continue;
             }
@@ -933,7 +1003,7 @@ struct Compositor::Pool {
     std::condition_variable wake, more, done;
     uint64_t generation = 0;
     bool open = false, stop = false;
-    int inside = 0;  // threads drawing this frame
+    std::atomic<int> inside{0};  // threads drawing this frame (or just done with it)
     Compositor* job = nullptr;
     std::atomic<int> published{0}, finished{0}, waiting{0};
     std::atomic<bool> closed{false}, dropped{false};
@@ -971,12 +1041,13 @@ struct Compositor::Pool {
             if (stop) return;
             seen = generation;
             if (!open) continue;
-            ++inside;
+            inside.fetch_add(1, std::memory_order_relaxed);
             Compositor* c = job;
             l.unlock();
             c->runBatch(index);
+            const bool last = inside.fetch_sub(1, std::memory_order_acq_rel) == 1;
             l.lock();
-            if (--inside == 0) done.notify_all();
+            if (last) done.notify_all();
         }
     }
     // After a band's last call: the last band wakes the caller.
@@ -987,9 +1058,45 @@ struct Compositor::Pool {
         }
     }
     void wakeWaiting() {
-        if (waiting.load(std::memory_order_seq_cst) == 0) return;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (waiting.load(std::memory_order_relaxed) == 0) return;
         std::lock_guard<std::mutex> l(m);
         more.notify_all();
+    }
+};
+
+// A slot is claimed by the first worker to measure its mask in a frame
+// and holds it for the rest of that frame; a worker that finds it taken
+// by another mask, or still being written, measures the mask itself.
+struct Compositor::Shared {
+    struct Slot {
+        std::atomic<uint64_t> stamp{0};  // 2 * frame + 1 while written, + 2 once ready
+        std::atomic<const Mask*> mask{nullptr};
+        std::atomic<int> e[8];
+    };
+    static constexpr size_t kSlots = 256;
+    Slot slot[kSlots];
+
+    Extent find(const Mask& m, uint64_t frame) {
+        static_assert(sizeof(Extent) == sizeof(int) * 8);
+        Slot& s = slot[(reinterpret_cast<uintptr_t>(&m) >> 4) % kSlots];
+        const uint64_t writing = 2 * frame + 1, ready = writing + 1;
+        uint64_t st = s.stamp.load(std::memory_order_acquire);
+        int v[8];
+        Extent e;
+        if (st == ready && s.mask.load(std::memory_order_relaxed) == &m) {
+            for (int i = 0; i < 8; ++i) v[i] = s.e[i].load(std::memory_order_relaxed);
+            std::memcpy(&e, v, sizeof e);
+            return e;
+        }
+        e = extentOf(m);
+        if (st < writing && s.stamp.compare_exchange_strong(st, writing, std::memory_order_acquire)) {
+            std::memcpy(v, &e, sizeof e);
+            s.mask.store(&m, std::memory_order_relaxed);
+            for (int i = 0; i < 8; ++i) s.e[i].store(v[i], std::memory_order_relaxed);
+            s.stamp.store(ready, std::memory_order_release);
+        }
+        return e;
     }
 };
 
@@ -1015,6 +1122,8 @@ Compositor& Compositor::operator=(Compositor&& o) noexcept {
     cx0_ = o.cx0_, cy0_ = o.cy0_, cx1_ = o.cx1_, cy1_ = o.cy1_;
     workers_ = o.workers_;
     scratch_ = std::move(o.scratch_);
+    frame_ = o.frame_;
+    shared_ = std::move(o.shared_);
     blocks_ = std::move(o.blocks_);
     count_ = 0;
     cleared_ = false;
@@ -1060,7 +1169,7 @@ void Compositor::Scratch::fit(int w) {
 const Compositor::Extent& Compositor::Scratch::extent(const Mask& m) {
     // A mask stays as it is through a frame: found once a frame.
     Known& k = known[(reinterpret_cast<uintptr_t>(&m) >> 4) % known.size()];
-    if (k.mask != &m || k.frame != frame) k = {&m, frame, extentOf(m)};
+    if (k.mask != &m || k.frame != frame) k = {&m, frame, shared ? shared->find(m, frame) : extentOf(m)};
     return k.e;
 }
 
@@ -1073,10 +1182,13 @@ void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
     h_ = h;
     stride_ = pitch / 4;
     scratch_.resize(size_t(workers_));
+    if (pool_ && !shared_) shared_ = std::make_unique<Shared>();
+    ++frame_;
     for (Scratch& s : scratch_) {
         s.fit(w);
         s.counts = {};
-        ++s.frame;
+        s.frame = frame_;
+        s.shared = pool_ ? shared_.get() : nullptr;
     }
     clip(nullptr);
     if (pool_ && w > 0 && h > 0) openBatch();
@@ -1155,7 +1267,9 @@ void Compositor::emit(const Call& k) {
     if (!block) block = std::make_unique<Call[]>(kBlock);
     block[count_ % kBlock] = k;
     ++count_;
-    pool_->published.store(int(count_), std::memory_order_seq_cst);
+    // Released with every call; the full fence that a waiting worker's
+    // wake-up needs (against its count of waiting) only with each wake.
+    pool_->published.store(int(count_), std::memory_order_release);
     if (count_ % Pool::kWakeEvery == 0) pool_->wakeWaiting();
 }
 
@@ -1196,6 +1310,7 @@ void Compositor::help(void (*job)(void*, int), void* ctx, int parts) {
 }
 
 void Compositor::openBatch() {
+    settle();
     Pool& p = *pool_;
     // Bands of at least eight rows, several a worker, so that the crowded
     // ones spread over all of them.
@@ -1239,14 +1354,23 @@ void Compositor::closeBatch() {
         std::this_thread::yield();
     std::unique_lock<std::mutex> l(p.m);
     p.done.wait(l, [&] { return p.finished.load(std::memory_order_acquire) == p.bands; });
+    // The frame is drawn. Threads still on their way out only look at the
+    // bands, all done: they are waited for before the bands are used again.
     p.open = false;
-    p.done.wait(l, [&] { return p.inside == 0; });
     batch_ = false;
     count_ = 0;
 }
 
+void Compositor::settle() {
+    if (!pool_) return;
+    Pool& p = *pool_;
+    if (p.inside.load(std::memory_order_acquire) == 0) return;
+    std::unique_lock<std::mutex> l(p.m);
+    p.done.wait(l, [&] { return p.inside.load(std::memory_order_acquire) == 0; });
+}
+
 void Compositor::dropBatch() {
-    if (!batch_) return;
+    if (!batch_) return settle();
     Pool& p = *pool_;
     {
         std::lock_guard<std::mutex> l(p.m);
@@ -1256,7 +1380,7 @@ void Compositor::dropBatch() {
     }
     p.more.notify_all();
     std::unique_lock<std::mutex> l(p.m);
-    p.done.wait(l, [&] { return p.inside == 0; });
+    p.done.wait(l, [&] { return p.inside.load(std::memory_order_acquire) == 0; });
     batch_ = false;
     count_ = 0;
 }
@@ -1286,14 +1410,18 @@ void Compositor::runBatch(int worker) {
                 band.held.store(false, std::memory_order_release);
                 continue;
             }
-            const int from = band.drawn.load(std::memory_order_relaxed), to = std::max(from, avail);
+            // Drawn up to what is published now, and finished if the frame
+            // has closed since the scan began: a worker on its way through
+            // the bands at the close need not come back to them.
+            const bool complete = closed || p.closed.load(std::memory_order_acquire);
+            const int from = band.drawn.load(std::memory_order_relaxed);
+            const int to = std::max(from, p.published.load(std::memory_order_acquire));
             const int y0 = b * p.bandRows, y1 = std::min(h_, y0 + p.bandRows);
             for (int c = from; c < to; ++c) {
                 const Call& k = blocks_[size_t(c) / kBlock][size_t(c) % kBlock];
                 if (k.y0 < y1 && k.y1 > y0) draw(k, px_, stride_, w_, y0, y1, scratch);
             }
             band.drawn.store(to, std::memory_order_relaxed);
-            const bool complete = closed;
             if (complete) band.done.store(true, std::memory_order_relaxed);
             band.held.store(false, std::memory_order_release);
             if (complete) p.bandDone();
@@ -1304,12 +1432,14 @@ void Compositor::runBatch(int worker) {
         // The bands left are held by others, who finish them.
         if (closed) return;
         // Drawn up to what there is: wait for more.
-        std::unique_lock<std::mutex> l(p.m);
-        p.waiting.fetch_add(1, std::memory_order_seq_cst);
-        p.more.wait(l, [&] {
+        const auto ready = [&] {
             return p.closed.load(std::memory_order_acquire) || p.taskLeft() ||
                    p.published.load(std::memory_order_acquire) >= avail + Pool::kWakeEvery;
-        });
+        };
+        std::unique_lock<std::mutex> l(p.m);
+        p.waiting.fetch_add(1, std::memory_order_seq_cst);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        p.more.wait(l, ready);
         p.waiting.fetch_sub(1, std::memory_order_seq_cst);
     }
 }

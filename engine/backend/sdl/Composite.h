@@ -115,6 +115,10 @@ public:
         int x0, x1, y0, y1, fx0, fx1, fy0, fy1;
     };
 
+    // The extents found this frame by any worker, so that each mask is
+    // looked over once a frame, not once by every worker.
+    struct Shared;
+
     // What each worker draws with: a row of coverage, a row of texel
     // columns (and each eight's byte shuffle), the extents of the masks it
     // has drawn this frame, and its share of the counts.
@@ -128,6 +132,7 @@ public:
         };
         std::vector<Known> known;
         uint64_t frame = 0;
+        Shared* shared = nullptr;  // none with one worker
         Counts counts;
         void fit(int w);
         const Extent& extent(const Mask& m);
@@ -140,6 +145,7 @@ private:
     void openBatch();
     void closeBatch();  // draws what is left; back when it is drawn
     void dropBatch();   // stops the workers, what is left undrawn
+    void settle();      // back when no worker is inside the last frame
     void runBatch(int worker);
 
     uint32_t* px_ = nullptr;
@@ -147,6 +153,8 @@ private:
     int cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;  // the clip
     int workers_ = 1;
     std::vector<Scratch> scratch_;  // one per worker
+    uint64_t frame_ = 0;            // frames begun
+    std::unique_ptr<Shared> shared_;
     // This frame's calls in blocks that never move while the workers read
     // them (kept for the next frame).
     std::vector<std::unique_ptr<Call[]>> blocks_;
