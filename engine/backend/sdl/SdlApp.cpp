@@ -645,9 +645,11 @@ int App::run(const std::string& firstScene) {
                 // What the first frame did not need; nothing would be heard or
                 // played on the way out.
                 if (frames == 1) comp.setWorkers(workers);
+                // Controllers before sound: their start adds SDL hints, which
+                // SDL's audio thread reads unguarded as it starts.
                 if (frames == 1 && !quitQueued_) {
-                    attachSound();
                     openControllers();
+                    attachSound();
                 }
 
                 // Deadline pacing: sleep to the next frame's start time.
