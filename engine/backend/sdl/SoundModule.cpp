@@ -25,7 +25,7 @@ std::string soundModulePath() {
     }
     if (base.empty()) return kModuleFile;
     if (Storage::exists(base + kModuleFile)) return base + kModuleFile;
-    return base + "../lib/talvo/" + kModuleFile;
+    return base + "../lib/talvo/sound/" + kModuleFile;
 #endif
 }
 

@@ -34,7 +34,7 @@ constexpr const char* kSoundModuleEntry = "talvo_sound_open";
 using SoundModuleOpen = SoundDevice* (*)(int version, const char* assetsDir);
 
 // Where the module is: $TALVO_SOUND_MODULE when set, else beside the
-// executable (a build tree), else ../lib/talvo from it (installed).
+// executable (a build tree), else ../lib/talvo/sound from it (installed).
 std::string soundModulePath();
 
 // Loads the module at `path` and opens its device; null with `error` set
