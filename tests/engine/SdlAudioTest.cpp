@@ -371,7 +371,6 @@ struct ToldDevice final : sdl::SoundDevice {
     }
     void poolUnload(int h) override { tell("unload " + std::to_string(h)); }
     void poolRelease() override { tell("release"); }
-    void holdDecoding(bool) override {}
     void pauseAll(bool p) override { pausedNow = p; }
     bool paused() const override { return pausedNow; }
 };

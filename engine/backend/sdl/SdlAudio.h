@@ -59,7 +59,7 @@ public:
     // Held, the decoder leaves the pool's sounds for later (start-up: the
     // first frame is not kept waiting for a core); playing a sound not yet
     // decoded ends the hold, as does holdDecoding(false).
-    void holdDecoding(bool held) override;
+    void holdDecoding(bool held);
 
     // While the app is away everything holds; coming back resumes.
     void pauseAll(bool paused) override;

@@ -33,8 +33,6 @@ MappedFonts::MappedFonts() {
     if (!ready_) SDL_Log("text: cannot read %s", regular.c_str());
 }
 
-MappedFonts::~MappedFonts() { stb_.reset(); }
-
 void MappedFonts::FontFile::open(const std::string& path) {
 #if defined(__unix__) && !defined(__ANDROID__)
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

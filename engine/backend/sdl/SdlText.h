@@ -17,7 +17,6 @@ namespace eng::sdl {
 class MappedFonts final : public draw::FontSource {
 public:
     MappedFonts();
-    ~MappedFonts() override;
     MappedFonts(const MappedFonts&) = delete;
     MappedFonts& operator=(const MappedFonts&) = delete;
 

@@ -6,7 +6,6 @@
 // stands in and keeps what must be heard once it is (the pool, the music,
 // the pause). An object that is missing or will not load leaves the game
 // silent with one log line.
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +17,6 @@ namespace eng::sdl {
 // The sound backend as the module gives it.
 class SoundDevice : public AudioBackend {
 public:
-    // Held, the pool's sounds wait to be decoded (start-up); playing one
-    // not yet decoded, or holdDecoding(false), ends the hold.
-    virtual void holdDecoding(bool held) = 0;
     // While the app is away everything holds; coming back resumes.
     virtual void pauseAll(bool paused) = 0;
     virtual bool paused() const = 0;
