@@ -123,8 +123,7 @@ private:
     double last_ = 0;
     double netCheck_ = 0;
     long long frames_ = 0;
-    // CPU time of the last frame's step and its drawing, and their sums.
-    double frameMs_ = 0, drawMs_ = 0, frameMsSum_ = 0, drawMsSum_ = 0;
+    double frameMs_ = 0, drawMs_ = 0;  // CPU time of the last frame's step and its drawing
     bool hidden_ = false, focused_ = true, paused_ = false;
     bool dataReady_ = false;
     bool backQueued_ = false, backHeld_ = false;
@@ -293,7 +292,6 @@ void App::tick() {
     world.frame(o_.frameStep ? o_.frameStep(world, dt) : dt);
     double stepped = emscripten_get_now();
     frameMs_ = stepped - now;
-    frameMsSum_ += frameMs_;
     if (backHeld_) {
         world.input().keyUp(Key::Escape);
         backHeld_ = false;
@@ -304,7 +302,6 @@ void App::tick() {
     }
     if (!hidden_ && view_) view_->draw(world, outW_, outH_, rect_);
     drawMs_ = emscripten_get_now() - stepped;
-    drawMsSum_ += drawMs_;
     ++frames_;
     if (frames_ == 1) web_first_frame();
     bool timeUp = (o_.frames >= 0 && frames_ >= o_.frames) || (o_.seconds >= 0 && world.realNow() >= o_.seconds);
@@ -410,13 +407,12 @@ int App::start() {
 }
 
 std::string App::viewJson() const {
-    char buf[400];
+    char buf[320];
     std::snprintf(buf, sizeof buf,
                   "{\"x\":%d,\"y\":%d,\"w\":%d,\"h\":%d,\"outW\":%d,\"outH\":%d,\"dpr\":%.17g,\"frames\":%lld,"
-                  "\"paused\":%s,\"frameMs\":%.4f,\"drawMs\":%.4f,\"frameMsSum\":%.4f,\"drawMsSum\":%.4f,"
-                  "\"drawCalls\":%d}",
+                  "\"paused\":%s,\"frameMs\":%.4f,\"drawMs\":%.4f,\"drawCalls\":%d}",
                   rect_.x, rect_.y, rect_.w, rect_.h, outW_, outH_, dpr_, frames_, paused_ ? "true" : "false",
-                  frameMs_, drawMs_, frameMsSum_, drawMsSum_, view_ ? view_->drawCalls() : 0);
+                  frameMs_, drawMs_, view_ ? view_->drawCalls() : 0);
     return buf;
 }
 
