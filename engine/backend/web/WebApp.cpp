@@ -29,7 +29,8 @@ EM_JS(int, web_lock_state, (), {
     return s === "held" ? 0 : s === "busy" ? 1 : 2;
 });
 
-EM_JS(void, web_flush, (), {
+// The files to the browser's database (a read-only tab's page keeps them back).
+EM_JS(void, web_flush_saves, (), {
     if (Module.talvoFlush) Module.talvoFlush();
 });
 
@@ -64,12 +65,6 @@ EM_JS(void, web_install_page_events, (), {
 namespace eng {
 namespace web {
 namespace {
-
-// The files go to the browser's database, unless this tab may not write
-// (its copy would overwrite the saving tab's newer one).
-void flushSaves() {
-    if (!Storage::readOnly()) web_flush();
-}
 
 // Keys the game reads, by their place on the keyboard (layout-free).
 bool mapKey(const char* code, Key& out) {
@@ -240,7 +235,7 @@ void App::updatePause() {
     if (p) {
         releaseAll();
         tick();
-        flushSaves();
+        web_flush_saves();
     }
 }
 
@@ -260,7 +255,7 @@ void App::finish(int rc) {
     emscripten_cancel_main_loop();
     world_->sendQuit();
     if (o_.afterRun) o_.afterRun(*world_);
-    flushSaves();
+    web_flush_saves();
     web_exited(rc);
 }
 
@@ -324,7 +319,7 @@ int App::start() {
     if (!o_.dataDir.empty()) Storage::setDataDir(o_.dataDir);
     Storage::setPlatformDataDir(kDataDir);
     Storage::setAssetsDir(kAssetsDir);
-    Storage::setAfterWrite([](const std::string&) { flushSaves(); });
+    Storage::setAfterWrite([](const std::string&) { web_flush_saves(); });
     if (!o_.seedSet) o_.seed = uint64_t(emscripten_get_now() * 1000.0) ^ uint64_t(emscripten_random() * 4294967296.0);
     Random::seed(o_.seed);
     if (!World::hasScene(scene_)) {
