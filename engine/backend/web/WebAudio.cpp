@@ -95,13 +95,8 @@ void WebAudio::pauseAll(bool paused) { web_audio_pause(paused); }
 
 // The page's audio callback runs the mix's last stage here, on interleaved
 // stereo frames. The limiter is made by the first callback, at the page's
-// sample rate (the audio context comes after the first frame).
+// sample rate (its one audio context comes after the first frame).
 extern "C" EMSCRIPTEN_KEEPALIVE void talvo_web_limit(float* samples, int frames, int rate) {
-    static std::unique_ptr<eng::MixLimiter> limiter;
-    static int limiterRate = 0;
-    if (!limiter || limiterRate != rate) {
-        limiter = std::make_unique<eng::MixLimiter>(rate);
-        limiterRate = rate;
-    }
-    limiter->process(samples, frames, 2);
+    static eng::MixLimiter limiter(rate);
+    limiter.process(samples, frames, 2);
 }
