@@ -407,7 +407,7 @@ std::string App::viewJson() const {
                   "{\"x\":%d,\"y\":%d,\"w\":%d,\"h\":%d,\"outW\":%d,\"outH\":%d,\"dpr\":%.17g,\"frames\":%lld,"
                   "\"paused\":%s,\"frameMs\":%.4f,\"drawMs\":%.4f,\"drawCalls\":%d}",
                   rect_.x, rect_.y, rect_.w, rect_.h, outW_, outH_, dpr_, frames_, paused_ ? "true" : "false",
-                  frameMs_, drawMs_, view_ ? view_->drawCalls() : 0);
+                  frameMs_, drawMs_, view_ ? view_->stats().drawCalls : 0);
     return buf;
 }
 
