@@ -3,10 +3,12 @@
 // restart; a second tab on the same save plays without writing it.
 import * as t from "./lib.mjs";
 
-// Another tab in front hides this one, as switching apps does on a phone.
-async function hide(browser) {
+// Another tab in front hides this one, as switching apps does on a phone;
+// it returns once the game has seen it and paused.
+async function hide(browser, page) {
   const other = await browser.newPage();
   await other.bringToFront();
+  await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._talvo_web_view())).paused, { timeout: 5000 });
   return other;
 }
 
@@ -29,8 +31,7 @@ async function savesWhenHidden({ url }) {
     await t.waitFrames(page);
     await buyFirstItem(page);
     t.assert(!bought(await t.readSave(page)), "the purchase is not saved before the page hides");
-    const other = await hide(browser);
-    await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._talvo_web_view())).paused, { timeout: 5000 });
+    const other = await hide(browser, page);
     const saved = await t.readSave(page);
     t.assert(saved.itemBuy[0] === true && saved.gold === 5, "hiding the page saved: " + JSON.stringify(saved));
     await page.evaluate(() => Module.talvo.flushed());
@@ -64,8 +65,7 @@ async function pausesTheRun({ browser, url }) {
   await t.waitFrames(page);
   await t.frames(page, 30);
   t.assert(!(await t.shown(page, "PausePanel")), "the run plays");
-  const other = await hide(browser);
-  await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._talvo_web_view())).paused, { timeout: 5000 });
+  const other = await hide(browser, page);
   await page.waitForFunction(() => Module.talvoAudio.ctx.state === "suspended", { timeout: 5000 });
   await other.close();
   await page.bringToFront();

@@ -29,7 +29,8 @@ EM_JS(int, web_lock_state, (), {
     return s === "held" ? 0 : s === "busy" ? 1 : 2;
 });
 
-EM_JS(void, web_flush, (), {
+// The files to the browser's database (a read-only tab's page keeps them back).
+EM_JS(void, web_flush_saves, (), {
     if (Module.talvoFlush) Module.talvoFlush();
 });
 
@@ -64,12 +65,6 @@ EM_JS(void, web_install_page_events, (), {
 namespace eng {
 namespace web {
 namespace {
-
-// The files go to the browser's database, unless this tab may not write
-// (its copy would overwrite the saving tab's newer one).
-void flushSaves() {
-    if (!Storage::readOnly()) web_flush();
-}
 
 // Keys the game reads, by their place on the keyboard (layout-free).
 bool mapKey(const char* code, Key& out) {
@@ -123,8 +118,7 @@ private:
     double last_ = 0;
     double netCheck_ = 0;
     long long frames_ = 0;
-    // CPU time of the last frame's step and its drawing, and their sums.
-    double frameMs_ = 0, drawMs_ = 0, frameMsSum_ = 0, drawMsSum_ = 0;
+    double frameMs_ = 0, drawMs_ = 0;  // CPU time of the last frame's step and its drawing
     bool hidden_ = false, focused_ = true, paused_ = false;
     bool dataReady_ = false;
     bool backQueued_ = false, backHeld_ = false;
@@ -241,7 +235,7 @@ void App::updatePause() {
     if (p) {
         releaseAll();
         tick();
-        flushSaves();
+        web_flush_saves();
     }
 }
 
@@ -261,7 +255,7 @@ void App::finish(int rc) {
     emscripten_cancel_main_loop();
     world_->sendQuit();
     if (o_.afterRun) o_.afterRun(*world_);
-    flushSaves();
+    web_flush_saves();
     web_exited(rc);
 }
 
@@ -293,7 +287,6 @@ void App::tick() {
     world.frame(o_.frameStep ? o_.frameStep(world, dt) : dt);
     double stepped = emscripten_get_now();
     frameMs_ = stepped - now;
-    frameMsSum_ += frameMs_;
     if (backHeld_) {
         world.input().keyUp(Key::Escape);
         backHeld_ = false;
@@ -304,7 +297,6 @@ void App::tick() {
     }
     if (!hidden_ && view_) view_->draw(world, outW_, outH_, rect_);
     drawMs_ = emscripten_get_now() - stepped;
-    drawMsSum_ += drawMs_;
     ++frames_;
     if (frames_ == 1) web_first_frame();
     bool timeUp = (o_.frames >= 0 && frames_ >= o_.frames) || (o_.seconds >= 0 && world.realNow() >= o_.seconds);
@@ -327,7 +319,7 @@ int App::start() {
     if (!o_.dataDir.empty()) Storage::setDataDir(o_.dataDir);
     Storage::setPlatformDataDir(kDataDir);
     Storage::setAssetsDir(kAssetsDir);
-    Storage::setAfterWrite([](const std::string&) { flushSaves(); });
+    Storage::setAfterWrite([](const std::string&) { web_flush_saves(); });
     if (!o_.seedSet) o_.seed = uint64_t(emscripten_get_now() * 1000.0) ^ uint64_t(emscripten_random() * 4294967296.0);
     Random::seed(o_.seed);
     if (!World::hasScene(scene_)) {
@@ -410,13 +402,12 @@ int App::start() {
 }
 
 std::string App::viewJson() const {
-    char buf[400];
+    char buf[320];
     std::snprintf(buf, sizeof buf,
                   "{\"x\":%d,\"y\":%d,\"w\":%d,\"h\":%d,\"outW\":%d,\"outH\":%d,\"dpr\":%.17g,\"frames\":%lld,"
-                  "\"paused\":%s,\"frameMs\":%.4f,\"drawMs\":%.4f,\"frameMsSum\":%.4f,\"drawMsSum\":%.4f,"
-                  "\"drawCalls\":%d}",
+                  "\"paused\":%s,\"frameMs\":%.4f,\"drawMs\":%.4f,\"drawCalls\":%d}",
                   rect_.x, rect_.y, rect_.w, rect_.h, outW_, outH_, dpr_, frames_, paused_ ? "true" : "false",
-                  frameMs_, drawMs_, frameMsSum_, drawMsSum_, view_ ? view_->drawCalls() : 0);
+                  frameMs_, drawMs_, view_ ? view_->stats().drawCalls : 0);
     return buf;
 }
 

@@ -30,17 +30,6 @@ namespace {
 float pre(float v) { return std::clamp(v, 0.0f, 1.0f) * MixLimiter::kPreGain; }
 std::string sourceVoice(int source) { return "s" + std::to_string(source); }
 
-// Made by the first audio callback, at the page's sample rate (the audio
-// context comes after the first frame).
-std::unique_ptr<MixLimiter>& limiter() {
-    static std::unique_ptr<MixLimiter> l;
-    return l;
-}
-int& limiterRate() {
-    static int rate = 0;
-    return rate;
-}
-
 }  // namespace
 
 WebAudio::WebAudio() = default;
@@ -105,12 +94,9 @@ void WebAudio::pauseAll(bool paused) { web_audio_pause(paused); }
 }  // namespace eng::web
 
 // The page's audio callback runs the mix's last stage here, on interleaved
-// stereo frames.
+// stereo frames. The limiter is made by the first callback, at the page's
+// sample rate (its one audio context comes after the first frame).
 extern "C" EMSCRIPTEN_KEEPALIVE void talvo_web_limit(float* samples, int frames, int rate) {
-    auto& l = eng::web::limiter();
-    if (!l || eng::web::limiterRate() != rate) {
-        l = std::make_unique<eng::MixLimiter>(rate);
-        eng::web::limiterRate() = rate;
-    }
-    l->process(samples, frames, 2);
+    static eng::MixLimiter limiter(rate);
+    limiter.process(samples, frames, 2);
 }

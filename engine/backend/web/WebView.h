@@ -24,9 +24,7 @@ public:
     // The first draw reads the fonts (they must be in place by then).
     ~WebView();
     void draw(World& world, int outW, int outH, const ViewRect& view);
-    // Draw calls of the last frame, for the measures.
-    int drawCalls() const { return stats_.drawCalls; }
-    // The last frame's counts (draw calls, texture uploads).
+    // The last frame's counts (draw calls, texture uploads), for the measures.
     const draw::DrawStats& stats() const { return stats_; }
 
 private:
