@@ -54,7 +54,7 @@ void BM_GamePeakContacts(benchmark::State& state) {
         p.h.world.triggers().step();
         timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.counters["large_shapes"] = double(p.h.world.triggers().largeCount());
-        state.counters["cell"] = p.h.world.triggers().cellSize();
+        state.counters["row"] = p.h.world.triggers().rowHeight();
         state.PauseTiming();
         p.h.step();
         p.fill();

@@ -65,7 +65,7 @@ public:
     // Of the last step: shapes spanning too many rows (met with every other
     // shape's box instead) and the row height.
     size_t largeCount() const { return large_.size(); }
-    float cellSize() const { return 1 / inv_; }
+    float rowHeight() const { return 1 / inv_; }
 
 private:
     struct Pair {
