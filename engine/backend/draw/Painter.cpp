@@ -602,12 +602,14 @@ void Painter::warmUp(World& world) {
         Object& o = *objects[warm_.next++];
         if (o.destroyed()) continue;
         const bool active = o.activeInScene();
+        int posed = -1;  // scaledByPose(o), asked once and only if a sprite needs it
         for (auto& comp : o.components()) {
             auto* sr = dynamic_cast<SpriteRenderer*>(comp.get());
             if (!sr || sr->sprite.shape == Shape::None) continue;
             const Color c = sr->drawnColor();
             if (active && sr->enabled() && c.a > 0.002f) continue;  // drawn this frame
-            if (scaledByPose(o)) continue;
+            if (posed < 0) posed = scaledByPose(o) ? 1 : 0;
+            if (posed) continue;
             const Transform& t = sr->transform();
             const Vec2 o0 = t.transformPoint({0, 0});
             const Vec2 ax = t.transformPoint({1, 0}) - o0, ay = t.transformPoint({0, 1}) - o0;
