@@ -66,13 +66,13 @@ TEST(DrawAtlas, PacksApartReusesTheOldestPageAndGivesLargeMasksTheirOwn) {
         if (i > 0 && made == 0) break;
     }
     ASSERT_EQ(atlas.pages(), 2);
-    const draw::AtlasSlot solid{0, 0, 0, 0, 0};
+    const draw::AtlasSlot solid{0, 0, 0, 0};
     for (size_t i = 0; i < placed.size(); ++i) {
         const Placed& a = placed[i];
         if (!atlas.holds(a.slot)) continue;
         EXPECT_LE(a.slot.x + a.w, 128);
         EXPECT_LE(a.slot.y + a.h, 128);
-        EXPECT_FALSE(overlap(a.slot, a.w, a.h, {a.slot.page, 0, solid.x, solid.y, 0}, draw::Atlas::kSolid,
+        EXPECT_FALSE(overlap(a.slot, a.w, a.h, {a.slot.page, 0, solid.x, solid.y}, draw::Atlas::kSolid,
                              draw::Atlas::kSolid));
         for (size_t j = i + 1; j < placed.size(); ++j)
             if (atlas.holds(placed[j].slot)) {

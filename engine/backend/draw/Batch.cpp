@@ -22,7 +22,7 @@ bool Atlas::fit(Page& p, int w, int h, AtlasSlot& slot) {
     }
     if (best < 0) return false;
     const int x = sky[size_t(best)].x;
-    slot = {0, p.epoch, x, bestY, 0};
+    slot = {0, p.epoch, x, bestY};
     // The new segment covers [x, x + gw); what it covers goes or shrinks.
     size_t k = size_t(best);
     while (k < sky.size() && sky[k].x + sky[k].w <= x + gw) ++k;
@@ -64,7 +64,7 @@ bool Atlas::place(int w, int h, uint64_t frame, AtlasSlot& slot, int& made) {
     };
     if (w + kGutter > size_ || h + kGutter > size_ - kSolid - kGutter) {
         int i = fresh(true, w, h);
-        slot = {i, pages_[size_t(i)].epoch, 0, 0, 0};
+        slot = {i, pages_[size_t(i)].epoch, 0, 0};
         return true;
     }
     for (int i = 0; i < int(pages_.size()); ++i) {
@@ -116,10 +116,6 @@ int Atlas::release(uint64_t frame, uint64_t keep) {
     return -1;
 }
 
-int Atlas::sharedPages() const {
-    return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.live && !p.single; }));
-}
-
 int Atlas::livePages() const {
     return int(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.live; }));
 }
@@ -164,7 +160,6 @@ int BatchTarget::pageOf(MaskRef m) {
     AtlasSlot& s = *m.slot;
     if (atlas_.holds(s)) {
         atlas_.touch(s.page, frame_);
-        s.drawn = frame_;
         return s.page;
     }
     const bool placedBefore = s.page >= 0;
@@ -186,7 +181,6 @@ int BatchTarget::pageOf(MaskRef m) {
             ++now_.textureUploads;
         }
     }
-    s.drawn = frame_;
     upload(s.page, s.x, s.y, m.mask->w, m.mask->h, m.mask->a.data(), m.mask->w);
     ++now_.textureUploads;
     now_.reuploads += placedBefore;

@@ -54,7 +54,6 @@ public:
     const Page& page(int i) const { return pages_[size_t(i)]; }
     int pages() const { return int(pages_.size()); }
     int livePages() const;
-    int sharedPages() const;
     int pageSize() const { return size_; }
 
 private:

@@ -80,6 +80,9 @@ float boxDistance(Vec2 p, Vec2 h, float corner) {
 // The soft light drawn around glowing shapes (a mask of its own).
 constexpr Shape kHalo = Shape(200);
 
+// At or below this alpha a shape is not drawn.
+constexpr float kClearAlpha = 0.002f;
+
 }  // namespace
 
 int Painter::quantize(float v, bool fine) {
@@ -388,7 +391,7 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
 
 
 void Painter::shape(const Sprite& s, Vec2 size, const Affine& m, Color color, float fill) {
-    if (s.shape == Shape::None || color.a <= 0.002f || fill <= 0) return;
+    if (s.shape == Shape::None || color.a <= kClearAlpha || fill <= 0) return;
     Vec2 h = size * 0.5f;
     float sx = m.ax.length(), sy = m.ay.length();
     float rpx = std::max(h.x * sx, h.y * sy);
@@ -602,12 +605,14 @@ void Painter::warmUp(World& world) {
         Object& o = *objects[warm_.next++];
         if (o.destroyed()) continue;
         const bool active = o.activeInScene();
+        int posed = -1;  // scaledByPose(o), asked once and only if a sprite needs it
         for (auto& comp : o.components()) {
             auto* sr = dynamic_cast<SpriteRenderer*>(comp.get());
             if (!sr || sr->sprite.shape == Shape::None) continue;
             const Color c = sr->drawnColor();
-            if (active && sr->enabled() && c.a > 0.002f) continue;  // drawn this frame
-            if (scaledByPose(o)) continue;
+            if (active && sr->enabled() && c.a > kClearAlpha) continue;  // drawn this frame
+            if (posed < 0) posed = scaledByPose(o) ? 1 : 0;
+            if (posed) continue;
             const Transform& t = sr->transform();
             const Vec2 o0 = t.transformPoint({0, 0});
             const Vec2 ax = t.transformPoint({1, 0}) - o0, ay = t.transformPoint({0, 1}) - o0;

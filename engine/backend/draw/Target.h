@@ -42,7 +42,6 @@ struct AtlasSlot {
     int page = -1;
     uint32_t epoch = 0;
     int x = 0, y = 0;
-    uint64_t drawn = 0;  // the target's frame it was last drawn in
 };
 
 // A mask as drawn: its bytes and its atlas place (for targets that keep one).
