@@ -246,11 +246,9 @@ void neonRow(uint32_t* row, int n, const uint8_t* cover, SDL_Color c) {
 // The texels of a turned quad's row: n steps of (du, dv) in 16.16 from
 // (u, v), every one inside the mask.
 void gatherRow(uint8_t* out, int n, const uint8_t* texels, size_t mw, int32_t u, int32_t v, int32_t du,
-                  int32_t dv) {
+               int32_t dv) {
     for (int i = 0; i < n; ++i, u += du, v += dv) out[i] = texels[size_t(v >> 16) * mw + size_t(u >> 16)];
 }
-
-
 
 // A scaled copy's row: the texels of its columns. Eight columns within
 // sixteen bytes of the first (any enlargement, and up to twice smaller) are
@@ -262,7 +260,6 @@ void planColumns(const uint32_t* cols, int n, uint8_t* plan) {
         for (int k = 0; k < 8; ++k) plan[j + k] = near ? uint8_t(cols[j + k] - cols[j]) : 0xFF;
     }
 }
-
 
 #ifdef TALVO_X86
 // A scaled copy's row, its texels found and blended in one pass, as
