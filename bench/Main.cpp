@@ -80,6 +80,13 @@ public:
             std::printf("  peak resident memory, 3200x1440 window run against 1280x720: %.0f MB against %.0f MB, %.2fx"
                         " (goal <= 1.4x) %s\n",
                         rssBig, rssSmall, rssBig / rssSmall, verdict(rssBig / rssSmall <= 1.4));
+        if (rssBig > 0 && rssSmall > 0) {
+            // What the window's framebuffer (SDL's one copy of the frame, four
+            // bytes a pixel) leaves: the game's own share of the growth.
+            const double mb = 1024.0 * 1024.0, fbBig = 3200.0 * 1440 * 4 / mb, fbSmall = 1280.0 * 720 * 4 / mb;
+            std::printf("    beside the window's framebuffer (%.1f MB and %.1f MB): %.1f MB against %.1f MB, %.2fx\n",
+                        fbBig, fbSmall, rssBig - fbBig, rssSmall - fbSmall, (rssBig - fbBig) / (rssSmall - fbSmall));
+        }
 
         if (double x = counter("BM_StartSoftware:x_bare_window"); x > 0)
             std::printf("  first lobby frame against a bare SDL window shown once (medians): %.1f ms against %.1f ms,"
