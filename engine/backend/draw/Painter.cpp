@@ -594,16 +594,17 @@ void Painter::drawHidden(F&& draw) {
     // The first frame goes out without them; after it, their masks are
     // made a bounded share a frame (and then kept) while they stay hidden,
     // so that the panel's going makes no hitch.
-    hiddenCold_ = true;
-    if (frame_ == 1) return;
+    if (frame_ == 1) {
+        hiddenCold_ = true;
+        return;
+    }
     Target* const real = t_;
     preparer_.to = real;
     t_ = &preparer_;
-    const size_t made0 = shapesMade_ + text_.texturesMade();
     warm_.now = true;
     text_.limitMaking(true);
     draw(preparer_);
-    hiddenCold_ = hiddenCold_ || shapesMade_ + text_.texturesMade() != made0 || warm_.deferred || text_.leftOver();
+    hiddenCold_ = hiddenCold_ || warm_.deferred || text_.leftOver();
     text_.limitMaking(false);
     warm_.now = warm_.deferred = false;
     t_ = real;

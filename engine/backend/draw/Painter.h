@@ -307,7 +307,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<Cover> covers_;
     int hidden_ = 0;
-    bool hiddenCold_ = false;  // a hidden call's mask was made or left over this frame
+    bool hiddenCold_ = false;  // a hidden call's mask was left for a later frame
     std::vector<float> angles_;
     std::vector<Vec2> outer_, inner_, tris_, poly_;
 };
