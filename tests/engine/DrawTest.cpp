@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "../../bench/Peak.h"
@@ -635,6 +636,39 @@ TEST(DrawCovers, TheLobbyUnderTheHelpIsWarmedBeforeTheHelpCloses) {
     Screen::height = 1080;
 }
 
+// The first frame's masks and texts, found by a walk that draws nothing
+// and made side by side on eight workers, draw the lobby as masks made one
+// at a time as they are drawn (a painter whose first frame was another
+// scene's), at a desktop's size and a phone's.
+TEST(DrawCovers, TheFirstFrameMadeAtOnceIsTheFrameMadeOneMaskAtATime) {
+    sdl::MappedFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    Lobby lobby;
+    Harness empty;
+    empty.world.create("Main Camera").add<Camera>();
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        Screen::width = w;
+        Screen::height = h;
+        std::vector<uint32_t> a(size_t(w) * size_t(h)), b(a.size());
+        draw::Painter atOnce(&fonts), oneByOne(&fonts);
+        sdl::CompositorTarget eight, one;
+        eight.comp.setWorkers(8);
+        one.comp.setWorkers(1);
+        eight.frame(a.data(), w, h, w * 4);
+        atOnce.draw(lobby.h.world, eight);
+        one.frame(b.data(), w, h, w * 4);
+        oneByOne.draw(empty.world, one);
+        one.frame(b.data(), w, h, w * 4);
+        oneByOne.draw(lobby.h.world, one);
+        EXPECT_GT(atOnce.shapesMade(), 20u);
+        EXPECT_GT(atOnce.text().texturesMade(), 20u);
+        EXPECT_TRUE(a == b);
+    }
+    Screen::width = 1920;
+    Screen::height = 1080;
+}
+
 namespace {
 
 // How two pictures of the same thing differ: the share of pixels where a
@@ -906,7 +940,8 @@ TEST(DrawFonts, MasksAreAsWideAsMeasuredAndBoldIsItsOwnFile) {
 
 // A string's glyphs rasterised on four threads make the masks one thread
 // makes, for long and short strings, both weights and several sizes, a
-// face used again and again (the workers taken up string after string).
+// face used again and again (the workers taken up string after string);
+// and so do strings rendered alone on four threads at once on one face.
 TEST(DrawFonts, GlyphsRasterisedOnSeveralThreadsMakeTheSameMasks) {
     draw::StbFonts alone, shared;
     shared.shareRasterising(4);
@@ -927,6 +962,24 @@ TEST(DrawFonts, GlyphsRasterisedOnSeveralThreadsMakeTheSameMasks) {
                     EXPECT_EQ(a.h, b.h);
                     EXPECT_TRUE(a.a == b.a);
                 }
+            const size_t n = std::size(texts);
+            std::vector<draw::Mask> want(n);
+            std::vector<bool> drawn(n);
+            for (size_t i = 0; i < n; ++i) drawn[i] = one->render(texts[i], want[i]);
+            std::atomic<int> wrong{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 4; ++t)
+                threads.emplace_back([&, t] {
+                    for (int round = 0; round < 5; ++round)
+                        for (size_t k = 0; k < n; ++k) {
+                            const size_t i = (k + size_t(t)) % n;  // each thread in its own order
+                            draw::Mask m;
+                            const bool ok = one->renderAlone(texts[i], m);
+                            wrong += ok != drawn[i] || (ok && (m.w != want[i].w || m.h != want[i].h || m.a != want[i].a));
+                        }
+                });
+            for (auto& t : threads) t.join();
+            EXPECT_EQ(wrong.load(), 0);
         }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/backend/draw/Painter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -54,10 +55,10 @@ void sweepAngles(std::vector<float>& a, float fill, Vec2 h, bool round) {
 
 
 // Signed distance (pixels, negative inside) from p to a polygon.
-float polygonDistance(const std::vector<Vec2>& poly, Vec2 p) {
+float polygonDistance(const Vec2* poly, size_t n, Vec2 p) {
     float d = 1e9f;
     bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
         Vec2 a = poly[j], b = poly[i], e = b - a, w = p - a;
         float t = std::clamp(dot(w, e) / std::max(dot(e, e), 1e-9f), 0.0f, 1.0f);
         d = std::min(d, (w - e * t).length());
@@ -123,54 +124,79 @@ int Painter::quantize(float v, bool fine) {
 
 Painter::Painter(FontSource* fonts) : text_(fonts) {}
 
+namespace {
+// These shapes (and their halos) are symmetric about both axes, and the
+// pixel centres of mirrored pixels are exact negatives: one quarter is
+// worked out and mirrored, with the same bytes as the whole.
+bool mirroredShape(Shape s) {
+    return s == kHalo || s == Shape::Circle || s == Shape::CircleOutline || s == Shape::Ring || s == Shape::Rect ||
+           s == Shape::Beam || s == Shape::RoundRect;
+}
+}  // namespace
+
 Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
     auto it = shapes_.find(k);
     if (it != shapes_.end()) {
         it->second.used = frame_;
         return it->second;
     }
-    const int pad = 2, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
-    // With a glow the texture holds the halo's margin around the shape.
-    const float g = float(k.glow);
-    const Vec2 h{std::max(0.5f, float(k.w) / 2 - g), std::max(0.5f, float(k.h) / 2 - g)};
-    const bool roundHalo = k.shape != Shape::Rect && k.shape != Shape::Beam && k.shape != Shape::RoundRect;
-    const float corner = float(k.corner), inner = float(k.inner) / 1000.0f;
-    std::vector<Vec2>& poly = poly_;
-    poly.clear();
-    switch (k.shape) {
-        case Shape::Triangle: poly.assign({{0, h.y}, {-h.x, -h.y}, {h.x, -h.y}}); break;
-        case Shape::Arrow: poly.assign({{0, h.y}, {-h.x, -h.y}, {0, -h.y + 2 * h.y * 0.45f}, {h.x, -h.y}}); break;
-        case Shape::Diamond: poly.assign({{0, h.y}, {-h.x, 0}, {0, -h.y}, {h.x, 0}}); break;
-        case Shape::Star:
-            for (int i = 0; i < 10; ++i) {
-                float a = kPi / 2 + float(i) * kPi / 5, f = i % 2 ? 0.42f : 1.0f;
-                poly.push_back({h.x * f * std::cos(a), h.y * f * std::sin(a)});
-            }
-            break;
-        default: break;
-    }
-    // These shapes (and their halos) are symmetric about both axes, and the
-    // pixel centres of mirrored pixels are exact negatives: one quarter is
-    // worked out and mirrored, with the same bytes as the whole.
-    const bool mirrored = k.shape == kHalo || k.shape == Shape::Circle || k.shape == Shape::CircleOutline ||
-                          k.shape == Shape::Ring || k.shape == Shape::Rect || k.shape == Shape::Beam ||
-                          k.shape == Shape::RoundRect;
-    const int rows = mirrored ? (Hh + 1) / 2 : Hh, cols = mirrored ? (W + 1) / 2 : W;
     if (warm_.now) {
         // A warm-up makes no more once its share of the frame is spent.
         if (warm_.work >= kWarmTexels) {
             warm_.deferred = true;
             return unmade_;
         }
-        warm_.work += size_t(rows) * size_t(cols);
+        const bool m = mirroredShape(k.shape);
+        const size_t W = size_t(k.w) + 4, H = size_t(k.h) + 4;
+        warm_.work += (m ? (H + 1) / 2 : H) * (m ? (W + 1) / 2 : W);
     }
     ShapeTex& st = shapes_[k];
     ++shapesMade_;
     st.used = st.made = frame_;
-    st.mask.w = W;
-    st.mask.h = Hh;
-    st.mask.a.resize(size_t(W) * size_t(Hh));
-    uint8_t* const a8 = st.mask.a.data();
+    // Left empty while the first frame's walk finds what it needs; made
+    // all at once before its calls.
+    if (gathering_)
+        wanted_.push_back({&st.mask, k});
+    else
+        makeShape(k, st.mask, t_);
+    return st;
+}
+
+void Painter::makeShape(const ShapeKey& k, Mask& mask, Target* bands) {
+    const int pad = 2, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
+    // With a glow the texture holds the halo's margin around the shape.
+    const float g = float(k.glow);
+    const Vec2 h{std::max(0.5f, float(k.w) / 2 - g), std::max(0.5f, float(k.h) / 2 - g)};
+    const bool roundHalo = k.shape != Shape::Rect && k.shape != Shape::Beam && k.shape != Shape::RoundRect;
+    const float corner = float(k.corner), inner = float(k.inner) / 1000.0f;
+    Vec2 poly[10];
+    size_t corners = 0;
+    switch (k.shape) {
+        case Shape::Triangle:
+            for (Vec2 v : {Vec2{0, h.y}, Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}}) poly[corners++] = v;
+            break;
+        case Shape::Arrow:
+            for (Vec2 v : {Vec2{0, h.y}, Vec2{-h.x, -h.y}, Vec2{0, -h.y + 2 * h.y * 0.45f}, Vec2{h.x, -h.y}})
+                poly[corners++] = v;
+            break;
+        case Shape::Diamond:
+            for (Vec2 v : {Vec2{0, h.y}, Vec2{-h.x, 0}, Vec2{0, -h.y}, Vec2{h.x, 0}}) poly[corners++] = v;
+            break;
+        case Shape::Star:
+            for (int i = 0; i < 10; ++i) {
+                float a = kPi / 2 + float(i) * kPi / 5, f = i % 2 ? 0.42f : 1.0f;
+                poly[corners++] = {h.x * f * std::cos(a), h.y * f * std::sin(a)};
+            }
+            break;
+        default: break;
+    }
+    const bool mirrored = mirroredShape(k.shape);
+    const int rows = mirrored ? (Hh + 1) / 2 : Hh, cols = mirrored ? (W + 1) / 2 : W;
+    Mask& st = mask;
+    st.w = W;
+    st.h = Hh;
+    st.a.resize(size_t(W) * size_t(Hh));
+    uint8_t* const a8 = st.a.data();
     auto put = [&](int x, int y, uint8_t v) {
         a8[size_t(y) * size_t(W) + size_t(x)] = v;
         if (!mirrored) return;
@@ -199,7 +225,7 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
             case Shape::Rect:
             case Shape::Beam: d = boxDistance(p, h, 0); break;
             case Shape::RoundRect: d = boxDistance(p, h, std::min(corner, std::min(h.x, h.y))); break;
-            default: d = polygonDistance(poly, p); break;
+            default: d = polygonDistance(poly, corners, p); break;
         }
         float a = std::clamp(0.5f - d, 0.0f, 1.0f);
         if (k.glow) {
@@ -249,25 +275,56 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
     };
     // Rows are independent: a large mask's go out in bands to the target's
     // drawing threads, if it has any.
-    const int bands = size_t(rows) * size_t(cols) >= kParallelTexels ? std::min(16, rows / 8) : 1;
-    if (bands > 1) {
+    const int parts = bands && size_t(rows) * size_t(cols) >= kParallelTexels ? std::min(16, rows / 8) : 1;
+    if (parts > 1) {
         struct Job {
             decltype(row)* each;
             int rows, bands;
-        } job{&row, rows, bands};
-        t_->parallel(
+        } job{&row, rows, parts};
+        bands->parallel(
             [](void* c, int i) {
                 const Job& j = *static_cast<const Job*>(c);
                 for (int y = j.rows * i / j.bands, end = j.rows * (i + 1) / j.bands; y < end; ++y) (*j.each)(y);
             },
-            &job, bands);
+            &job, parts);
     } else {
         for (int y = 0; y < rows; ++y) row(y);
     }
     if (diagonal)
         for (int y = 1; y < rows; ++y)
             for (int c = 0; c < y; ++c) put(c, y, a8[size_t(c) * size_t(W) + size_t(y)]);
-    return st;
+}
+
+void Painter::makeWanted() {
+    // Every mask and string the frame needs, the largest first, dealt out
+    // one at a time to the target's threads (the caller's among them).
+    struct Item {
+        size_t cost;
+        Mask* mask;
+        const ShapeKey* key;  // else text_'s pending string `text`
+        size_t text;
+    };
+    std::vector<Item> items;
+    for (const Wanted& w : wanted_) items.push_back({size_t(w.key.w + 4) * size_t(w.key.h + 4), w.mask, &w.key, 0});
+    for (size_t i = 0; i < text_.pending(); ++i) items.push_back({text_.pendingCost(i), nullptr, nullptr, i});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.cost > b.cost; });
+    struct Job {
+        Painter* self;
+        const std::vector<Item>* items;
+        std::atomic<size_t> next{0};  // in this order, whatever order the parts are run in
+    } job{this, &items};
+    t_->parallel(
+        [](void* c, int) {
+            Job& j = *static_cast<Job*>(c);
+            const Item& it = (*j.items)[j.next.fetch_add(1)];
+            if (it.key)
+                j.self->makeShape(*it.key, *it.mask, nullptr);
+            else
+                j.self->text_.renderPending(it.text);
+        },
+        &job, int(items.size()));
+    text_.endPending();
+    wanted_.clear();
 }
 
 
@@ -694,6 +751,26 @@ void Painter::drawFrame(World& world) {
     hidden_ = 0;
     hiddenCold_ = false;
     for (Object* c : canvases_) collectCanvasTree(*c, {}, false);
+    if (frame_ == 1) {
+        // The first frame's masks and texts are most of its time: a walk
+        // that draws nothing finds them, and the target's threads make them
+        // side by side before the calls go out.
+        Target* const real = t_;
+        preparer_.to = real;
+        preparer_.passOn = false;
+        t_ = &preparer_;
+        gathering_ = true;
+        text_.gather(true);
+        drawWorldSprites(world);
+        drawCanvasNodes();
+        drawGuiLabels(world);
+        gathering_ = false;
+        text_.gather(false);
+        preparer_.passOn = true;
+        t_ = real;
+        makeWanted();
+        hidden_ = 0;
+    }
     drawWorldSprites(world);
     drawCanvasNodes();
     drawGuiLabels(world);
@@ -820,6 +897,12 @@ TextPainter::Tex* TextPainter::texture(std::string_view text, int px, bool bold)
         madeLimited_ += limited_;
         FontFace* f = face(px, bold);
         if (!f) return nullptr;
+        if (gathering_) {
+            it = textures_.emplace(TexKey{std::string(text), px, bold}, Tex{}).first;
+            it->second.used = frame_;
+            pending_.push_back({it, f});
+            return nullptr;
+        }
         Tex t;
         if (!f->render(text, t.mask)) return nullptr;
         ++made_;
@@ -827,6 +910,28 @@ TextPainter::Tex* TextPainter::texture(std::string_view text, int px, bool bold)
     }
     it->second.used = frame_;
     return &it->second;
+}
+
+size_t TextPainter::pendingCost(size_t i) const {
+    const auto& [text, px, bold] = pending_[i].at->first;
+    // A glyph's pixels per UTF-8 byte, at what rasterising one costs
+    // against working out a texel of a shape.
+    return text.size() * size_t(px) * size_t(px) * 7;
+}
+
+void TextPainter::renderPending(size_t i) {
+    Pending& p = pending_[i];
+    p.ok = p.face->renderAlone(std::get<0>(p.at->first), p.at->second.mask);
+}
+
+void TextPainter::endPending() {
+    for (Pending& p : pending_) {
+        if (p.ok)
+            ++made_;
+        else
+            textures_.erase(p.at);  // as a string that cannot be drawn: tried again when drawn
+    }
+    pending_.clear();
 }
 
 const TextPainter::Layout& TextPainter::layout(const LayoutView& key) {

@@ -66,6 +66,16 @@ public:
     // The largest size up to `px` whose line is at most `height` pixels.
     int fitSize(int px, bool bold, float height);
 
+    // While set, a string without a mask is not drawn but kept pending
+    // (the first frame's walk that draws nothing).
+    void gather(bool on) { gathering_ = on; }
+    // The pending strings: each made by renderPending (on any thread, one
+    // string each), then endPending keeps those made.
+    size_t pending() const { return pending_.size(); }
+    size_t pendingCost(size_t i) const;
+    void renderPending(size_t i);
+    void endPending();
+
     // While set, no more than kWarmStrings new masks are made a frame: a
     // string past them is drawn as nothing and counted as left over.
     void limitMaking(bool on) { limited_ = on; }
@@ -143,7 +153,13 @@ private:
     std::map<LayoutKey, Layout, Less> layouts_;
     uint64_t frame_ = 1;
     size_t made_ = 0;
-    bool limited_ = false, leftOver_ = false;
+    bool limited_ = false, leftOver_ = false, gathering_ = false;
+    struct Pending {
+        std::map<TexKey, Tex, Less>::iterator at;
+        FontFace* face;
+        bool ok = false;
+    };
+    std::vector<Pending> pending_;
     int madeLimited_ = 0;  // this frame, while limited
 };
 
@@ -247,17 +263,34 @@ private:
     bool hidden(FRect r, int at);
     void radial(const Sprite& s, Vec2 size, const Affine& m, Rgba8 c, float fill, float inner);
     ShapeTex& shapeTexture(const ShapeKey& k);
+    // Works the mask out; its rows shared out on `bands`' threads if given.
+    static void makeShape(const ShapeKey& k, Mask& mask, Target* bands);
+    // The first frame: what a walk that draws nothing found missing, made
+    // on the target's threads at once.
+    void makeWanted();
+    struct Wanted {
+        Mask* mask;
+        ShapeKey key;
+    };
+    std::vector<Wanted> wanted_;
+    bool gathering_ = false;
     void endFrame();
     static constexpr uint64_t kShapeKeepFrames = 300;
 
-    // Takes the masks a warm-up draws to the real target's prepare().
+    // Takes the masks a warm-up draws to the real target's prepare() (or,
+    // without `passOn`, nowhere: the first frame's walk for its masks).
     struct Preparer final : Target {
         Target* to = nullptr;
+        bool passOn = true;
         void begin(int, int) override {}
         void clear(Rgba8) override {}
         void fill(FRect, Rgba8, Blend) override {}
-        void copy(MaskRef m, IRect, FRect, Rgba8, Blend) override { to->prepare(m); }
-        void quad(MaskRef m, const Vec2*, float, float, float, float, Rgba8, Blend) override { to->prepare(m); }
+        void copy(MaskRef m, IRect, FRect, Rgba8, Blend) override {
+            if (passOn) to->prepare(m);
+        }
+        void quad(MaskRef m, const Vec2*, float, float, float, float, Rgba8, Blend) override {
+            if (passOn) to->prepare(m);
+        }
         void triangles(const Vec2*, int, Rgba8, Blend) override {}
         void clip(const IRect*) override {}
         bool glowInOnePass() const override { return to->glowInOnePass(); }
@@ -281,8 +314,8 @@ private:
     size_t shapesMade_ = 0;
     TextPainter text_;
     int viewW_ = 0, viewH_ = 0;
-    // Kept between frames: the sprite list, radial-fill geometry, a shape's
-    // outline and the canvases' text runs.
+    // Kept between frames: the sprite list, radial-fill geometry and the
+    // canvases' nodes.
     struct Sorted {
         int order;
         uint32_t seq;
@@ -309,7 +342,7 @@ private:
     int hidden_ = 0;
     bool hiddenCold_ = false;  // a hidden call's mask was left for a later frame
     std::vector<float> angles_;
-    std::vector<Vec2> outer_, inner_, tris_, poly_;
+    std::vector<Vec2> outer_, inner_, tris_;
 };
 
 }  // namespace eng::draw

@@ -166,9 +166,6 @@ void printPeakMemory() {
     std::fclose(f);
 }
 
-// Threads that draw the first frame in software (the compositor's pool).
-constexpr int kFirstFrameWorkers = 3;
-
 class App {
 public:
     App(AppOptions& o) : o_(o) {}
@@ -573,13 +570,9 @@ int App::run(const std::string& firstScene) {
             rc = 2;
         } else {
             updateView();
-            // The first frame is mostly this thread making masks and laying
-            // out text: three threads compose it in time (at 1280x720 and at
-            // 1920x1080 alike), and starting all the workers for it cost more
-            // than they saved. The rest start with the second frame.
-            Compositor& comp = renderer_->compositor();
-            const int workers = comp.workers();
-            if (renderer_->software()) comp.setWorkers(std::min(workers, kFirstFrameWorkers));
+            // The first frame is mostly its masks and texts, made on all the
+            // compositor's workers at once before its calls go out: they
+            // start with it.
 
             const long long shotAt = o_.screenshot.empty() ? -1 : (o_.frames >= 0 ? o_.frames : 60);
             const long long quitAt = shotAt >= 0 ? -1 : o_.frames;
@@ -643,10 +636,9 @@ int App::run(const std::string& firstScene) {
                     lastShown = shown;
                 }
                 // What the first frame did not need; nothing would be heard or
-                // played on the way out.
-                if (frames == 1) comp.setWorkers(workers);
-                // Controllers before sound: their start adds SDL hints, which
-                // SDL's audio thread reads unguarded as it starts.
+                // played on the way out. Controllers before sound: their start
+                // adds SDL hints, which SDL's audio thread reads unguarded as
+                // it starts.
                 if (frames == 1 && !quitQueued_) {
                     openControllers();
                     attachSound();
