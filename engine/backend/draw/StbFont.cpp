@@ -57,9 +57,10 @@ struct StbFonts::File {
 class StbFonts::Workers {
 public:
     using Fn = void (*)(void* ctx, int i);
-    explicit Workers(int extra) {
-        for (int i = 0; i < extra; ++i) threads_.emplace_back([this] { loop(); });
-    }
+    // The threads start with the first string shared: the first frame's
+    // strings are rendered alone side by side (renderAlone), and threads
+    // waiting awake then would only take cores from them.
+    explicit Workers(int extra) : extra_(extra) {}
     ~Workers() {
         {
             std::lock_guard<std::mutex> l(m_);
@@ -71,6 +72,8 @@ public:
     // Calls fn(ctx, i) for every i < n, on these threads and the caller's;
     // returns when all are done.
     void run(int n, Fn fn, void* ctx) {
+        if (threads_.empty())
+            for (int i = 0; i < extra_; ++i) threads_.emplace_back([this] { loop(); });
         Job job{fn, ctx, n};
         current_.store(&job);
         generation_.fetch_add(1);
@@ -117,6 +120,7 @@ private:
             inside_.fetch_sub(1);
         }
     }
+    int extra_;
     std::vector<std::thread> threads_;
     std::mutex m_;
     std::condition_variable wake_;
