@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
@@ -295,38 +296,61 @@ void Painter::makeShape(const ShapeKey& k, Mask& mask, Target* bands) {
             for (int c = 0; c < y; ++c) put(c, y, a8[size_t(c) * size_t(W) + size_t(y)]);
 }
 
-void Painter::makeWanted() {
-    // Every mask and string the frame needs, the largest first, dealt out
-    // one at a time to the target's threads (the caller's among them).
-    struct Item {
-        size_t cost;
-        Mask* mask;
-        const ShapeKey* key;  // else text_'s pending string `text`
-        size_t text;
-    };
-    std::vector<Item> items;
-    for (const Wanted& w : wanted_) items.push_back({size_t(w.key.w + 4) * size_t(w.key.h + 4), w.mask, &w.key, 0});
-    for (size_t i = 0; i < text_.pending(); ++i) items.push_back({text_.pendingCost(i), nullptr, nullptr, i});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.cost > b.cost; });
+void Painter::firstFrameMasks(World& world) {
+    // A walk that draws nothing finds what the frame needs. The shapes'
+    // walk is short: it goes first, here. Then the target's threads make
+    // the masks, the largest first, while the first of them to come walks
+    // the texts (laying them out is most of the walk); once it is done,
+    // the strings it found are made too, the longest first.
+    Target* const real = t_;
+    preparer_.to = real;
+    preparer_.passOn = false;
+    t_ = &preparer_;
+    gathering_ = true;
+    walk_ = Walk::Shapes;
+    drawWorldSprites(world);
+    drawCanvasNodes();
+    std::stable_sort(wanted_.begin(), wanted_.end(), [](const Wanted& a, const Wanted& b) {
+        return size_t(a.key.w) * size_t(a.key.h) > size_t(b.key.w) * size_t(b.key.h);
+    });
     struct Job {
         Painter* self;
-        const std::vector<Item>* items;
-        std::atomic<size_t> next{0};  // in this order, whatever order the parts are run in
-    } job{this, &items};
-    t_->parallel(
-        [](void* c, int) {
-            Job& j = *static_cast<Job*>(c);
-            const Item& it = (*j.items)[j.next.fetch_add(1)];
-            if (it.key)
-                j.self->makeShape(*it.key, *it.mask, nullptr);
-            else
-                j.self->text_.renderPending(it.text);
-        },
-        &job, int(items.size()));
+        World* world;
+        std::vector<size_t> texts;  // pending strings, longest first
+        std::atomic<bool> walking{false}, walked{false};
+        std::atomic<size_t> nextShape{0}, nextText{0};
+    } job{this, &world, {}};
+    auto part = [](void* c, int) {
+        Job& j = *static_cast<Job*>(c);
+        Painter& p = *j.self;
+        if (!j.walking.exchange(true)) {
+            p.walk_ = Walk::Texts;
+            p.text_.gather(true);
+            p.drawCanvasNodes();
+            p.drawGuiLabels(*j.world);
+            p.text_.gather(false);
+            j.texts.resize(p.text_.pending());
+            for (size_t i = 0; i < j.texts.size(); ++i) j.texts[i] = i;
+            std::stable_sort(j.texts.begin(), j.texts.end(),
+                             [&](size_t a, size_t b) { return p.text_.pendingCost(a) > p.text_.pendingCost(b); });
+            j.walked.store(true, std::memory_order_release);
+        }
+        for (size_t i; (i = j.nextShape.fetch_add(1)) < p.wanted_.size();)
+            makeShape(p.wanted_[i].key, *p.wanted_[i].mask, nullptr);
+        while (!j.walked.load(std::memory_order_acquire)) std::this_thread::yield();
+        for (size_t i; (i = j.nextText.fetch_add(1)) < j.texts.size();) p.text_.renderPending(j.texts[i]);
+    };
+    // A part for each thread the target may have; those that come when
+    // all is taken return at once.
+    t_->parallel(part, &job, 16);
     text_.endPending();
     wanted_.clear();
+    walk_ = Walk::All;
+    gathering_ = false;
+    preparer_.passOn = true;
+    t_ = real;
+    hidden_ = 0;
 }
-
 
 void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color color) {
     float sx = m.ax.length(), sy = m.ay.length();
@@ -677,7 +701,7 @@ void Painter::drawCanvasNodes() {
         }
         Object& o = *n.o;
         const Rect& r = n.r;
-        if (auto* img = o.get<Image>(); img && img->enabled()) {
+        if (auto* img = o.get<Image>(); img && img->enabled() && walk_ != Walk::Texts) {
             const Color c = imageColor(o, *img);
             const Vec2 size = o.get<RectTransform>()->size;
             const Affine m = imageAffine(n);
@@ -687,7 +711,7 @@ void Painter::drawCanvasNodes() {
             else
                 shape(img->sprite, size, m, c, fill);
         }
-        if (auto* t = o.get<Text>(); t && t->enabled() && !t->text.empty()) {
+        if (auto* t = o.get<Text>(); t && t->enabled() && !t->text.empty() && walk_ != Walk::Shapes) {
             const FRect box{r.x, H - (r.y + r.h), r.w, r.h};
             const int px = int(std::lround(float(t->size) * n.ls.y));
             const Color c = t->color.withAlpha(1);
@@ -751,26 +775,9 @@ void Painter::drawFrame(World& world) {
     hidden_ = 0;
     hiddenCold_ = false;
     for (Object* c : canvases_) collectCanvasTree(*c, {}, false);
-    if (frame_ == 1) {
-        // The first frame's masks and texts are most of its time: a walk
-        // that draws nothing finds them, and the target's threads make them
-        // side by side before the calls go out.
-        Target* const real = t_;
-        preparer_.to = real;
-        preparer_.passOn = false;
-        t_ = &preparer_;
-        gathering_ = true;
-        text_.gather(true);
-        drawWorldSprites(world);
-        drawCanvasNodes();
-        drawGuiLabels(world);
-        gathering_ = false;
-        text_.gather(false);
-        preparer_.passOn = true;
-        t_ = real;
-        makeWanted();
-        hidden_ = 0;
-    }
+    // The first frame's masks and texts are most of its time: they are made
+    // side by side before its calls go out.
+    if (frame_ == 1) firstFrameMasks(world);
     drawWorldSprites(world);
     drawCanvasNodes();
     drawGuiLabels(world);

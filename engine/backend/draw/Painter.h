@@ -265,15 +265,17 @@ private:
     ShapeTex& shapeTexture(const ShapeKey& k);
     // Works the mask out; its rows shared out on `bands`' threads if given.
     static void makeShape(const ShapeKey& k, Mask& mask, Target* bands);
-    // The first frame: what a walk that draws nothing found missing, made
-    // on the target's threads at once.
-    void makeWanted();
+    // The first frame: what walks that draw nothing find missing, made on
+    // the target's threads at once (gathering_: a missing mask is only
+    // noted). A walk of the canvases takes their images, texts or both.
+    void firstFrameMasks(World& world);
     struct Wanted {
         Mask* mask;
         ShapeKey key;
     };
     std::vector<Wanted> wanted_;
     bool gathering_ = false;
+    enum class Walk { All, Shapes, Texts } walk_ = Walk::All;
     void endFrame();
     static constexpr uint64_t kShapeKeepFrames = 300;
 
