@@ -9,6 +9,11 @@
 #include <memory>
 #include <thread>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include "engine/audio/Audio.h"
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SoundModule.h"
@@ -164,6 +169,32 @@ void printPeakMemory() {
         if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) std::printf("peak resident memory: %.1f MB\n", double(kb) / 1024);
     }
     std::fclose(f);
+}
+
+// Starts f on a thread of its own, on another core than this one: a new
+// thread may wait on its parent's core until the parent blocks, however
+// idle the others are (in most starts measured here, the loading thread
+// began only once SDL had made the window). Once running it may go
+// anywhere.
+template <class F>
+std::thread startElsewhere(F&& f) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    cpu_set_t all;
+    const int here = sched_getcpu();
+    if (here >= 0 && sched_getaffinity(0, sizeof all, &all) == 0) {
+        cpu_set_t others = all;
+        CPU_CLR(here, &others);
+        if (CPU_COUNT(&others) > 0) {
+            std::thread t([all, f = std::forward<F>(f)]() mutable {
+                sched_setaffinity(0, sizeof all, &all);
+                f();
+            });
+            pthread_setaffinity_np(t.native_handle(), sizeof others, &others);
+            return t;
+        }
+    }
+#endif
+    return std::thread(std::forward<F>(f));
 }
 
 class App {
@@ -551,7 +582,7 @@ int App::run(const std::string& firstScene) {
                 Screen::height = v.h;
             }
             Network::reachability = o_.offline ? Reachability::NotReachable : Network::probe();
-            early = std::thread([&] {
+            early = startElsewhere([&] {
                 renderer_ = std::make_unique<Renderer>();
                 world.loadSceneNow(scene);
             });
