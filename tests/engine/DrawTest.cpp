@@ -517,6 +517,12 @@ struct Covered {
     }
 };
 
+// The view at a test's size, and at the harness's again after it.
+struct ViewSize {
+    ViewSize(int w, int h) { Screen::width = w, Screen::height = h; }
+    ~ViewSize() { Screen::width = 1920, Screen::height = 1080; }
+};
+
 std::vector<uint32_t> drawOnce(draw::Painter& painter, World& world) {
     sdl::CompositorTarget comp;
     comp.comp.setWorkers(1);
@@ -558,8 +564,7 @@ TEST(DrawCovers, WhatAnOpaquePanelDrawnLaterWhollyCoversIsNotDrawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Covered s;
-        Screen::width = 1280;
-        Screen::height = 720;
+        ViewSize view(1280, 720);
         Object& canvas = s.h.world.create("Canvas");
         canvas.add<RectTransform>();
         canvas.add<Canvas>();
@@ -595,8 +600,6 @@ TEST(DrawCovers, WhatAnOpaquePanelDrawnLaterWhollyCoversIsNotDrawn) {
         draw::Painter without(&fonts);
         EXPECT_EQ(drawOnce(without, s.h.world) != with, c.shows);
     }
-    Screen::width = 1920;
-    Screen::height = 1080;
 }
 
 // The lobby of a first start under the help panel: its first frame makes
@@ -607,8 +610,7 @@ TEST(DrawCovers, TheLobbyUnderTheHelpIsWarmedBeforeTheHelpCloses) {
     draw::StbFonts fonts;
     ASSERT_TRUE(fonts.ready());
     Lobby lobby;
-    Screen::width = 1280;
-    Screen::height = 720;
+    ViewSize view(1280, 720);
     ASSERT_NE(lobby.h.world.findObject("HelpPanel"), nullptr);
     draw::Painter painter(&fonts);
     drawOnce(painter, lobby.h.world);
@@ -632,8 +634,6 @@ TEST(DrawCovers, TheLobbyUnderTheHelpIsWarmedBeforeTheHelpCloses) {
     EXPECT_EQ(painter.text().texturesMade(), texts);
     draw::Painter fresh(&fonts);
     EXPECT_TRUE(drawOnce(fresh, lobby.h.world) == shown);
-    Screen::width = 1920;
-    Screen::height = 1080;
 }
 
 // The first frame's masks and texts, found by a walk that draws nothing
@@ -648,8 +648,7 @@ TEST(DrawCovers, TheFirstFrameMadeAtOnceIsTheFrameMadeOneMaskAtATime) {
     empty.world.create("Main Camera").add<Camera>();
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
-        Screen::width = w;
-        Screen::height = h;
+        ViewSize view(w, h);
         std::vector<uint32_t> a(size_t(w) * size_t(h)), b(a.size());
         draw::Painter atOnce(&fonts), oneByOne(&fonts);
         sdl::CompositorTarget eight, one;
@@ -665,8 +664,6 @@ TEST(DrawCovers, TheFirstFrameMadeAtOnceIsTheFrameMadeOneMaskAtATime) {
         EXPECT_GT(atOnce.text().texturesMade(), 20u);
         EXPECT_TRUE(a == b);
     }
-    Screen::width = 1920;
-    Screen::height = 1080;
 }
 
 namespace {
