@@ -6,6 +6,10 @@
 // triangles; glow sprites add their light. Texts are laid out once per
 // change and drawn from one white mask per string, tinted.
 //
+// What an opaque, unturned panel drawn later wholly covers is skipped; the
+// first frame's masks and texts are made side by side on the target's
+// threads before its calls go out.
+//
 // Coordinates: the game's screen space is Screen::width x Screen::height
 // pixels with the origin at the bottom left; the target's view is that
 // size with the origin at the top left, so only the y flip happens here.
