@@ -306,7 +306,8 @@ void drawLobby(benchmark::State& state, int w, int h, int workers) {
         return;
     }
     state.SetLabel(win.name);
-    for (int i = 0; i < 3; ++i) win.frame(harness.world);
+    // Until what the help hides has its masks too (made a share a frame).
+    for (int i = 0; i < 3 || (win.renderer->painter().warming() && i < 300); ++i) win.frame(harness.world);
     int n = 0;
     double total = 0;
     FrameCounts counts;

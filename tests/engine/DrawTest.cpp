@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "../../bench/Peak.h"
@@ -500,6 +501,173 @@ TEST(DrawBatches, ASteadyFrameAllocatesNothing) {
 
 namespace {
 
+// A canvas with one widget (a star or a text) and then an opaque panel
+// over the middle; the widget is drawn first.
+struct Covered {
+    Harness h;
+    Object* widget = nullptr;
+    Object* panel = nullptr;
+    Covered() { h.world.create("Main Camera").add<Camera>().background = Color::hex(0x102030); }
+    Object& node(Object& parent, Vec2 pos, Vec2 size) {
+        Object& o = h.world.create("W", &parent);
+        auto& rt = o.add<RectTransform>();
+        rt.anchoredPosition = pos;
+        rt.size = size;
+        return o;
+    }
+};
+
+// The view at a test's size, and at the harness's again after it.
+struct ViewSize {
+    ViewSize(int w, int h) { Screen::width = w, Screen::height = h; }
+    ~ViewSize() { Screen::width = 1920, Screen::height = 1080; }
+};
+
+std::vector<uint32_t> drawOnce(draw::Painter& painter, World& world) {
+    sdl::CompositorTarget comp;
+    comp.comp.setWorkers(1);
+    std::vector<uint32_t> px(1280 * 720);
+    comp.frame(px.data(), 1280, 720, 1280 * 4);
+    painter.draw(world, comp);
+    return px;
+}
+
+}  // namespace
+
+// What an opaque, unturned panel drawn later wholly covers is neither drawn
+// nor made in the first frame; anything that shows past it (a part
+// outside, a halo, a text's line longer than its box), or a panel that is
+// translucent, turned or drawn first, hides nothing. Hidden or not, the
+// frame is the one drawn with every call.
+TEST(DrawCovers, WhatAnOpaquePanelDrawnLaterWhollyCoversIsNotDrawn) {
+    draw::StbFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    struct Case {
+        const char* name;
+        Vec2 at;             // the widget's place (canvas units; the panel is 800 x 600 in the middle)
+        bool glow = false;   // a glowing star
+        const char* text = nullptr;  // a text in a 100 x 50 box instead of the star
+        float alpha = 1, turn = 0;   // the panel's
+        bool panelFirst = false;
+        bool hidden = false, shows = true;
+    } cases[] = {
+        {"inside", {0, 0}, false, nullptr, 1, 0, false, true, false},
+        {"near the edge", {300, 200}, false, nullptr, 1, 0, false, true, false},
+        {"partly outside", {380, 0}},
+        {"its halo outside", {340, 0}, true},
+        {"translucent panel", {0, 0}, false, nullptr, 0.9f},
+        {"turned panel", {0, 0}, false, nullptr, 1, 5, false, false, false},
+        {"panel drawn first", {0, 0}, false, nullptr, 1, 0, true},
+        {"a text inside", {0, 0}, false, "탈보", 1, 0, false, true, false},
+        {"a text longer than its box", {300, 0}, false, "가나다라마바사아자차카타파하"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Covered s;
+        ViewSize view(1280, 720);
+        Object& canvas = s.h.world.create("Canvas");
+        canvas.add<RectTransform>();
+        canvas.add<Canvas>();
+        auto addPanel = [&] {
+            s.panel = &s.node(canvas, {0, 0}, {800, 600});
+            auto& img = s.panel->add<Image>();
+            img.sprite.shape = Shape::RoundRect;
+            img.sprite.corner = 40;
+            img.color = Color::hex(0x1B2640, c.alpha);
+            s.panel->transform.localRotation = c.turn;
+        };
+        if (c.panelFirst) addPanel();
+        s.widget = &s.node(canvas, c.at, c.text ? Vec2{100, 50} : Vec2{100, 100});
+        if (c.text) {
+            auto& t = s.widget->add<Text>();
+            t.text = c.text;
+            t.size = 40;
+        } else {
+            auto& img = s.widget->add<Image>();
+            img.sprite.shape = Shape::Star;
+            img.sprite.glow = c.glow;
+            img.color = Color::hex(0xFFD040);
+        }
+        if (!c.panelFirst) addPanel();
+
+        draw::Painter painter(&fonts);
+        const std::vector<uint32_t> with = drawOnce(painter, s.h.world);
+        int stars = 0;
+        painter.forEachShape([&](const draw::Painter::ShapeInfo& m) { stars += m.shape == Shape::Star; });
+        EXPECT_EQ(painter.hiddenLastFrame() > 0, c.hidden);
+        EXPECT_EQ(stars + int(painter.text().texturesMade()) == 0, c.hidden);
+        s.widget->setActive(false);
+        draw::Painter without(&fonts);
+        EXPECT_EQ(drawOnce(without, s.h.world) != with, c.shows);
+    }
+}
+
+// The lobby of a first start under the help panel: its first frame makes
+// only what shows; the frames after it make the rest a bounded share a
+// frame, until nothing is left; then closing the help with its button
+// makes no mask, and the lobby looks as a fresh painter draws it.
+TEST(DrawCovers, TheLobbyUnderTheHelpIsWarmedBeforeTheHelpCloses) {
+    draw::StbFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    Lobby lobby;
+    ViewSize view(1280, 720);
+    ASSERT_NE(lobby.h.world.findObject("HelpPanel"), nullptr);
+    draw::Painter painter(&fonts);
+    drawOnce(painter, lobby.h.world);
+    EXPECT_GT(painter.hiddenLastFrame(), 20);
+    EXPECT_TRUE(painter.warming());
+    int frames = 1;
+    while (painter.warming()) {
+        ASSERT_LT(frames, 300);
+        const size_t texts = painter.text().texturesMade();
+        drawOnce(painter, lobby.h.world);
+        ++frames;
+        EXPECT_LE(painter.text().texturesMade() - texts, size_t(draw::TextPainter::kWarmStrings));
+    }
+    EXPECT_GT(frames, 2);  // spread over frames
+    lobby.h.tap(lobby.h.centerOf("HelpPanel/Help/CloseButton"));
+    ASSERT_EQ(lobby.h.world.findObject("HelpPanel"), nullptr);
+    const size_t shapes = painter.shapesMade(), texts = painter.text().texturesMade();
+    const std::vector<uint32_t> shown = drawOnce(painter, lobby.h.world);
+    EXPECT_EQ(painter.hiddenLastFrame(), 0);
+    EXPECT_EQ(painter.shapesMade(), shapes);
+    EXPECT_EQ(painter.text().texturesMade(), texts);
+    draw::Painter fresh(&fonts);
+    EXPECT_TRUE(drawOnce(fresh, lobby.h.world) == shown);
+}
+
+// The first frame's masks and texts, found by a walk that draws nothing
+// and made side by side on eight workers, draw the lobby as masks made one
+// at a time as they are drawn (a painter whose first frame was another
+// scene's), at a desktop's size and a phone's.
+TEST(DrawCovers, TheFirstFrameMadeAtOnceIsTheFrameMadeOneMaskAtATime) {
+    sdl::MappedFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    Lobby lobby;
+    Harness empty;
+    empty.world.create("Main Camera").add<Camera>();
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        ViewSize view(w, h);
+        std::vector<uint32_t> a(size_t(w) * size_t(h)), b(a.size());
+        draw::Painter atOnce(&fonts), oneByOne(&fonts);
+        sdl::CompositorTarget eight, one;
+        eight.comp.setWorkers(8);
+        one.comp.setWorkers(1);
+        eight.frame(a.data(), w, h, w * 4);
+        atOnce.draw(lobby.h.world, eight);
+        one.frame(b.data(), w, h, w * 4);
+        oneByOne.draw(empty.world, one);
+        one.frame(b.data(), w, h, w * 4);
+        oneByOne.draw(lobby.h.world, one);
+        EXPECT_GT(atOnce.shapesMade(), 20u);
+        EXPECT_GT(atOnce.text().texturesMade(), 20u);
+        EXPECT_TRUE(a == b);
+    }
+}
+
+namespace {
+
 // How two pictures of the same thing differ: the share of pixels where a
 // channel differs by more than 10 % of its range, and the share that do so
 // off every edge. A pixel is on an edge when, in either picture, a channel
@@ -769,7 +937,8 @@ TEST(DrawFonts, MasksAreAsWideAsMeasuredAndBoldIsItsOwnFile) {
 
 // A string's glyphs rasterised on four threads make the masks one thread
 // makes, for long and short strings, both weights and several sizes, a
-// face used again and again (the workers taken up string after string).
+// face used again and again (the workers taken up string after string);
+// and so do strings rendered alone on four threads at once on one face.
 TEST(DrawFonts, GlyphsRasterisedOnSeveralThreadsMakeTheSameMasks) {
     draw::StbFonts alone, shared;
     shared.shareRasterising(4);
@@ -790,6 +959,24 @@ TEST(DrawFonts, GlyphsRasterisedOnSeveralThreadsMakeTheSameMasks) {
                     EXPECT_EQ(a.h, b.h);
                     EXPECT_TRUE(a.a == b.a);
                 }
+            const size_t n = std::size(texts);
+            std::vector<draw::Mask> want(n);
+            std::vector<bool> drawn(n);
+            for (size_t i = 0; i < n; ++i) drawn[i] = one->render(texts[i], want[i]);
+            std::atomic<int> wrong{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 4; ++t)
+                threads.emplace_back([&, t] {
+                    for (int round = 0; round < 5; ++round)
+                        for (size_t k = 0; k < n; ++k) {
+                            const size_t i = (k + size_t(t)) % n;  // each thread in its own order
+                            draw::Mask m;
+                            const bool ok = one->renderAlone(texts[i], m);
+                            wrong += ok != drawn[i] || (ok && (m.w != want[i].w || m.h != want[i].h || m.a != want[i].a));
+                        }
+                });
+            for (auto& t : threads) t.join();
+            EXPECT_EQ(wrong.load(), 0);
         }
 }
 

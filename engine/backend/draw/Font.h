@@ -27,6 +27,10 @@ public:
     // The string's coverage, one line `height` rows tall with the baseline
     // `ascent` rows down; false when nothing can be drawn.
     virtual bool render(std::string_view utf8, Mask& out) = 0;
+    // As render, and safe on several threads at once on one face (each
+    // string's glyphs rasterised on its caller's thread): the first
+    // frame's strings are made side by side.
+    virtual bool renderAlone(std::string_view utf8, Mask& out) const = 0;
 };
 
 // Opens faces per (pixel size, weight); null when the font is missing.

@@ -1,8 +1,10 @@
 #include "engine/backend/draw/Painter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
@@ -54,10 +56,10 @@ void sweepAngles(std::vector<float>& a, float fill, Vec2 h, bool round) {
 
 
 // Signed distance (pixels, negative inside) from p to a polygon.
-float polygonDistance(const std::vector<Vec2>& poly, Vec2 p) {
+float polygonDistance(const Vec2* poly, size_t n, Vec2 p) {
     float d = 1e9f;
     bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
         Vec2 a = poly[j], b = poly[i], e = b - a, w = p - a;
         float t = std::clamp(dot(w, e) / std::max(dot(e, e), 1e-9f), 0.0f, 1.0f);
         d = std::min(d, (w - e * t).length());
@@ -75,6 +77,32 @@ float boxDistance(Vec2 p, Vec2 h, float corner) {
     Vec2 q{std::abs(p.x) - (h.x - corner), std::abs(p.y) - (h.y - corner)};
     Vec2 out{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
     return out.length() + std::min(std::max(q.x, q.y), 0.0f) - corner;
+}
+
+// Quarter turns keep a rectangle on the pixel grid.
+bool onGrid(const Painter::Affine& m) {
+    return (std::abs(m.ax.y) < 1e-3f && std::abs(m.ay.x) < 1e-3f) ||
+           (std::abs(m.ax.x) < 1e-3f && std::abs(m.ay.y) < 1e-3f);
+}
+
+// A box on the grid as filled (the target rounds its edges).
+FRect gridBox(Vec2 size, const Painter::Affine& m, Vec2 mid) {
+    const Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
+    const float bw = std::abs(half.x) * 2, bh = std::abs(half.y) * 2;
+    return {mid.x - bw / 2, mid.y - bh / 2, bw, bh};
+}
+
+// A rounded box on the grid: its edges on whole pixels and its corner.
+struct Rounded {
+    int x0, y0, x1, y1, r;
+};
+Rounded gridRounded(const Sprite& s, Vec2 size, const Painter::Affine& m, Vec2 mid) {
+    const Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
+    Rounded b{int(std::lround(mid.x - std::abs(half.x))), int(std::lround(mid.y - std::abs(half.y))),
+              int(std::lround(mid.x + std::abs(half.x))), int(std::lround(mid.y + std::abs(half.y))), 0};
+    b.r = std::min({int(std::lround(s.corner * std::min(m.ax.length(), m.ay.length()))), (b.x1 - b.x0) / 2,
+                    (b.y1 - b.y0) / 2});
+    return b;
 }
 
 // The soft light drawn around glowing shapes (a mask of its own).
@@ -97,54 +125,79 @@ int Painter::quantize(float v, bool fine) {
 
 Painter::Painter(FontSource* fonts) : text_(fonts) {}
 
+namespace {
+// These shapes (and their halos) are symmetric about both axes, and the
+// pixel centres of mirrored pixels are exact negatives: one quarter is
+// worked out and mirrored, with the same bytes as the whole.
+bool mirroredShape(Shape s) {
+    return s == kHalo || s == Shape::Circle || s == Shape::CircleOutline || s == Shape::Ring || s == Shape::Rect ||
+           s == Shape::Beam || s == Shape::RoundRect;
+}
+}  // namespace
+
 Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
     auto it = shapes_.find(k);
     if (it != shapes_.end()) {
         it->second.used = frame_;
         return it->second;
     }
-    const int pad = 2, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
-    // With a glow the texture holds the halo's margin around the shape.
-    const float g = float(k.glow);
-    const Vec2 h{std::max(0.5f, float(k.w) / 2 - g), std::max(0.5f, float(k.h) / 2 - g)};
-    const bool roundHalo = k.shape != Shape::Rect && k.shape != Shape::Beam && k.shape != Shape::RoundRect;
-    const float corner = float(k.corner), inner = float(k.inner) / 1000.0f;
-    std::vector<Vec2>& poly = poly_;
-    poly.clear();
-    switch (k.shape) {
-        case Shape::Triangle: poly.assign({{0, h.y}, {-h.x, -h.y}, {h.x, -h.y}}); break;
-        case Shape::Arrow: poly.assign({{0, h.y}, {-h.x, -h.y}, {0, -h.y + 2 * h.y * 0.45f}, {h.x, -h.y}}); break;
-        case Shape::Diamond: poly.assign({{0, h.y}, {-h.x, 0}, {0, -h.y}, {h.x, 0}}); break;
-        case Shape::Star:
-            for (int i = 0; i < 10; ++i) {
-                float a = kPi / 2 + float(i) * kPi / 5, f = i % 2 ? 0.42f : 1.0f;
-                poly.push_back({h.x * f * std::cos(a), h.y * f * std::sin(a)});
-            }
-            break;
-        default: break;
-    }
-    // These shapes (and their halos) are symmetric about both axes, and the
-    // pixel centres of mirrored pixels are exact negatives: one quarter is
-    // worked out and mirrored, with the same bytes as the whole.
-    const bool mirrored = k.shape == kHalo || k.shape == Shape::Circle || k.shape == Shape::CircleOutline ||
-                          k.shape == Shape::Ring || k.shape == Shape::Rect || k.shape == Shape::Beam ||
-                          k.shape == Shape::RoundRect;
-    const int rows = mirrored ? (Hh + 1) / 2 : Hh, cols = mirrored ? (W + 1) / 2 : W;
     if (warm_.now) {
         // A warm-up makes no more once its share of the frame is spent.
         if (warm_.work >= kWarmTexels) {
             warm_.deferred = true;
             return unmade_;
         }
-        warm_.work += size_t(rows) * size_t(cols);
+        const bool m = mirroredShape(k.shape);
+        const size_t W = size_t(k.w) + 4, H = size_t(k.h) + 4;
+        warm_.work += (m ? (H + 1) / 2 : H) * (m ? (W + 1) / 2 : W);
     }
     ShapeTex& st = shapes_[k];
     ++shapesMade_;
     st.used = st.made = frame_;
-    st.mask.w = W;
-    st.mask.h = Hh;
-    st.mask.a.resize(size_t(W) * size_t(Hh));
-    uint8_t* const a8 = st.mask.a.data();
+    // Left empty while the first frame's walk finds what it needs; made
+    // all at once before its calls.
+    if (gathering_)
+        wanted_.push_back({&st.mask, k});
+    else
+        makeShape(k, st.mask, t_);
+    return st;
+}
+
+void Painter::makeShape(const ShapeKey& k, Mask& mask, Target* bands) {
+    const int pad = 2, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
+    // With a glow the texture holds the halo's margin around the shape.
+    const float g = float(k.glow);
+    const Vec2 h{std::max(0.5f, float(k.w) / 2 - g), std::max(0.5f, float(k.h) / 2 - g)};
+    const bool roundHalo = k.shape != Shape::Rect && k.shape != Shape::Beam && k.shape != Shape::RoundRect;
+    const float corner = float(k.corner), inner = float(k.inner) / 1000.0f;
+    Vec2 poly[10];
+    size_t corners = 0;
+    switch (k.shape) {
+        case Shape::Triangle:
+            for (Vec2 v : {Vec2{0, h.y}, Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}}) poly[corners++] = v;
+            break;
+        case Shape::Arrow:
+            for (Vec2 v : {Vec2{0, h.y}, Vec2{-h.x, -h.y}, Vec2{0, -h.y + 2 * h.y * 0.45f}, Vec2{h.x, -h.y}})
+                poly[corners++] = v;
+            break;
+        case Shape::Diamond:
+            for (Vec2 v : {Vec2{0, h.y}, Vec2{-h.x, 0}, Vec2{0, -h.y}, Vec2{h.x, 0}}) poly[corners++] = v;
+            break;
+        case Shape::Star:
+            for (int i = 0; i < 10; ++i) {
+                float a = kPi / 2 + float(i) * kPi / 5, f = i % 2 ? 0.42f : 1.0f;
+                poly[corners++] = {h.x * f * std::cos(a), h.y * f * std::sin(a)};
+            }
+            break;
+        default: break;
+    }
+    const bool mirrored = mirroredShape(k.shape);
+    const int rows = mirrored ? (Hh + 1) / 2 : Hh, cols = mirrored ? (W + 1) / 2 : W;
+    Mask& st = mask;
+    st.w = W;
+    st.h = Hh;
+    st.a.resize(size_t(W) * size_t(Hh));
+    uint8_t* const a8 = st.a.data();
     auto put = [&](int x, int y, uint8_t v) {
         a8[size_t(y) * size_t(W) + size_t(x)] = v;
         if (!mirrored) return;
@@ -173,7 +226,7 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
             case Shape::Rect:
             case Shape::Beam: d = boxDistance(p, h, 0); break;
             case Shape::RoundRect: d = boxDistance(p, h, std::min(corner, std::min(h.x, h.y))); break;
-            default: d = polygonDistance(poly, p); break;
+            default: d = polygonDistance(poly, corners, p); break;
         }
         float a = std::clamp(0.5f - d, 0.0f, 1.0f);
         if (k.glow) {
@@ -200,11 +253,14 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
         }
         return lo;
     };
-    // A square one is symmetric about its diagonal too (its pixel centres
+    // A square ring is symmetric about its diagonal too (its pixel centres
     // swap x and y with both signs): the quarter's rows are worked out from
     // the diagonal on, and what lies left of it is copied from the columns
     // of the rows above.
-    const bool diagonal = mirrored && W == Hh;
+    // Filled ones are not: their rows are found by halving and only the
+    // edge between is worked out, where the copy would read a column per
+    // texel (most of a large disc's time).
+    const bool diagonal = mirrored && W == Hh && !solidMiddle;
     auto row = [&](int y) {
         int x = 0, full = cols;
         if (solidMiddle) {
@@ -220,27 +276,81 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
     };
     // Rows are independent: a large mask's go out in bands to the target's
     // drawing threads, if it has any.
-    const int bands = size_t(rows) * size_t(cols) >= kParallelTexels ? std::min(16, rows / 8) : 1;
-    if (bands > 1) {
+    const int parts = bands && size_t(rows) * size_t(cols) >= kParallelTexels ? std::min(16, rows / 8) : 1;
+    if (parts > 1) {
         struct Job {
             decltype(row)* each;
             int rows, bands;
-        } job{&row, rows, bands};
-        t_->parallel(
+        } job{&row, rows, parts};
+        bands->parallel(
             [](void* c, int i) {
                 const Job& j = *static_cast<const Job*>(c);
                 for (int y = j.rows * i / j.bands, end = j.rows * (i + 1) / j.bands; y < end; ++y) (*j.each)(y);
             },
-            &job, bands);
+            &job, parts);
     } else {
         for (int y = 0; y < rows; ++y) row(y);
     }
     if (diagonal)
         for (int y = 1; y < rows; ++y)
             for (int c = 0; c < y; ++c) put(c, y, a8[size_t(c) * size_t(W) + size_t(y)]);
-    return st;
 }
 
+void Painter::firstFrameMasks(World& world) {
+    // A walk that draws nothing finds what the frame needs. The shapes'
+    // walk is short: it goes first, here. Then the target's threads make
+    // the masks, the largest first, while the first of them to come walks
+    // the texts (laying them out is most of the walk); once it is done,
+    // the strings it found are made too, the longest first.
+    Target* const real = t_;
+    preparer_.to = real;
+    preparer_.passOn = false;
+    t_ = &preparer_;
+    gathering_ = true;
+    walk_ = Walk::Shapes;
+    drawWorldSprites(world);
+    drawCanvasNodes();
+    std::stable_sort(wanted_.begin(), wanted_.end(), [](const Wanted& a, const Wanted& b) {
+        return size_t(a.key.w) * size_t(a.key.h) > size_t(b.key.w) * size_t(b.key.h);
+    });
+    struct Job {
+        Painter* self;
+        World* world;
+        std::vector<size_t> texts;  // pending strings, longest first
+        std::atomic<bool> walking{false}, walked{false};
+        std::atomic<size_t> nextShape{0}, nextText{0};
+    } job{this, &world, {}};
+    auto part = [](void* c, int) {
+        Job& j = *static_cast<Job*>(c);
+        Painter& p = *j.self;
+        if (!j.walking.exchange(true)) {
+            p.walk_ = Walk::Texts;
+            p.text_.gather(true);
+            p.drawCanvasNodes();
+            p.drawGuiLabels(*j.world);
+            p.text_.gather(false);
+            j.texts.resize(p.text_.pending());
+            for (size_t i = 0; i < j.texts.size(); ++i) j.texts[i] = i;
+            std::stable_sort(j.texts.begin(), j.texts.end(),
+                             [&](size_t a, size_t b) { return p.text_.pendingCost(a) > p.text_.pendingCost(b); });
+            j.walked.store(true, std::memory_order_release);
+        }
+        for (size_t i; (i = j.nextShape.fetch_add(1)) < p.wanted_.size();)
+            makeShape(p.wanted_[i].key, *p.wanted_[i].mask, nullptr);
+        while (!j.walked.load(std::memory_order_acquire)) std::this_thread::yield();
+        for (size_t i; (i = j.nextText.fetch_add(1)) < j.texts.size();) p.text_.renderPending(j.texts[i]);
+    };
+    // A part for each thread the target may have; those that come when
+    // all is taken return at once.
+    t_->parallel(part, &job, 16);
+    text_.endPending();
+    wanted_.clear();
+    walk_ = Walk::All;
+    gathering_ = false;
+    preparer_.passOn = true;
+    t_ = real;
+    hidden_ = 0;
+}
 
 void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color color) {
     float sx = m.ax.length(), sy = m.ay.length();
@@ -252,25 +362,16 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
     Vec2 mid = s.shape == Shape::Beam ? m({size.x / 2, 0}) : m({0, 0});
     float angle = std::atan2(m.ax.y, m.ax.x) * kRadToDeg;
     bool mirrored = cross(m.ax, m.ay) > 0;
-    // Quarter turns keep a rectangle on the pixel grid.
-    bool gridAligned = (std::abs(m.ax.y) < 1e-3f && std::abs(m.ay.x) < 1e-3f) ||
-                       (std::abs(m.ax.x) < 1e-3f && std::abs(m.ay.y) < 1e-3f);
+    const bool gridAligned = onGrid(m);
     const bool round = s.shape == Shape::Circle || s.shape == Shape::CircleOutline || s.shape == Shape::Ring;
     const bool boxy = s.shape == Shape::Rect || s.shape == Shape::Beam;
 
-    if (boxy && gridAligned && !s.glow) {
-        Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
-        float bw = std::abs(half.x) * 2, bh = std::abs(half.y) * 2;
-        return t_->fill({mid.x - bw / 2, mid.y - bh / 2, bw, bh}, c, cmode);
-    }
+    if (boxy && gridAligned && !s.glow) return t_->fill(gridBox(size, m, mid), c, cmode);
     if (s.shape == Shape::RoundRect && gridAligned && !s.glow) {
         // Nine pieces on whole pixels: three rectangles and four corner
         // quarters of one small disc, so a large panel blends as cheaply as
         // a rectangle and no piece overlaps another.
-        Vec2 half = m.ax * (size.x / 2) + m.ay * (size.y / 2);
-        int x0 = int(std::lround(mid.x - std::abs(half.x))), x1 = int(std::lround(mid.x + std::abs(half.x)));
-        int y0 = int(std::lround(mid.y - std::abs(half.y))), y1 = int(std::lround(mid.y + std::abs(half.y)));
-        int R = std::min({int(std::lround(s.corner * std::min(sx, sy))), (x1 - x0) / 2, (y1 - y0) / 2});
+        const auto [x0, y0, x1, y1, R] = gridRounded(s, size, m, mid);
         const IRect body[3] = {{x0 + R, y0, x1 - x0 - 2 * R, y1 - y0},
                             {x0, y0 + R, R, y1 - y0 - 2 * R},
                             {x1 - R, y0 + R, R, y1 - y0 - 2 * R}};
@@ -405,6 +506,54 @@ void Painter::shape(const Sprite& s, Vec2 size, const Affine& m, Color color, fl
     texturedShape(s, size, m, color);
 }
 
+int Painter::solidParts(const Sprite& s, Vec2 size, const Affine& m, IRect out[2]) {
+    if (s.glow || (s.shape != Shape::Rect && s.shape != Shape::RoundRect) || !onGrid(m)) return 0;
+    if (m.ax.length() * std::abs(size.x) < 0.5f || m.ay.length() * std::abs(size.y) < 0.5f) return 0;
+    const Vec2 mid = m({0, 0});
+    if (s.shape == Shape::Rect) {
+        // The whole pixels inside, however the target rounds the edges.
+        const FRect f = gridBox(size, m, mid);
+        const int x0 = int(std::ceil(f.x)), y0 = int(std::ceil(f.y));
+        const int x1 = int(std::floor(f.x + f.w)), y1 = int(std::floor(f.y + f.h));
+        if (x1 <= x0 || y1 <= y0) return 0;
+        out[0] = {x0, y0, x1 - x0, y1 - y0};
+        return 1;
+    }
+    // The rounded box's middle column and band, as texturedShape fills them.
+    const auto [x0, y0, x1, y1, R] = gridRounded(s, size, m, mid);
+    int n = 0;
+    if (x1 - x0 - 2 * R > 0 && y1 > y0) out[n++] = {x0 + R, y0, x1 - x0 - 2 * R, y1 - y0};
+    if (R > 0 && y1 - y0 - 2 * R > 0 && x1 > x0) out[n++] = {x0, y0 + R, x1 - x0, y1 - y0 - 2 * R};
+    return n;
+}
+
+FRect Painter::reach(const Sprite& s, Vec2 size, const Affine& m) {
+    const float sx = m.ax.length(), sy = m.ay.length();
+    const Vec2 ux = sx > 0 ? m.ax * (1 / sx) : Vec2{1, 0}, uy = sy > 0 ? m.ay * (1 / sy) : Vec2{0, 1};
+    // A beam starts at its origin (a radial fill turns about it); the
+    // mask's padding is two texels scaled at most twice, a halo at most 60
+    // pixels wide, and a pixel more for the edges' rounding.
+    const float e = 5.0f + (s.glow ? 64.0f : 0.0f);
+    const float hx = sx * std::abs(size.x) * (s.shape == Shape::Beam ? 1.0f : 0.5f) + e;
+    const float hy = sy * std::abs(size.y) * 0.5f + e;
+    const float ex = std::abs(ux.x) * hx + std::abs(uy.x) * hy + 1, ey = std::abs(ux.y) * hx + std::abs(uy.y) * hy + 1;
+    const Vec2 o = m({0, 0});
+    return {o.x - ex, o.y - ey, 2 * ex, 2 * ey};
+}
+
+bool Painter::hidden(FRect r, int at) {
+    // Covers are in drawing order: only those after `at` hide it.
+    for (auto it = covers_.rbegin(); it != covers_.rend() && it->at > at; ++it) {
+        const IRect& c = it->r;
+        if (r.x >= float(c.x) && r.y >= float(c.y) && r.x + r.w <= float(c.x + c.w) &&
+            r.y + r.h <= float(c.y + c.h)) {
+            ++hidden_;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A radial fill: a fan from the middle, or a strip between the outline and
 // the ring's inner edge.
 void Painter::radial(const Sprite& s, Vec2 size, const Affine& m, Rgba8 c, float fill, float inner) {
@@ -458,51 +607,124 @@ void Painter::drawWorldSprites(World& world) {
         m.o = S(t.transformPoint({0, 0}));
         m.ax = S(t.transformPoint({1, 0})) - m.o;
         m.ay = S(t.transformPoint({0, 1})) - m.o;
-        shape(sr->sprite, sr->sprite.size, m, sr->drawnColor());
+        // Under a canvas's opaque panel (a menu over the field).
+        if (!covers_.empty() && sr->sprite.shape != Shape::None && hidden(reach(sr->sprite, sr->sprite.size, m), -1))
+            drawHidden([&](Target&) { shape(sr->sprite, sr->sprite.size, m, sr->drawnColor()); });
+        else
+            shape(sr->sprite, sr->sprite.size, m, sr->drawnColor());
     }
 }
 
-void Painter::drawCanvasTree(Object& o, IRect clip, bool clipped) {
+namespace {
+
+Color imageColor(Object& o, const Image& img) {
+    Color c = img.sprite.color * img.color;
+    if (auto* b = o.get<Button>(); b && b->enabled()) {
+        if (!b->interactable)
+            c = c * Color{0.78f, 0.78f, 0.78f, 0.5f};
+        else if (b->pressedBy)
+            c = c * b->pressedTint;
+    }
+    return c;
+}
+
+float imageFill(const Image& img) { return img.radialFill ? std::clamp(img.fillAmount, 0.0f, 1.0f) : 1.0f; }
+
+IRect intersect(IRect a, IRect b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return x1 > x0 && y1 > y0 ? IRect{x0, y0, x1 - x0, y1 - y0} : IRect{0, 0, 0, 0};
+}
+
+}  // namespace
+
+void Painter::collectCanvasTree(Object& o, IRect clip, bool clipped) {
     if (!o.activeInScene() || o.destroyed()) return;
-    auto* rt = o.get<RectTransform>();
-    const float H = float(viewH_);
-    if (rt) {
-        Rect r = rt->screenRect();
-        Vec2 ls = rt->lossyScale();
-        if (auto* img = o.get<Image>(); img && img->enabled()) {
-            Color c = img->sprite.color * img->color;
-            if (auto* b = o.get<Button>(); b && b->enabled()) {
-                if (!b->interactable)
-                    c = c * Color{0.78f, 0.78f, 0.78f, 0.5f};
-                else if (b->pressedBy)
-                    c = c * b->pressedTint;
-            }
-            float rot = o.transform.rotation();
-            Vec2 ax = rotate({ls.x, 0}, rot), ay = rotate({0, ls.y}, rot);
-            Affine m{{r.x + r.w / 2, H - (r.y + r.h / 2)}, {ax.x, -ax.y}, {ay.x, -ay.y}};
-            shape(img->sprite, rt->size, m, c, img->radialFill ? std::clamp(img->fillAmount, 0.0f, 1.0f) : 1.0f);
-        }
-        if (auto* t = o.get<Text>(); t && t->enabled() && !t->text.empty()) {
-            FRect box{r.x, H - (r.y + r.h), r.w, r.h};
-            text_.draw(*t_, t->text, t->richText, t->color.withAlpha(1), box, int(std::lround(float(t->size) * ls.y)),
-                       t->bold, t->align, t->color.a, t->outline);
+    if (auto* rt = o.get<RectTransform>()) {
+        nodes_.push_back({&o, rt->screenRect(), rt->lossyScale(), clip, clipped});
+        const Node& n = nodes_.back();
+        if (auto* img = o.get<Image>(); img && img->enabled() && imageFill(*img) >= 1) {
+            IRect parts[2];
+            const int k = to8(imageColor(o, *img)).a == 255 ? solidParts(img->sprite, rt->size, imageAffine(n), parts) : 0;
+            for (int i = 0; i < k; ++i) covers_.push_back({clipped ? intersect(parts[i], clip) : parts[i], int(nodes_.size()) - 1});
         }
         if (auto* sv = o.get<ScrollView>(); sv && sv->enabled()) {
             // Scroll content shows only inside the view.
-            IRect own{int(std::floor(r.x)), int(std::floor(H - (r.y + r.h))), int(std::ceil(r.w)), int(std::ceil(r.h))};
-            IRect both = own;
-            if (clipped) {
-                int x0 = std::max(clip.x, own.x), y0 = std::max(clip.y, own.y);
-                int x1 = std::min(clip.x + clip.w, own.x + own.w), y1 = std::min(clip.y + clip.h, own.y + own.h);
-                both = x1 > x0 && y1 > y0 ? IRect{x0, y0, x1 - x0, y1 - y0} : IRect{0, 0, 0, 0};
-            }
-            t_->clip(&both);
-            for (Transform* ch : o.transform.children()) drawCanvasTree(ch->object(), both, true);
-            t_->clip(clipped ? &clip : nullptr);
+            const Rect& r = n.r;
+            const float H = float(viewH_);
+            IRect both{int(std::floor(r.x)), int(std::floor(H - (r.y + r.h))), int(std::ceil(r.w)), int(std::ceil(r.h))};
+            if (clipped) both = intersect(both, clip);
+            nodes_.push_back({nullptr, {}, {}, both, true});
+            for (Transform* ch : o.transform.children()) collectCanvasTree(ch->object(), both, true);
+            nodes_.push_back({nullptr, {}, {}, clip, clipped});
             return;
         }
     }
-    for (Transform* ch : o.transform.children()) drawCanvasTree(ch->object(), clip, clipped);
+    for (Transform* ch : o.transform.children()) collectCanvasTree(ch->object(), clip, clipped);
+}
+
+Painter::Affine Painter::imageAffine(const Node& n) const {
+    const Rect& r = n.r;
+    const float rot = n.o->transform.rotation();
+    const Vec2 ax = rotate({n.ls.x, 0}, rot), ay = rotate({0, n.ls.y}, rot);
+    return {{r.x + r.w / 2, float(viewH_) - (r.y + r.h / 2)}, {ax.x, -ax.y}, {ay.x, -ay.y}};
+}
+
+template <class F>
+void Painter::drawHidden(F&& draw) {
+    // The first frame goes out without them; after it, their masks are
+    // made a bounded share a frame (and then kept) while they stay hidden,
+    // so that the panel's going makes no hitch.
+    if (frame_ == 1) {
+        hiddenCold_ = true;
+        return;
+    }
+    Target* const real = t_;
+    preparer_.to = real;
+    t_ = &preparer_;
+    warm_.now = true;
+    text_.limitMaking(true);
+    draw(preparer_);
+    hiddenCold_ = hiddenCold_ || warm_.deferred || text_.leftOver();
+    text_.limitMaking(false);
+    warm_.now = warm_.deferred = false;
+    t_ = real;
+}
+
+void Painter::drawCanvasNodes() {
+    const float H = float(viewH_);
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
+        if (!n.o) {
+            t_->clip(n.clipped ? &n.clip : nullptr);
+            continue;
+        }
+        Object& o = *n.o;
+        const Rect& r = n.r;
+        if (auto* img = o.get<Image>(); img && img->enabled() && walk_ != Walk::Texts) {
+            const Color c = imageColor(o, *img);
+            const Vec2 size = o.get<RectTransform>()->size;
+            const Affine m = imageAffine(n);
+            const float fill = imageFill(*img);
+            if (!covers_.empty() && hidden(reach(img->sprite, size, m), int(i)))
+                drawHidden([&](Target&) { shape(img->sprite, size, m, c, fill); });
+            else
+                shape(img->sprite, size, m, c, fill);
+        }
+        if (auto* t = o.get<Text>(); t && t->enabled() && !t->text.empty() && walk_ != Walk::Shapes) {
+            const FRect box{r.x, H - (r.y + r.h), r.w, r.h};
+            const int px = int(std::lround(float(t->size) * n.ls.y));
+            const Color c = t->color.withAlpha(1);
+            auto text = [&](Target& to) {
+                text_.draw(to, t->text, t->richText, c, box, px, t->bold, t->align, t->color.a, t->outline);
+            };
+            if (!covers_.empty() && t->color.a > 0 &&
+                hidden(text_.extent(t->text, t->richText, c, box, px, t->bold, t->align, t->outline), int(i)))
+                drawHidden(text);
+            else
+                text(*t_);
+        }
+    }
 }
 
 void Painter::drawGuiLabels(World& world) {
@@ -521,6 +743,7 @@ void Painter::draw(World& world, Target& target) {
     Camera* cam = Camera::main();
     target.begin(viewW_, viewH_);
     target.clear(to8(cam ? cam->background : Color{0, 0, 0, 1}));
+    warm_.work = 0;  // the share of masks warmed up, hidden ones first
     drawFrame(world);
     // The first frame goes out as soon as it can.
     if (frame_ > 1) warmUp(world);
@@ -545,8 +768,18 @@ void Painter::drawFrame(World& world) {
             }
         }
     }
+    // The canvases first walked, for the panels that hide what is drawn
+    // before them.
+    nodes_.clear();
+    covers_.clear();
+    hidden_ = 0;
+    hiddenCold_ = false;
+    for (Object* c : canvases_) collectCanvasTree(*c, {}, false);
+    // The first frame's masks and texts are most of its time: they are made
+    // side by side before its calls go out.
+    if (frame_ == 1) firstFrameMasks(world);
     drawWorldSprites(world);
-    for (Object* c : canvases_) drawCanvasTree(*c, {}, false);
+    drawCanvasNodes();
     drawGuiLabels(world);
 }
 
@@ -589,7 +822,6 @@ void Painter::warmUp(World& world) {
     t_ = &preparer_;
     const size_t made0 = shapesMade_;
     warm_.now = true;
-    warm_.work = 0;
     const float H = float(viewH_);
     auto S = [&](Vec2 w) {
         Vec2 s = cam->worldToDrawn(w);
@@ -665,8 +897,19 @@ TextPainter::Tex* TextPainter::texture(std::string_view text, int px, bool bold)
     TexView key{text, px, bold};
     auto it = textures_.find(key);
     if (it == textures_.end()) {
+        if (limited_ && madeLimited_ >= kWarmStrings) {
+            leftOver_ = true;
+            return nullptr;
+        }
+        madeLimited_ += limited_;
         FontFace* f = face(px, bold);
         if (!f) return nullptr;
+        if (gathering_) {
+            it = textures_.emplace(TexKey{std::string(text), px, bold}, Tex{}).first;
+            it->second.used = frame_;
+            pending_.push_back({it, f});
+            return nullptr;
+        }
         Tex t;
         if (!f->render(text, t.mask)) return nullptr;
         ++made_;
@@ -674,6 +917,28 @@ TextPainter::Tex* TextPainter::texture(std::string_view text, int px, bool bold)
     }
     it->second.used = frame_;
     return &it->second;
+}
+
+size_t TextPainter::pendingCost(size_t i) const {
+    const auto& [text, px, bold] = pending_[i].at->first;
+    // A glyph's pixels per UTF-8 byte, at what rasterising one costs
+    // against working out a texel of a shape.
+    return text.size() * size_t(px) * size_t(px) * 7;
+}
+
+void TextPainter::renderPending(size_t i) {
+    Pending& p = pending_[i];
+    p.ok = p.face->renderAlone(std::get<0>(p.at->first), p.at->second.mask);
+}
+
+void TextPainter::endPending() {
+    for (Pending& p : pending_) {
+        if (p.ok)
+            ++made_;
+        else
+            textures_.erase(p.at);  // as a string that cannot be drawn: tried again when drawn
+    }
+    pending_.clear();
 }
 
 const TextPainter::Layout& TextPainter::layout(const LayoutView& key) {
@@ -749,6 +1014,61 @@ const TextPainter::Layout& TextPainter::layout(const LayoutView& key) {
     return keep();
 }
 
+namespace {
+// 0 start, 1 centre, 2 end: across, then down.
+int column(Align a) {
+    switch (a) {
+        case Align::TopLeft:
+        case Align::Left:
+        case Align::BottomLeft: return 0;
+        case Align::TopRight:
+        case Align::Right:
+        case Align::BottomRight: return 2;
+        default: return 1;
+    }
+}
+int row(Align a) {
+    switch (a) {
+        case Align::TopLeft:
+        case Align::Top:
+        case Align::TopRight: return 0;
+        case Align::BottomLeft:
+        case Align::Bottom:
+        case Align::BottomRight: return 2;
+        default: return 1;
+    }
+}
+// How far an outline's copies stand off the text.
+float outlineOffset(int px) { return std::max(1.0f, float(px) / 16.0f); }
+}  // namespace
+
+float TextPainter::top(const Layout& L, FRect box, Align align) {
+    const int r = row(align);
+    return box.y + (r == 0 ? 0 : r == 1 ? (box.h - float(L.height)) / 2 : box.h - float(L.height));
+}
+
+float TextPainter::left(const Line& line, FRect box, Align align) {
+    const int c = column(align);
+    return box.x + (c == 0 ? 0 : c == 1 ? (box.w - float(line.w)) / 2 : box.w - float(line.w));
+}
+
+FRect TextPainter::extent(std::string_view text, bool rich, Color color, FRect box, int px, bool bold, Align align,
+                          bool outline) {
+    if (!ready()) return {box.x, box.y, 0, 0};
+    px = std::clamp(px, 4, 400);
+    const Layout& L = layout({text, rich, color.rgba8(), px, bold, int(box.w + 0.5f)});
+    const float y = top(L, box, align);
+    float x0 = box.x, x1 = box.x;
+    for (size_t i = 0; i < L.lines.size(); ++i) {
+        const float l = left(L.lines[i], box, align);
+        x0 = i ? std::min(x0, l) : l;
+        x1 = i ? std::max(x1, l + float(L.lines[i].w)) : l + float(L.lines[i].w);
+    }
+    // A glyph's ink past its pen or below the line stays within the size.
+    const float m = float(px) + (outline ? 2 * outlineOffset(px) : 0.0f) + 2;
+    return {x0 - m, y - m, x1 - x0 + 2 * m, float(L.height) + 2 * m};
+}
+
 void TextPainter::draw(Target& t, std::string_view text, bool rich, Color color, FRect box, int px, bool bold,
                        Align align, float alpha, bool outline) {
     if (!ready() || alpha <= 0) return;
@@ -756,22 +1076,10 @@ void TextPainter::draw(Target& t, std::string_view text, bool rich, Color color,
     const Layout& L = layout({text, rich, color.rgba8(), px, bold, int(box.w + 0.5f)});
     if (L.lines.empty()) return;
 
-    int col = 1, row = 1;  // 0 start, 1 centre, 2 end
-    switch (align) {
-        case Align::TopLeft: col = 0, row = 0; break;
-        case Align::Top: col = 1, row = 0; break;
-        case Align::TopRight: col = 2, row = 0; break;
-        case Align::Left: col = 0, row = 1; break;
-        case Align::Center: col = 1, row = 1; break;
-        case Align::Right: col = 2, row = 1; break;
-        case Align::BottomLeft: col = 0, row = 2; break;
-        case Align::Bottom: col = 1, row = 2; break;
-        case Align::BottomRight: col = 2, row = 2; break;
-    }
-    float y = box.y + (row == 0 ? 0 : row == 1 ? (box.h - float(L.height)) / 2 : box.h - float(L.height));
-    const float o = std::max(1.0f, float(px) / 16.0f);
+    float y = top(L, box, align);
+    const float o = outlineOffset(px);
     for (const Line& line : L.lines) {
-        float x0 = box.x + (col == 0 ? 0 : col == 1 ? (box.w - float(line.w)) / 2 : box.w - float(line.w));
+        const float x0 = left(line, box, align);
         for (const Piece& p : line.pieces) {
             if (p.text.empty()) continue;
             const float a = std::clamp(alpha * p.color.a, 0.0f, 1.0f);
@@ -818,6 +1126,8 @@ void TextPainter::endFrame() {
         it = frame_ - it->second.used > keepMaskFrames ? textures_.erase(it) : std::next(it);
     for (auto it = layouts_.begin(); it != layouts_.end();)
         it = frame_ - it->second.used > keepFrames ? layouts_.erase(it) : std::next(it);
+    madeLimited_ = 0;
+    leftOver_ = false;
     ++frame_;
 }
 

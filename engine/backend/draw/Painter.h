@@ -6,6 +6,10 @@
 // triangles; glow sprites add their light. Texts are laid out once per
 // change and drawn from one white mask per string, tinted.
 //
+// What an opaque, unturned panel drawn later wholly covers is skipped; the
+// first frame's masks and texts are made side by side on the target's
+// threads before its calls go out.
+//
 // Coordinates: the game's screen space is Screen::width x Screen::height
 // pixels with the origin at the bottom left; the target's view is that
 // size with the origin at the top left, so only the y flip happens here.
@@ -57,8 +61,30 @@ public:
     void draw(Target& t, std::string_view text, bool rich, Color color, FRect box, int px, bool bold, Align align,
               float alpha, bool outline);
 
+    // Where draw() with the same arguments may put coverage (a margin of
+    // the font size around the lines, for glyphs past their pens), laid
+    // out but nothing rendered.
+    FRect extent(std::string_view text, bool rich, Color color, FRect box, int px, bool bold, Align align,
+                 bool outline);
+
     // The largest size up to `px` whose line is at most `height` pixels.
     int fitSize(int px, bool bold, float height);
+
+    // While set, a string without a mask is not drawn but kept pending
+    // (the first frame's walk that draws nothing).
+    void gather(bool on) { gathering_ = on; }
+    // The pending strings: each made by renderPending (on any thread, one
+    // string each), then endPending keeps those made.
+    size_t pending() const { return pending_.size(); }
+    size_t pendingCost(size_t i) const;
+    void renderPending(size_t i);
+    void endPending();
+
+    // While set, no more than kWarmStrings new masks are made a frame: a
+    // string past them is drawn as nothing and counted as left over.
+    void limitMaking(bool on) { limited_ = on; }
+    bool leftOver() const { return leftOver_; }
+    static constexpr int kWarmStrings = 8;
 
     // Drops what was not used in the last `keepFrames` frames.
     void endFrame();
@@ -121,6 +147,9 @@ private:
     Tex* texture(std::string_view text, int px, bool bold);
     static void segment(FontFace& f, Piece& p);
     const Layout& layout(const LayoutView& key);
+    // The top of the first line and the left of `line`, aligned in box.
+    static float top(const Layout& L, FRect box, Align align);
+    static float left(const Line& line, FRect box, Align align);
 
     FontSource* fonts_;
     std::map<std::pair<int, bool>, std::unique_ptr<FontFace>> faces_;
@@ -128,6 +157,14 @@ private:
     std::map<LayoutKey, Layout, Less> layouts_;
     uint64_t frame_ = 1;
     size_t made_ = 0;
+    bool limited_ = false, leftOver_ = false, gathering_ = false;
+    struct Pending {
+        std::map<TexKey, Tex, Less>::iterator at;
+        FontFace* face;
+        bool ok = false;
+    };
+    std::vector<Pending> pending_;
+    int madeLimited_ = 0;  // this frame, while limited
 };
 
 class Painter {
@@ -163,8 +200,12 @@ public:
         uint64_t made;
     };
     // Until a whole pass over the scene's undrawn sprites found every mask
-    // made (again after a pass that had to make some).
-    bool warming() const { return !warm_.done; }
+    // made (again after a pass that had to make some), and while what an
+    // opaque panel hides still has masks to make.
+    bool warming() const { return !warm_.done || hiddenCold_; }
+    // Calls skipped in the last frame: wholly under an opaque, unturned
+    // panel drawn later (neither drawn nor, in the first frame, made).
+    int hiddenLastFrame() const { return hidden_; }
     // Per frame: objects looked at, and the texels of masks worked out
     // (a quarter of a mirrored one) past which no further one is made.
     static constexpr int kWarmObjects = 256;
@@ -185,7 +226,16 @@ public:
 private:
     void drawFrame(World& world);
     void drawWorldSprites(World& world);
-    void drawCanvasTree(Object& o, IRect clip, bool clipped);
+    // The canvases' nodes in drawing order with the opaque panels among
+    // them, then each drawn unless a later panel hides it.
+    void collectCanvasTree(Object& o, IRect clip, bool clipped);
+    void drawCanvasNodes();
+    struct Node;
+    Affine imageAffine(const Node& n) const;
+    // Draws what an opaque panel hides into the preparer (after the first
+    // frame), a bounded share of new masks a frame.
+    template <class F>
+    void drawHidden(F&& draw);
     void drawGuiLabels(World& world);
     void warmUp(World& world);
 
@@ -206,19 +256,47 @@ private:
         uint64_t used = 0, made = 0;
     };
     void texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c);
+    // The pixels a shape drawn opaque leaves wholly its colour (a box or a
+    // rounded box on the pixel grid): up to two rectangles, their count
+    // returned. Its draw fills these same rectangles.
+    static int solidParts(const Sprite& s, Vec2 size, const Affine& m, IRect out[2]);
+    // The pixels shape() may touch, or a box around them.
+    static FRect reach(const Sprite& s, Vec2 size, const Affine& m);
+    // Whether an opaque panel drawn after canvas node `at` (-1: the world's
+    // sprites) hides all of `r`; counts it when so.
+    bool hidden(FRect r, int at);
     void radial(const Sprite& s, Vec2 size, const Affine& m, Rgba8 c, float fill, float inner);
     ShapeTex& shapeTexture(const ShapeKey& k);
+    // Works the mask out; its rows shared out on `bands`' threads if given.
+    static void makeShape(const ShapeKey& k, Mask& mask, Target* bands);
+    // The first frame: what walks that draw nothing find missing, made on
+    // the target's threads at once (gathering_: a missing mask is only
+    // noted). A walk of the canvases takes their images, texts or both.
+    void firstFrameMasks(World& world);
+    struct Wanted {
+        Mask* mask;
+        ShapeKey key;
+    };
+    std::vector<Wanted> wanted_;
+    bool gathering_ = false;
+    enum class Walk { All, Shapes, Texts } walk_ = Walk::All;
     void endFrame();
     static constexpr uint64_t kShapeKeepFrames = 300;
 
-    // Takes the masks a warm-up draws to the real target's prepare().
+    // Takes the masks a warm-up draws to the real target's prepare() (or,
+    // without `passOn`, nowhere: the first frame's walk for its masks).
     struct Preparer final : Target {
         Target* to = nullptr;
+        bool passOn = true;
         void begin(int, int) override {}
         void clear(Rgba8) override {}
         void fill(FRect, Rgba8, Blend) override {}
-        void copy(MaskRef m, IRect, FRect, Rgba8, Blend) override { to->prepare(m); }
-        void quad(MaskRef m, const Vec2*, float, float, float, float, Rgba8, Blend) override { to->prepare(m); }
+        void copy(MaskRef m, IRect, FRect, Rgba8, Blend) override {
+            if (passOn) to->prepare(m);
+        }
+        void quad(MaskRef m, const Vec2*, float, float, float, float, Rgba8, Blend) override {
+            if (passOn) to->prepare(m);
+        }
         void triangles(const Vec2*, int, Rgba8, Blend) override {}
         void clip(const IRect*) override {}
         bool glowInOnePass() const override { return to->glowInOnePass(); }
@@ -242,8 +320,8 @@ private:
     size_t shapesMade_ = 0;
     TextPainter text_;
     int viewW_ = 0, viewH_ = 0;
-    // Kept between frames: the sprite list, radial-fill geometry, a shape's
-    // outline and the canvases' text runs.
+    // Kept between frames: the sprite list, radial-fill geometry and the
+    // canvases' nodes.
     struct Sorted {
         int order;
         uint32_t seq;
@@ -251,8 +329,26 @@ private:
     };
     std::vector<Sorted> sprites_;
     std::vector<Object*> canvases_;
+    // A canvas node as the walk found it; one without an object sets the
+    // clip (scroll views) to `clip`, or none.
+    struct Node {
+        Object* o;
+        Rect r;
+        Vec2 ls;
+        IRect clip;
+        bool clipped;
+    };
+    // Where an opaque panel leaves only its colour, and the node it is.
+    struct Cover {
+        IRect r;
+        int at;
+    };
+    std::vector<Node> nodes_;
+    std::vector<Cover> covers_;
+    int hidden_ = 0;
+    bool hiddenCold_ = false;  // a hidden call's mask was left for a later frame
     std::vector<float> angles_;
-    std::vector<Vec2> outer_, inner_, tris_, poly_;
+    std::vector<Vec2> outer_, inner_, tris_;
 };
 
 }  // namespace eng::draw

@@ -57,9 +57,10 @@ struct StbFonts::File {
 class StbFonts::Workers {
 public:
     using Fn = void (*)(void* ctx, int i);
-    explicit Workers(int extra) {
-        for (int i = 0; i < extra; ++i) threads_.emplace_back([this] { loop(); });
-    }
+    // The threads start with the first string shared: the first frame's
+    // strings are rendered alone side by side (renderAlone), and threads
+    // waiting awake then would only take cores from them.
+    explicit Workers(int extra) : extra_(extra) {}
     ~Workers() {
         {
             std::lock_guard<std::mutex> l(m_);
@@ -71,6 +72,8 @@ public:
     // Calls fn(ctx, i) for every i < n, on these threads and the caller's;
     // returns when all are done.
     void run(int n, Fn fn, void* ctx) {
+        if (threads_.empty())
+            for (int i = 0; i < extra_; ++i) threads_.emplace_back([this] { loop(); });
         Job job{fn, ctx, n};
         current_.store(&job);
         generation_.fetch_add(1);
@@ -117,6 +120,7 @@ private:
             inside_.fetch_sub(1);
         }
     }
+    int extra_;
     std::vector<std::thread> threads_;
     std::mutex m_;
     std::condition_variable wake_;
@@ -163,18 +167,11 @@ public:
     }
     int ascent() const override { return ascent_; }
     int lineSkip() const override { return lineSkip_; }
-    int measure(std::string_view s) override { return layout(s); }
+    int measure(std::string_view s) override { return layout(s, glyphs_); }
 
     bool render(std::string_view s, Mask& out) override {
-        const int w = layout(s);
+        const int w = layout(s, glyphs_);
         if (w <= 0) return false;
-        // A glyph reaching below the line makes the mask taller.
-        int bottom = height_;
-        for (const Glyph& g : glyphs_)
-            if (g.x1 > g.x0) bottom = std::max(bottom, ascent_ + g.y1);
-        out.w = w;
-        out.h = bottom;
-        out.a.assign(size_t(out.w) * size_t(out.h), 0);
         const int n = int(glyphs_.size());
         if (bitmaps_.size() < glyphs_.size()) bitmaps_.resize(glyphs_.size());
         // Each glyph is rasterised alone and the glyphs are put together in
@@ -183,20 +180,17 @@ public:
             workers_->run(n, rasterise, this);
         else
             for (int i = 0; i < n; ++i) rasterise(this, i);
-        for (int i = 0; i < n; ++i) {
-            const Glyph& g = glyphs_[size_t(i)];
-            const int gw = g.x1 - g.x0, gh = g.y1 - g.y0;
-            if (gw <= 0 || gh <= 0) continue;
-            const uint8_t* b = bitmaps_[size_t(i)].data();
-            const int ox = int(std::floor(g.pen)) + g.x0, oy = ascent_ + g.y0;
-            // Overlapping glyphs keep the larger coverage.
-            const int xa = std::max(0, -ox), xb = std::min(gw, out.w - ox);
-            for (int y = std::max(0, -oy); y < gh && oy + y < out.h; ++y) {
-                uint8_t* d = out.a.data() + size_t(oy + y) * size_t(out.w);
-                const uint8_t* r = b + size_t(y) * size_t(gw);
-                for (int x = xa; x < xb; ++x) d[ox + x] = std::max(d[ox + x], r[x]);
-            }
-        }
+        compose(glyphs_, bitmaps_, w, out);
+        return true;
+    }
+
+    bool renderAlone(std::string_view s, Mask& out) const override {
+        std::vector<Glyph> glyphs;
+        const int w = layout(s, glyphs);
+        if (w <= 0) return false;
+        std::vector<std::vector<uint8_t>> bitmaps(glyphs.size());
+        for (size_t i = 0; i < glyphs.size(); ++i) rasterise(glyphs[i], bitmaps[i]);
+        compose(glyphs, bitmaps, w, out);
         return true;
     }
     // Strings shorter than this are not worth sharing.
@@ -204,12 +198,7 @@ public:
 
     static void rasterise(void* self, int i) {
         auto& f = *static_cast<StbFace*>(self);
-        const Glyph& g = f.glyphs_[size_t(i)];
-        const int gw = g.x1 - g.x0, gh = g.y1 - g.y0;
-        if (gw <= 0 || gh <= 0) return;
-        std::vector<uint8_t>& b = f.bitmaps_[size_t(i)];
-        b.assign(size_t(gw) * size_t(gh), 0);
-        stbtt_MakeGlyphBitmapSubpixel(&f.f_, b.data(), gw, gh, gw, f.scale_, f.scale_, g.shift, 0, g.index);
+        f.rasterise(f.glyphs_[size_t(i)], f.bitmaps_[size_t(i)]);
     }
 
 private:
@@ -219,10 +208,41 @@ private:
         float shift = 0;  // the pen's fraction of a pixel
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // its bitmap's box about the pen
     };
+    void rasterise(const Glyph& g, std::vector<uint8_t>& b) const {
+        const int gw = g.x1 - g.x0, gh = g.y1 - g.y0;
+        if (gw <= 0 || gh <= 0) return;
+        b.assign(size_t(gw) * size_t(gh), 0);
+        stbtt_MakeGlyphBitmapSubpixel(&f_, b.data(), gw, gh, gw, scale_, scale_, g.shift, 0, g.index);
+    }
+    // The glyphs' bitmaps put together in order into a mask `w` wide.
+    void compose(const std::vector<Glyph>& glyphs, const std::vector<std::vector<uint8_t>>& bitmaps, int w,
+                 Mask& out) const {
+        // A glyph reaching below the line makes the mask taller.
+        int bottom = height_;
+        for (const Glyph& g : glyphs)
+            if (g.x1 > g.x0) bottom = std::max(bottom, ascent_ + g.y1);
+        out.w = w;
+        out.h = bottom;
+        out.a.assign(size_t(out.w) * size_t(out.h), 0);
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const Glyph& g = glyphs[i];
+            const int gw = g.x1 - g.x0, gh = g.y1 - g.y0;
+            if (gw <= 0 || gh <= 0) continue;
+            const uint8_t* b = bitmaps[i].data();
+            const int ox = int(std::floor(g.pen)) + g.x0, oy = ascent_ + g.y0;
+            // Overlapping glyphs keep the larger coverage.
+            const int xa = std::max(0, -ox), xb = std::min(gw, out.w - ox);
+            for (int y = std::max(0, -oy); y < gh && oy + y < out.h; ++y) {
+                uint8_t* d = out.a.data() + size_t(oy + y) * size_t(out.w);
+                const uint8_t* r = b + size_t(y) * size_t(gw);
+                for (int x = xa; x < xb; ++x) d[ox + x] = std::max(d[ox + x], r[x]);
+            }
+        }
+    }
     // Pens and boxes of the string's glyphs; its width in whole pixels:
     // the last pen rounded, or further where a glyph's ink reaches.
-    int layout(std::string_view s) {
-        glyphs_.clear();
+    int layout(std::string_view s, std::vector<Glyph>& glyphs) const {
+        glyphs.clear();
         float pen = 0;
         int prev = 0, ink = 0;
         for (size_t i = 0; i < s.size();) {
@@ -232,7 +252,7 @@ private:
             g.shift = pen - std::floor(pen);
             stbtt_GetGlyphBitmapBoxSubpixel(&f_, index, scale_, scale_, g.shift, 0, &g.x0, &g.y0, &g.x1, &g.y1);
             if (g.x1 > g.x0) ink = std::max(ink, int(std::floor(pen)) + g.x1);
-            glyphs_.push_back(g);
+            glyphs.push_back(g);
             int adv = 0, lsb = 0;
             stbtt_GetGlyphHMetrics(&f_, index, &adv, &lsb);
             pen += float(adv) * scale_;

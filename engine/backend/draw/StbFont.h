@@ -27,9 +27,11 @@ public:
     bool ready() const;
     std::unique_ptr<FontFace> open(int px, bool bold) override;
 
-    // A string's glyphs rasterised on this many threads (the caller's one
-    // of them), the masks the same; 1: the caller alone. Called before any
-    // face is opened; the faces are then used by one thread at a time.
+    // A string's glyphs rasterised by render() on this many threads (the
+    // caller's one of them, the others started with the first string
+    // shared), the masks the same; 1: the caller alone. Called before any
+    // face is opened; render() is then called by one thread at a time
+    // (renderAlone() by any).
     void shareRasterising(int threads);
 
     struct File;

@@ -9,6 +9,11 @@
 #include <memory>
 #include <thread>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include "engine/audio/Audio.h"
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SoundModule.h"
@@ -166,8 +171,31 @@ void printPeakMemory() {
     std::fclose(f);
 }
 
-// Threads that draw the first frame in software (the compositor's pool).
-constexpr int kFirstFrameWorkers = 3;
+// Starts f on a thread of its own, on another core than this one: a new
+// thread may wait on its parent's core until the parent blocks, however
+// idle the others are (in most starts measured here, the loading thread
+// began only once SDL had made the window). Once running it may go
+// anywhere.
+template <class F>
+std::thread startElsewhere(F&& f) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    cpu_set_t all;
+    const int here = sched_getcpu();
+    if (here >= 0 && sched_getaffinity(0, sizeof all, &all) == 0) {
+        cpu_set_t others = all;
+        CPU_CLR(here, &others);
+        if (CPU_COUNT(&others) > 0) {
+            std::thread t([all, f = std::forward<F>(f)]() mutable {
+                sched_setaffinity(0, sizeof all, &all);
+                f();
+            });
+            pthread_setaffinity_np(t.native_handle(), sizeof others, &others);
+            return t;
+        }
+    }
+#endif
+    return std::thread(std::forward<F>(f));
+}
 
 class App {
 public:
@@ -554,7 +582,7 @@ int App::run(const std::string& firstScene) {
                 Screen::height = v.h;
             }
             Network::reachability = o_.offline ? Reachability::NotReachable : Network::probe();
-            early = std::thread([&] {
+            early = startElsewhere([&] {
                 renderer_ = std::make_unique<Renderer>();
                 world.loadSceneNow(scene);
             });
@@ -573,13 +601,9 @@ int App::run(const std::string& firstScene) {
             rc = 2;
         } else {
             updateView();
-            // The first frame is mostly this thread making masks and laying
-            // out text: three threads compose it in time (at 1280x720 and at
-            // 1920x1080 alike), and starting all the workers for it cost more
-            // than they saved. The rest start with the second frame.
-            Compositor& comp = renderer_->compositor();
-            const int workers = comp.workers();
-            if (renderer_->software()) comp.setWorkers(std::min(workers, kFirstFrameWorkers));
+            // The first frame is mostly its masks and texts, made on all the
+            // compositor's workers at once before its calls go out: they
+            // start with it.
 
             const long long shotAt = o_.screenshot.empty() ? -1 : (o_.frames >= 0 ? o_.frames : 60);
             const long long quitAt = shotAt >= 0 ? -1 : o_.frames;
@@ -643,10 +667,9 @@ int App::run(const std::string& firstScene) {
                     lastShown = shown;
                 }
                 // What the first frame did not need; nothing would be heard or
-                // played on the way out.
-                if (frames == 1) comp.setWorkers(workers);
-                // Controllers before sound: their start adds SDL hints, which
-                // SDL's audio thread reads unguarded as it starts.
+                // played on the way out. Controllers before sound: their start
+                // adds SDL hints, which SDL's audio thread reads unguarded as
+                // it starts.
                 if (frames == 1 && !quitQueued_) {
                     openControllers();
                     attachSound();

@@ -27,7 +27,8 @@ MappedFonts::MappedFonts() {
     files_[0].open(regular);
     if (!bold.empty() && bold != regular) files_[1].open(bold);
     stb_ = std::make_unique<draw::StbFonts>(files_[0].data, files_[0].size, files_[1].data, files_[1].size);
-    // The first frame's texts are its largest part: a few cores share them.
+    // A new string's glyphs are shared among a few cores (the first frame's
+    // strings are made side by side instead, each on one).
     stb_->shareRasterising(std::clamp(int(std::thread::hardware_concurrency()), 1, 4));
     ready_ = stb_->ready();
     if (!ready_) SDL_Log("text: cannot read %s", regular.c_str());
