@@ -69,15 +69,19 @@ void registerRunScene() {
 }  // namespace
 
 TEST(AppFlags, ParsesEveryFlag) {
+    // A folder of this process's own: a file another program left at a
+    // fixed name would be refused as a data folder.
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("talvo-flags-" + testtools::processTag()) / "save").string();
     AppOptions o;
-    ASSERT_EQ(parse({"--scene", "Stage", "--frames", "120", "--data-dir", "/tmp/x", "--seed", "42", "--bot",
+    ASSERT_EQ(parse({"--scene", "Stage", "--frames", "120", "--data-dir", dir, "--seed", "42", "--bot",
                      "--window", "800x600", "--fullscreen", "--screenshot", "a.png", "--fps-cap", "30", "--offline",
                      "--timing"},
                     o),
               0);
     EXPECT_EQ(o.scene, "Stage");
     EXPECT_EQ(o.frames, 120);
-    EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.dataDir, dir);
     EXPECT_TRUE(o.seedSet);
     EXPECT_EQ(o.seed, 42u);
     EXPECT_TRUE(o.bot);
