@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/Composite.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -126,19 +127,49 @@ TALVO_AVX2 inline __m256i avx2Px(__m256i d, __m256i alo, __m256i ahi, __m256i co
     return _mm256_or_si256(r, _mm256_set1_epi32(int(0xFF000000u)));
 }
 
+// v * s / 255 rounded (div255) for every v in 0..255 is one rounding
+// multiply, (v * k + 2^14) >> 15, with k chosen for s: the k that meets
+// every v's bounds, found once for each s (one always does).
+const int16_t* roundingFactors() {
+    static const auto table = [] {
+        std::array<int16_t, 256> k{};
+        for (int s = 0; s < 256; ++s) {
+            int lo = 0, hi = 32767;
+            for (int v = 1; v < 256; ++v) {
+                const int q = int(div255(uint32_t(s * v)));
+                lo = std::max(lo, (q * 32768 - 16384 + v - 1) / v);
+                hi = std::min(hi, ((q + 1) * 32768 - 16385) / v);
+            }
+            k[size_t(s)] = int16_t(lo <= hi ? lo : -1);  // -1: none (never, checked by the tests)
+        }
+        return k;
+    }();
+    return table.data();
+}
+
 // A colour's eight-pixel steps, made once for all of a call's rows. Full
 // coverage skips the coverage product: an opaque blend is the colour
 // itself, and light adds one sum to every pixel (saturating adds chain:
 // min(255, min(255, d + a) + b) is min(255, d + a + b)). An opaque
 // colour's alpha is the coverage itself (v * 255 / 255 rounded is v).
+// Products by a constant over 255 (the colour's alpha, light's channels)
+// are rounding multiplies; a translucent blend's colour part is made once.
 struct Avx2Tint {
     __m256i col, ca, spreadLo, spreadHi, full;
+    __m256i kCol, kAlpha;  // rounding factors of the channels and the alpha
+    __m256i colA, rest;    // a translucent blend's col * alpha and 255 - alpha
     bool opaque;
 
     template <Mode M>
     TALVO_AVX2 void set(SDL_Color c) {
         col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
         ca = _mm256_set1_epi16(c.a);
+        const int16_t* k = roundingFactors();
+        kCol = _mm256_setr_epi16(k[c.b], k[c.g], k[c.r], 0, k[c.b], k[c.g], k[c.r], 0, k[c.b], k[c.g], k[c.r], 0, k[c.b],
+                                 k[c.g], k[c.r], 0);
+        kAlpha = _mm256_set1_epi16(k[c.a]);
+        colA = _mm256_mullo_epi16(col, ca);
+        rest = _mm256_sub_epi16(_mm256_set1_epi16(255), ca);
         const char X = char(0x80);  // a zero byte
         spreadLo = _mm256_setr_epi8(0, X, 0, X, 0, X, 0, X, 1, X, 1, X, 1, X, 1, X,  //
                                     4, X, 4, X, 4, X, 4, X, 5, X, 5, X, 5, X, 5, X);
@@ -148,29 +179,52 @@ struct Avx2Tint {
         if constexpr (M == Mode::Blend)
             full = _mm256_set1_epi32(int(0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
         else
-            full = avx2Px<M>(_mm256_setzero_si256(), ca, ca, col);  // what is added, alpha 255
+            full = light<M>(_mm256_setzero_si256(), ca, ca);  // what is added, alpha 255
+    }
+    // Light added at alphas alo, ahi (as avx2Px gives it): each channel's
+    // share rounded, the halo's half too, summed before the saturating add.
+    template <Mode M>
+    TALVO_AVX2 __m256i light(__m256i d, __m256i alo, __m256i ahi) const {
+        __m256i lo = _mm256_mulhrs_epi16(alo, kCol), hi = _mm256_mulhrs_epi16(ahi, kCol);
+        if constexpr (M == Mode::Glow) {
+            lo = _mm256_add_epi16(lo, _mm256_mulhrs_epi16(_mm256_srli_epi16(alo, 1), kCol));
+            hi = _mm256_add_epi16(hi, _mm256_mulhrs_epi16(_mm256_srli_epi16(ahi, 1), kCol));
+        }
+        return _mm256_or_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(lo, hi)), _mm256_set1_epi32(int(0xFF000000u)));
+    }
+    template <Mode M>
+    TALVO_AVX2 __m256i blend(__m256i d, __m256i alo, __m256i ahi) const {
+        if constexpr (M == Mode::Blend)
+            return avx2Px<M>(d, alo, ahi, col);
+        else
+            return light<M>(d, alo, ahi);
     }
     template <Mode M>
     TALVO_AVX2 __m256i covered(__m256i d) const {
-        if constexpr (M == Mode::Blend)
-            return opaque ? full : avx2Px<M>(d, ca, ca, col);
-        else
+        if constexpr (M == Mode::Blend) {
+            if (opaque) return full;
+            const __m256i z = _mm256_setzero_si256();
+            const __m256i lo = _mm256_add_epi16(colA, _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, z), rest));
+            const __m256i hi = _mm256_add_epi16(colA, _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, z), rest));
+            return _mm256_or_si256(_mm256_packus_epi16(div255x8(lo), div255x8(hi)), _mm256_set1_epi32(int(0xFF000000u)));
+        } else {
             return _mm256_adds_epu8(d, full);
+        }
     }
     // Eight pixels at eight alpha bytes.
     template <Mode M>
     TALVO_AVX2 __m256i at(__m256i d, long long alpha) const {
         const __m256i s = _mm256_set1_epi64x(alpha);
-        return avx2Px<M>(d, _mm256_shuffle_epi8(s, spreadLo), _mm256_shuffle_epi8(s, spreadHi), col);
+        return blend<M>(d, _mm256_shuffle_epi8(s, spreadLo), _mm256_shuffle_epi8(s, spreadHi));
     }
     // Eight pixels under eight coverage bytes of any kind, without a branch.
     template <Mode M>
     TALVO_AVX2 __m256i mixed(__m256i d, long long cv) const {
         if (opaque) return at<M>(d, cv);
         const __m256i s = _mm256_set1_epi64x(cv);
-        __m256i alo = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadLo), ca));
-        __m256i ahi = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadHi), ca));
-        return avx2Px<M>(d, alo, ahi, col);
+        const __m256i alo = _mm256_mulhrs_epi16(_mm256_shuffle_epi8(s, spreadLo), kAlpha);
+        const __m256i ahi = _mm256_mulhrs_epi16(_mm256_shuffle_epi8(s, spreadHi), kAlpha);
+        return blend<M>(d, alo, ahi);
     }
     // Eight pixels under eight coverage bytes.
     template <Mode M>
