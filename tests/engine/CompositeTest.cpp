@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <cmath>
 #include <limits>
@@ -236,6 +237,89 @@ TEST(Compositor, BlendsMatchTheirFormulas) {
             c.copy(m, {0, 0, 21, 1}, {0, 0, 21, 1}, cs.col, cs.mode);
             c.finish();
             for (int x : {0, 9, 20}) EXPECT_EQ(px[size_t(x)], cs.want) << "kernel " << int(k) << " mode " << int(cs.mode) << " x " << x;
+        }
+    }
+}
+
+// Every channel and alpha value under every coverage, in every mode, over
+// pixels of many shades: the vector kernels' products by a call's colour
+// (its constants made once a call) give the one-pixel kernel's pixels.
+TEST(Compositor, EveryColourUnderEveryCoverageGivesTheOnePixelKernelsPixels) {
+    // Each coverage once (in steps that mix them), then full and empty runs.
+    const int w = 256 + 64 + 32;
+    sdl::Mask m{w, 1, std::vector<uint8_t>(size_t(w), 0)};
+    for (int x = 0; x < 256; ++x) m.a[size_t(x)] = uint8_t(x * 73);
+    std::fill_n(m.a.begin() + 256, 64, uint8_t(255));
+    std::vector<uint32_t> under(m.a.size());
+    for (int x = 0; x < w; ++x)
+        under[size_t(x)] = 0xFF000000u | uint32_t(x * 37 & 255) << 16 | uint32_t(x * 101 & 255) << 8 | uint32_t(x * 11 & 255);
+    auto row = [&](K k, SDL_Color col, M mode) {
+        KernelScope scope(k);
+        std::vector<uint32_t> px = under;
+        Compositor c;
+        c.setWorkers(1);
+        c.begin(px.data(), w, 1, w * 4);
+        c.copy(m, {0, 0, w, 1}, {0, 0, float(w), 1}, col, mode);
+        c.fill({0, 0, 5, 1}, col, mode);  // and a row of no coverage at all, its tail only
+        c.finish();
+        return px;
+    };
+    for (K k : {K::Sse2, K::Avx2, K::Neon}) {
+        if (!Compositor::available(k)) continue;
+        for (M mode : {M::Blend, M::Add, M::Glow})
+            for (int v = 0; v < 256; ++v)
+                for (uint8_t alpha : {uint8_t(255), uint8_t(v)}) {
+                    const SDL_Color col{uint8_t(v), uint8_t(255 - v), uint8_t(v * 7), alpha};
+                    ASSERT_EQ(row(k, col, mode), row(K::Scalar, col, mode))
+                        << "kernel " << int(k) << " mode " << int(mode) << " value " << v << " alpha " << int(alpha);
+                }
+    }
+}
+
+// The same light added again at once (stacked copies of one glow, many
+// more than one pass takes) gives the pixels and counts of each call drawn
+// in a frame of its own, on every kernel and worker count; a blend, another
+// colour or another place between two breaks the run.
+TEST(Compositor, LightAddedAgainAtOnceGivesThePixelsOfEachCallDrawn) {
+    const int w = 97, h = 61;
+    const sdl::Mask disc = softDisc(31, 19);
+    const Vec2 q[4] = {{10, 5}, {70, 25}, {62, 49}, {2, 29}};
+    using Call = std::function<void(Compositor&)>;
+    std::vector<Call> calls{[](Compositor& c) { c.clear({9, 20, 30, 255}); }};
+    auto times = [&](int n, const Call& call) { calls.insert(calls.end(), size_t(n), call); };
+    times(300, [&](Compositor& c) { c.copy(disc, {0, 0, 31, 19}, {4, 3, 50, 40}, {3, 1, 2, 200}, M::Glow); });
+    times(3, [&](Compositor& c) { c.quad(disc, q, 0, 1, 0, 1, {40, 90, 7, 255}, M::Glow); });
+    times(1, [&](Compositor& c) { c.fill({20, 10, 30, 30}, {200, 20, 20, 100}, M::Blend); });
+    times(4, [&](Compositor& c) { c.quad(disc, q, 0, 1, 0, 1, {40, 90, 7, 255}, M::Glow); });
+    times(5, [&](Compositor& c) { c.fill({30, 20, 41, 23}, {17, 5, 60, 90}, M::Add); });
+    times(2, [&](Compositor& c) { c.fill({30, 20, 41, 23}, {17, 5, 61, 90}, M::Add); });
+    times(6, [&](Compositor& c) { c.triangle({5, 55}, {90, 40}, {50, 2}, {9, 9, 9, 255}, M::Add); });
+    times(2, [&](Compositor& c) { c.triangle({6, 55}, {90, 40}, {50, 2}, {9, 9, 9, 255}, M::Add); });
+    auto frame = [&](Compositor& c, bool apart) {
+        std::vector<uint32_t> px(size_t(w) * size_t(h), 0x12345678u);
+        Compositor::Counts n;
+        if (!apart) c.begin(px.data(), w, h, w * 4);
+        for (const Call& call : calls) {
+            if (apart) c.begin(px.data(), w, h, w * 4);
+            call(c);
+            if (apart) c.finish(), n.blended += c.counts().blended, n.filled += c.counts().filled;
+        }
+        if (!apart) c.finish(), n = c.counts();
+        return std::make_tuple(px, n.blended, n.filled);
+    };
+    const auto ref = [&] {
+        KernelScope k(K::Scalar);
+        Compositor c;
+        c.setWorkers(1);
+        return frame(c, true);
+    }();
+    for (K k : {K::Scalar, K::Sse2, K::Avx2, K::Neon}) {
+        if (!Compositor::available(k)) continue;
+        KernelScope scope(k);
+        for (int workers : {1, 4}) {
+            Compositor c;
+            c.setWorkers(workers);
+            EXPECT_EQ(frame(c, false), ref) << "kernel " << int(k) << ", " << workers << " workers";
         }
     }
 }

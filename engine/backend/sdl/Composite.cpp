@@ -158,10 +158,11 @@ struct Avx2Tint {
     __m256i col, ca, spreadLo, spreadHi, full;
     __m256i kCol, kAlpha;  // rounding factors of the channels and the alpha
     __m256i colA, rest;    // a translucent blend's col * alpha and 255 - alpha
-    bool opaque;
+    __m256i times;         // light added this many times over (repeated calls)
+    bool opaque, repeated;
 
     template <Mode M>
-    TALVO_AVX2 void set(SDL_Color c) {
+    TALVO_AVX2 void set(SDL_Color c, int again) {
         col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
         ca = _mm256_set1_epi16(c.a);
         const int16_t* k = roundingFactors();
@@ -176,19 +177,27 @@ struct Avx2Tint {
         spreadHi = _mm256_setr_epi8(2, X, 2, X, 2, X, 2, X, 3, X, 3, X, 3, X, 3, X,  //
                                     6, X, 6, X, 6, X, 6, X, 7, X, 7, X, 7, X, 7, X);
         opaque = c.a == 255;
+        repeated = again > 0;
+        times = _mm256_set1_epi16(int16_t(again + 1));
         if constexpr (M == Mode::Blend)
             full = _mm256_set1_epi32(int(0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
         else
             full = light<M>(_mm256_setzero_si256(), ca, ca);  // what is added, alpha 255
     }
     // Light added at alphas alo, ahi (as avx2Px gives it): each channel's
-    // share rounded, the halo's half too, summed before the saturating add.
+    // share rounded, the halo's half too, summed before the saturating add;
+    // added n times, n times the sum (at most 382 * 128: no overflow).
     template <Mode M>
     TALVO_AVX2 __m256i light(__m256i d, __m256i alo, __m256i ahi) const {
         __m256i lo = _mm256_mulhrs_epi16(alo, kCol), hi = _mm256_mulhrs_epi16(ahi, kCol);
         if constexpr (M == Mode::Glow) {
             lo = _mm256_add_epi16(lo, _mm256_mulhrs_epi16(_mm256_srli_epi16(alo, 1), kCol));
             hi = _mm256_add_epi16(hi, _mm256_mulhrs_epi16(_mm256_srli_epi16(ahi, 1), kCol));
+        }
+        if (repeated) {
+            const __m256i top = _mm256_set1_epi16(255);
+            lo = _mm256_min_epu16(_mm256_mullo_epi16(lo, times), top);
+            hi = _mm256_min_epu16(_mm256_mullo_epi16(hi, times), top);
         }
         return _mm256_or_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(lo, hi)), _mm256_set1_epi32(int(0xFF000000u)));
     }
@@ -361,25 +370,25 @@ struct Ink {
 #ifdef TALVO_X86
     Avx2Tint avx2;
 #endif
-    Ink(SDL_Color c, Mode m);
+    Ink(SDL_Color c, Mode m, int again = 0);
 };
 
 #ifdef TALVO_X86
-TALVO_AVX2 void setAvx2(Avx2Tint& t, SDL_Color c, Mode m) {
+TALVO_AVX2 void setAvx2(Avx2Tint& t, SDL_Color c, Mode m, int again) {
     if (m == Mode::Add)
-        t.set<Mode::Add>(c);
+        t.set<Mode::Add>(c, again);
     else if (m == Mode::Glow)
-        t.set<Mode::Glow>(c);
+        t.set<Mode::Glow>(c, again);
     else
-        t.set<Mode::Blend>(c);
+        t.set<Mode::Blend>(c, 0);
 }
 #endif
 
-Ink::Ink(SDL_Color c_, Mode m_)
+Ink::Ink(SDL_Color c_, Mode m_, int again)
     : c(c_), m(m_), solid(m_ == Mode::Blend && c_.a == 255),
       pixel(0xFF000000u | uint32_t(c_.r) << 16 | uint32_t(c_.g) << 8 | c_.b) {
 #ifdef TALVO_X86
-    if (Compositor::kernel == Kernel::Avx2) setAvx2(avx2, c, m);
+    if (Compositor::kernel == Kernel::Avx2) setAvx2(avx2, c, m, again);
 #endif
 }
 
@@ -1022,10 +1031,26 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
             counts.filled += uint64_t(std::max(0, y1 - std::max(0, y0))) * uint64_t(w);
             break;
         }
-        case Compositor::Call::Fill: drawFill(t, k.dst, Ink(k.col, k.mode)); break;
-        case Compositor::Call::Copy: drawCopy(t, *k.mask, k.src, k.dst, Ink(k.col, k.mode)); break;
-        case Compositor::Call::Quad: drawQuad(t, *k.mask, k.c, k.u0, k.u1, k.v0, k.v1, Ink(k.col, k.mode)); break;
-        case Compositor::Call::Triangle: drawTriangle(t, k.c[0], k.c[1], k.c[2], Ink(k.col, k.mode)); break;
+        default: {
+            // Light repeated at once: added in one pass that many times over
+            // where the kernel can, else drawn again; counted as often as made.
+            const bool onePass = Compositor::kernel == Kernel::Avx2;
+            const int again = onePass ? k.again : 0;
+            const Compositor::Counts before = counts;
+            for (int n = onePass ? 0 : k.again; n >= 0; --n) {
+                const Ink ink(k.col, k.mode, again);
+                if (k.kind == Compositor::Call::Fill)
+                    drawFill(t, k.dst, ink);
+                else if (k.kind == Compositor::Call::Copy)
+                    drawCopy(t, *k.mask, k.src, k.dst, ink);
+                else if (k.kind == Compositor::Call::Quad)
+                    drawQuad(t, *k.mask, k.c, k.u0, k.u1, k.v0, k.v1, ink);
+                else
+                    drawTriangle(t, k.c[0], k.c[1], k.c[2], ink);
+            }
+            counts.blended += (counts.blended - before.blended) * uint64_t(again);
+            counts.filled += (counts.filled - before.filled) * uint64_t(again);
+        }
     }
 }
 
@@ -1178,6 +1203,7 @@ Compositor& Compositor::operator=(Compositor&& o) noexcept {
     blocks_ = std::move(o.blocks_);
     count_ = 0;
     cleared_ = false;
+    lit_ = false;
     pool_ = std::move(o.pool_);
     o.blocks_.resize(kBlocks);
     o.count_ = 0;
@@ -1227,6 +1253,7 @@ const Compositor::Extent& Compositor::Scratch::extent(const Mask& m) {
 void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
     dropBatch();
     cleared_ = false;
+    lit_ = false;
     if (workers_ > 1 && !pool_) pool_ = std::make_unique<Pool>(workers_ - 1);
     px_ = pixels;
     w_ = w;
@@ -1296,11 +1323,37 @@ void Compositor::record(const Call& k) {
         emit(c);
     }
     if (k.kind == Call::Clear) {
+        flushLight();
         clearing_ = k;
         cleared_ = true;
         return;
     }
-    emit(k);
+    // Light waits for the next call: the same again (stacked copies of one
+    // glow) is added in the same pass.
+    if (lit_) {
+        if (light_.again < kMaxAgain && sameLight(light_, k)) {
+            ++light_.again;
+            return;
+        }
+        flushLight();
+    }
+    if (k.mode == Mode::Blend) return emit(k);
+    light_ = k;
+    lit_ = true;
+}
+
+void Compositor::flushLight() {
+    if (!lit_) return;
+    lit_ = false;
+    emit(light_);
+}
+
+bool Compositor::sameLight(const Call& a, const Call& b) {
+    return a.kind == b.kind && a.mode == b.mode && a.col.r == b.col.r && a.col.g == b.col.g && a.col.b == b.col.b &&
+           a.col.a == b.col.a && a.y0 == b.y0 && a.y1 == b.y1 && a.cx0 == b.cx0 && a.cy0 == b.cy0 && a.cx1 == b.cx1 &&
+           a.cy1 == b.cy1 && a.mask == b.mask && std::memcmp(&a.src, &b.src, sizeof a.src) == 0 &&
+           std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0 && std::memcmp(a.c, b.c, sizeof a.c) == 0 &&
+           std::memcmp(&a.u0, &b.u0, 4 * sizeof a.u0) == 0;
 }
 
 void Compositor::emit(const Call& k) {
@@ -1338,6 +1391,7 @@ void Compositor::finish() {
         cleared_ = false;
         emit(clearing_);
     }
+    flushLight();
     if (batch_) closeBatch();
 }
 

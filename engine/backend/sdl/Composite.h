@@ -98,6 +98,7 @@ public:
         enum Kind : uint8_t { Clear, Fill, Copy, Quad, Triangle } kind;
         Mode mode;
         bool hidden;               // a clear that the next call covers: counted, not drawn
+        uint8_t again;             // light: added this many more times (the same call repeated)
         SDL_Color col;
         int y0, y1;                // the rows it may touch, inside its clip
         int cx0, cy0, cx1, cy1;    // the clip when it was made
@@ -160,9 +161,13 @@ private:
     std::vector<std::unique_ptr<Call[]>> blocks_;
     size_t count_ = 0;
     bool batch_ = false;            // the workers are drawing this frame
-    // A clear waits for the next call, which may cover the whole frame.
-    Call clearing_{};
-    bool cleared_ = false;
+    // A clear waits for the next call, which may cover the whole frame;
+    // light for the next, which may add the same again.
+    Call clearing_{}, light_{};
+    bool cleared_ = false, lit_ = false;
+    static constexpr uint8_t kMaxAgain = 127;  // 128 times a glow's 382 fits 16 bits
+    void flushLight();
+    static bool sameLight(const Call& a, const Call& b);
     std::unique_ptr<Pool> pool_;
 };
 
