@@ -545,19 +545,22 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, co
     }
 }
 
-bool full(const uint8_t* p, int n) {
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (w != ~uint64_t(0)) return false;
-    }
-    for (; n > 0; --n, ++p)
-        if (*p != 255) return false;
-    return true;
+// The first of p[0..n) that is not 255 (n: none), eight at a time.
+int fullRun(const uint8_t* p, int n) {
+    int i = 0;
+    uint64_t w;
+    while (i + 8 <= n && (std::memcpy(&w, p + i, 8), w == ~uint64_t(0))) i += 8;
+    while (i < n && p[i] == 255) ++i;
+    return i;
 }
 
+// Diagonal sums and differences of a mask's texels lie inside these
+// (w + h stays far below 32767: 16.16 sums do not overflow).
+constexpr int kDiagonalMasks = 16000;
+
 Compositor::Extent extentOf(const Mask& m) {
-    Compositor::Extent e{m.w, 0, m.h, 0, 0, 0, 0, 0};
+    constexpr int kBig = 1 << 30;
+    Compositor::Extent e{m.w, 0, m.h, 0, 0, 0, 0, 0, kBig, -kBig, kBig, -kBig, 0, 0, 0, 0};
     auto row = [&](int y) { return m.a.data() + size_t(y) * size_t(m.w); };
     for (int y = 0; y < m.h; ++y) {
         const uint8_t* r = row(y);
@@ -570,21 +573,55 @@ Compositor::Extent extentOf(const Mask& m) {
         while (!r[rr - 1]) --rr;
         e.x0 = std::min(e.x0, l), e.x1 = std::max(e.x1, rr);
         e.y0 = std::min(e.y0, y), e.y1 = y + 1;
+        e.s0 = std::min(e.s0, l + y), e.s1 = std::max(e.s1, rr + y);
+        e.d0 = std::min(e.d0, l - y), e.d1 = std::max(e.d1, rr - y);
     }
     if (e.x1 <= e.x0) return {};
     // Texel walks are 16.16: no mask is wider or taller than 32767.
     e.x1 = std::min(e.x1, 32767), e.y1 = std::min(e.y1, 32767);
-    // The full run through the middle, grown up and down while the rows
-    // hold it: a box's whole inside, a part of other shapes'.
+    if (m.w + m.h > kDiagonalMasks) {
+        // Too large for the diagonals' sums: the box alone, nothing full.
+        e.s0 = -2, e.s1 = m.w + m.h + 2, e.d0 = -m.h - 2, e.d1 = m.w + 2;
+        return e;
+    }
+    // The full part: the rows through the middle column's full run, each
+    // row's full run about that column, and the octagon inside them all:
+    // where a row's run starts right of the leftmost, a diagonal keeps the
+    // octagon off it (x + y above the leftmost row, x - y below it), and
+    // the same on the right.
     const int xm = m.w / 2, ym = m.h / 2;
-    const uint8_t* r = row(ym);
-    if (r[xm] != 255) return e;
-    int l = xm, rr = xm + 1, top = ym, bottom = ym + 1;
-    while (l > 0 && r[l - 1] == 255) --l;
-    while (rr < m.w && r[rr] == 255) ++rr;
-    while (top > 0 && full(row(top - 1) + l, rr - l)) --top;
-    while (bottom < m.h && full(row(bottom) + l, rr - l)) ++bottom;
-    e.fx0 = l, e.fx1 = rr, e.fy0 = top, e.fy1 = bottom;
+    if (row(ym)[xm] != 255) return e;
+    int top = ym, bottom = ym + 1;
+    while (top > 0 && row(top - 1)[xm] == 255) --top;
+    while (bottom < m.h && row(bottom)[xm] == 255) ++bottom;
+    auto runOf = [&](int y, int& l, int& r) {
+        const uint8_t* p = row(y);
+        r = xm + fullRun(p + xm, m.w - xm);
+        l = xm;
+        while (l >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p + l - 8, 8);
+            if (w != ~uint64_t(0)) break;
+            l -= 8;
+        }
+        while (l > 0 && p[l - 1] == 255) --l;
+    };
+    int left = m.w, right = 0, yl = top, yr = top;
+    for (int y = top; y < bottom; ++y) {
+        int l, r;
+        runOf(y, l, r);
+        if (l < left) left = l, yl = y;
+        if (r > right) right = r, yr = y;
+    }
+    int fs0 = -2, fs1 = m.w + m.h + 2, fd0 = -m.h - 2, fd1 = m.w + 2;
+    for (int y = top; y < bottom; ++y) {
+        int l, r;
+        runOf(y, l, r);
+        if (l > left) (y < yl ? fs0 : fd0) = std::max(y < yl ? fs0 : fd0, y < yl ? l + y : l - y);
+        if (r < right) (y > yr ? fs1 : fd1) = std::min(y > yr ? fs1 : fd1, y > yr ? r + y : r - y);
+    }
+    e.fx0 = left, e.fx1 = right, e.fy0 = top, e.fy1 = bottom;
+    e.fs0 = fs0, e.fs1 = fs1, e.fd0 = fd0, e.fd1 = fd1;
     return e;
 }
 
@@ -639,6 +676,14 @@ void piecesOf(const Compositor::Extent& e, QuadRow& r) {
     within(r.v, r.dv, iv, e.y0, e.y1, true, a, b);
     within(r.u, r.du, iu, e.fx0, e.fx1, false, f0, f1);
     within(r.v, r.dv, iv, e.fy0, e.fy1, false, f0, f1);
+    // The texel's x + y is the walk's (u + v) >> 16 or one less, its x - y
+    // the walk's (u - v) >> 16 or one more.
+    const int32_t su = r.u + r.v, dsu = r.du + r.dv, sd = r.u - r.v, dsd = r.du - r.dv;
+    const float isu = 1 / float(dsu), isd = 1 / float(dsd);
+    within(su, dsu, isu, e.s0, e.s1 + 1, true, a, b);
+    within(sd, dsd, isd, e.d0 - 1, e.d1, true, a, b);
+    within(su, dsu, isu, e.fs0 + 1, e.fs1, false, f0, f1);
+    within(sd, dsd, isd, e.fd0, e.fd1 - 1, false, f0, f1);
     if (b <= a) a = b = 0;
     f0 = std::max(f0, a), f1 = std::min(f1, b);
     if (f1 <= f0) f0 = f1 = b;
@@ -796,13 +841,25 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     within8(v, dv, iv, e.y0, e.y1, far, j[1][0], j[1][1]);
     within8(u, du, iu, e.fx0, e.fx1, far, j[2][0], j[2][1]);
     within8(v, dv, iv, e.fy0, e.fy1, far, j[3][0], j[3][1]);
+    // The diagonals, as piecesOf's.
+    const __m256i su = _mm256_add_epi32(u, v), dsu = _mm256_add_epi32(du, dv);
+    const __m256i sd = _mm256_sub_epi32(u, v), dsd = _mm256_sub_epi32(du, dv);
+    const __m256 isu = inverse8(_mm256_cvtepi32_ps(dsu)), isd = inverse8(_mm256_cvtepi32_ps(dsd));
+    within8(su, dsu, isu, e.s0, e.s1 + 1, far, j[4][0], j[4][1]);
+    within8(sd, dsd, isd, e.d0 - 1, e.d1, far, j[5][0], j[5][1]);
+    within8(su, dsu, isu, e.fs0 + 1, e.fs1, far, j[6][0], j[6][1]);
+    within8(sd, dsd, isd, e.fd0, e.fd1 - 1, far, j[7][0], j[7][1]);
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi32(2);
-    __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(_mm256_max_epi32(j[0][0], j[1][0]), one));
-    __m256i b = _mm256_min_epi32(n, _mm256_add_epi32(_mm256_min_epi32(j[0][1], j[1][1]), two));
+    const __m256i enter = _mm256_max_epi32(_mm256_max_epi32(j[0][0], j[1][0]), _mm256_max_epi32(j[4][0], j[5][0]));
+    const __m256i leave = _mm256_min_epi32(_mm256_min_epi32(j[0][1], j[1][1]), _mm256_min_epi32(j[4][1], j[5][1]));
+    __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(enter, one));
+    __m256i b = _mm256_min_epi32(n, _mm256_add_epi32(leave, two));
     const __m256i none = _mm256_cmpgt_epi32(_mm256_add_epi32(a, one), b);  // b <= a
     a = _mm256_andnot_si256(none, a), b = _mm256_andnot_si256(none, b);
-    __m256i f0 = _mm256_max_epi32(a, _mm256_add_epi32(_mm256_max_epi32(j[2][0], j[3][0]), two));
-    __m256i f1 = _mm256_min_epi32(b, _mm256_sub_epi32(_mm256_min_epi32(j[2][1], j[3][1]), one));
+    const __m256i fill = _mm256_max_epi32(_mm256_max_epi32(j[2][0], j[3][0]), _mm256_max_epi32(j[6][0], j[7][0]));
+    const __m256i stop = _mm256_min_epi32(_mm256_min_epi32(j[2][1], j[3][1]), _mm256_min_epi32(j[6][1], j[7][1]));
+    __m256i f0 = _mm256_max_epi32(a, _mm256_add_epi32(fill, two));
+    __m256i f1 = _mm256_min_epi32(b, _mm256_sub_epi32(stop, one));
     const __m256i hollow = _mm256_cmpgt_epi32(_mm256_add_epi32(f0, one), f1);  // f1 <= f0
     f0 = _mm256_blendv_epi8(f0, b, hollow), f1 = _mm256_blendv_epi8(f1, b, hollow);
     alignas(32) int32_t out[10][8];
@@ -1145,23 +1202,24 @@ struct Compositor::Pool {
 // and holds it for the rest of that frame; a worker that finds it taken
 // by another mask, or still being written, measures the mask itself.
 struct Compositor::Shared {
+    static constexpr size_t kInts = sizeof(Extent) / sizeof(int);
     struct Slot {
         std::atomic<uint64_t> stamp{0};  // 2 * frame + 1 while written, + 2 once ready
         std::atomic<const Mask*> mask{nullptr};
-        std::atomic<int> e[8];
+        std::atomic<int> e[kInts];
     };
     static constexpr size_t kSlots = 256;
     Slot slot[kSlots];
 
     Extent find(const Mask& m, uint64_t frame) {
-        static_assert(sizeof(Extent) == sizeof(int) * 8);
+        static_assert(sizeof(Extent) == sizeof(int) * kInts);
         Slot& s = slot[(reinterpret_cast<uintptr_t>(&m) >> 4) % kSlots];
         const uint64_t writing = 2 * frame + 1, ready = writing + 1;
         uint64_t st = s.stamp.load(std::memory_order_acquire);
-        int v[8];
+        int v[kInts];
         Extent e;
         if (st == ready && s.mask.load(std::memory_order_relaxed) == &m) {
-            for (int i = 0; i < 8; ++i) v[i] = s.e[i].load(std::memory_order_relaxed);
+            for (size_t i = 0; i < kInts; ++i) v[i] = s.e[i].load(std::memory_order_relaxed);
             std::memcpy(&e, v, sizeof e);
             return e;
         }
@@ -1169,7 +1227,7 @@ struct Compositor::Shared {
         if (st < writing && s.stamp.compare_exchange_strong(st, writing, std::memory_order_acquire)) {
             std::memcpy(v, &e, sizeof e);
             s.mask.store(&m, std::memory_order_relaxed);
-            for (int i = 0; i < 8; ++i) s.e[i].store(v[i], std::memory_order_relaxed);
+            for (size_t i = 0; i < kInts; ++i) s.e[i].store(v[i], std::memory_order_relaxed);
             s.stamp.store(ready, std::memory_order_release);
         }
         return e;

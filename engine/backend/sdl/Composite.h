@@ -110,10 +110,14 @@ public:
     };
 
     // Where a mask is empty and where it is full: every texel outside
-    // x0..x1 x y0..y1 (half open) is 0, every one inside fx0..fx1 x
-    // fy0..fy1 is 255 (none where fx1 <= fx0).
+    // x0..x1 x y0..y1 (half open) or with x + y outside s0..s1 or x - y
+    // outside d0..d1 is 0; every one inside fx0..fx1 x fy0..fy1 with
+    // x + y in fs0..fs1 and x - y in fd0..fd1 is 255 (none where fx1 <=
+    // fx0). The diagonals cut a turned diamond's or triangle's empty
+    // corners off its box, and fit its full part better than a rectangle.
     struct Extent {
         int x0, x1, y0, y1, fx0, fx1, fy0, fy1;
+        int s0, s1, d0, d1, fs0, fs1, fd0, fd1;
     };
 
     // The extents found this frame by any worker, so that each mask is
