@@ -450,8 +450,8 @@ TEST(Compositor, AQuadOnThePixelGridIsTheCopyOfItsMask) {
     }
 }
 
-// Masks whose empty and full parts are not boxes (a diamond, a triangle,
-// an L, a ring, a soft disc) as quads turned a quarter at a time, mirrored
+// Masks whose empty or full parts are not boxes (a diamond, one on a faint
+// box, a triangle, an L, a ring, a soft disc) as quads turned a quarter at a time, mirrored
 // or not, at one texel a pixel and enlarged, are the plain copies of the
 // masks turned so, on every kernel: what a row skips as surely empty, or
 // takes as surely full, is so.
@@ -465,6 +465,7 @@ TEST(Compositor, TurnedQuadsOfShapesThatAreNotBoxesAreTheCopiesOfTheirMasksTurne
     };
     const sdl::Mask masks[] = {
         shape([](int x, int y) { return (14 - std::abs(2 * x - 31) / 2 - std::abs(2 * y - 15) / 2) * 90; }),  // diamond
+        shape([](int x, int y) { return std::max(40, (14 - std::abs(2 * x - 31) / 2 - std::abs(2 * y - 15) / 2) * 90); }),  // on a faint box
         shape([](int x, int y) { return (y - std::abs(2 * x - 31) / 4) * 70 - 60; }),  // triangle, apex up
         shape([](int x, int y) { return x < 9 || y > 11 ? (x < 31 && y > 0 ? 255 : 120) : 0; }),  // an L
         shape([](int x, int y) {

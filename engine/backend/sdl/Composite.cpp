@@ -560,7 +560,7 @@ constexpr int kDiagonalMasks = 16000;
 
 Compositor::Extent extentOf(const Mask& m) {
     constexpr int kBig = 1 << 30;
-    Compositor::Extent e{m.w, 0, m.h, 0, 0, 0, 0, 0, kBig, -kBig, kBig, -kBig, 0, 0, 0, 0};
+    Compositor::Extent e{m.w, 0, m.h, 0, 0, 0, 0, 0, kBig, -kBig, kBig, -kBig, 0, 0, 0, 0, 0};
     auto row = [&](int y) { return m.a.data() + size_t(y) * size_t(m.w); };
     for (int y = 0; y < m.h; ++y) {
         const uint8_t* r = row(y);
@@ -584,6 +584,10 @@ Compositor::Extent extentOf(const Mask& m) {
         e.s0 = -2, e.s1 = m.w + m.h + 2, e.d0 = -m.h - 2, e.d1 = m.w + 2;
         return e;
     }
+    // Corners cut by a few texels only are not worth the rows' set-up.
+    constexpr int kSlack = 2;
+    e.cut = e.s0 > e.x0 + e.y0 + kSlack || e.s1 < e.x1 + e.y1 - 1 - kSlack || e.d0 > e.x0 - e.y1 + 1 + kSlack ||
+            e.d1 < e.x1 - e.y0 - kSlack;
     // The full part: the rows through the middle column's full run, each
     // row's full run about that column, and the octagon inside them all:
     // where a row's run starts right of the leftmost, a diagonal keeps the
@@ -606,20 +610,29 @@ Compositor::Extent extentOf(const Mask& m) {
         }
         while (l > 0 && p[l - 1] == 255) --l;
     };
+    // Each row's run, kept for the second pass (a taller mask's found again).
+    constexpr int kKept = 512;
+    int16_t kept[kKept][2];
     int left = m.w, right = 0, yl = top, yr = top;
     for (int y = top; y < bottom; ++y) {
         int l, r;
         runOf(y, l, r);
+        if (y - top < kKept) kept[y - top][0] = int16_t(l), kept[y - top][1] = int16_t(r);
         if (l < left) left = l, yl = y;
         if (r > right) right = r, yr = y;
     }
     int fs0 = -2, fs1 = m.w + m.h + 2, fd0 = -m.h - 2, fd1 = m.w + 2;
     for (int y = top; y < bottom; ++y) {
         int l, r;
-        runOf(y, l, r);
+        if (y - top < kKept)
+            l = kept[y - top][0], r = kept[y - top][1];
+        else
+            runOf(y, l, r);
         if (l > left) (y < yl ? fs0 : fd0) = std::max(y < yl ? fs0 : fd0, y < yl ? l + y : l - y);
         if (r < right) (y > yr ? fs1 : fd1) = std::min(y > yr ? fs1 : fd1, y > yr ? r + y : r - y);
     }
+    // Diagonals that cut into the full box must be looked at.
+    if (fs0 > left + top || fs1 < right + bottom - 1 || fd0 > left - bottom + 1 || fd1 < right - top) e.cut = 1;
     e.fx0 = left, e.fx1 = right, e.fy0 = top, e.fy1 = bottom;
     e.fs0 = fs0, e.fs1 = fs1, e.fd0 = fd0, e.fd1 = fd1;
     return e;
@@ -678,12 +691,14 @@ void piecesOf(const Compositor::Extent& e, QuadRow& r) {
     within(r.v, r.dv, iv, e.fy0, e.fy1, false, f0, f1);
     // The texel's x + y is the walk's (u + v) >> 16 or one less, its x - y
     // the walk's (u - v) >> 16 or one more.
-    const int32_t su = r.u + r.v, dsu = r.du + r.dv, sd = r.u - r.v, dsd = r.du - r.dv;
-    const float isu = 1 / float(dsu), isd = 1 / float(dsd);
-    within(su, dsu, isu, e.s0, e.s1 + 1, true, a, b);
-    within(sd, dsd, isd, e.d0 - 1, e.d1, true, a, b);
-    within(su, dsu, isu, e.fs0 + 1, e.fs1, false, f0, f1);
-    within(sd, dsd, isd, e.fd0, e.fd1 - 1, false, f0, f1);
+    if (e.cut) {
+        const int32_t su = r.u + r.v, dsu = r.du + r.dv, sd = r.u - r.v, dsd = r.du - r.dv;
+        const float isu = 1 / float(dsu), isd = 1 / float(dsd);
+        within(su, dsu, isu, e.s0, e.s1 + 1, true, a, b);
+        within(sd, dsd, isd, e.d0 - 1, e.d1, true, a, b);
+        within(su, dsu, isu, e.fs0 + 1, e.fs1, false, f0, f1);
+        within(sd, dsd, isd, e.fd0, e.fd1 - 1, false, f0, f1);
+    }
     if (b <= a) a = b = 0;
     f0 = std::max(f0, a), f1 = std::min(f1, b);
     if (f1 <= f0) f0 = f1 = b;
@@ -841,14 +856,19 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     within8(v, dv, iv, e.y0, e.y1, far, j[1][0], j[1][1]);
     within8(u, du, iu, e.fx0, e.fx1, far, j[2][0], j[2][1]);
     within8(v, dv, iv, e.fy0, e.fy1, far, j[3][0], j[3][1]);
-    // The diagonals, as piecesOf's.
-    const __m256i su = _mm256_add_epi32(u, v), dsu = _mm256_add_epi32(du, dv);
-    const __m256i sd = _mm256_sub_epi32(u, v), dsd = _mm256_sub_epi32(du, dv);
-    const __m256 isu = inverse8(_mm256_cvtepi32_ps(dsu)), isd = inverse8(_mm256_cvtepi32_ps(dsd));
-    within8(su, dsu, isu, e.s0, e.s1 + 1, far, j[4][0], j[4][1]);
-    within8(sd, dsd, isd, e.d0 - 1, e.d1, far, j[5][0], j[5][1]);
-    within8(su, dsu, isu, e.fs0 + 1, e.fs1, far, j[6][0], j[6][1]);
-    within8(sd, dsd, isd, e.fd0, e.fd1 - 1, far, j[7][0], j[7][1]);
+    // The diagonals, as piecesOf's (where they cut nothing, bounds that
+    // keep every step).
+    if (e.cut) {
+        const __m256i su = _mm256_add_epi32(u, v), dsu = _mm256_add_epi32(du, dv);
+        const __m256i sd = _mm256_sub_epi32(u, v), dsd = _mm256_sub_epi32(du, dv);
+        const __m256 isu = inverse8(_mm256_cvtepi32_ps(dsu)), isd = inverse8(_mm256_cvtepi32_ps(dsd));
+        within8(su, dsu, isu, e.s0, e.s1 + 1, far, j[4][0], j[4][1]);
+        within8(sd, dsd, isd, e.d0 - 1, e.d1, far, j[5][0], j[5][1]);
+        within8(su, dsu, isu, e.fs0 + 1, e.fs1, far, j[6][0], j[6][1]);
+        within8(sd, dsd, isd, e.fd0, e.fd1 - 1, far, j[7][0], j[7][1]);
+    } else {
+        for (int k = 4; k < 8; ++k) j[k][0] = _mm256_set1_epi32(-4), j[k][1] = _mm256_set1_epi32(1 << 30);
+    }
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi32(2);
     const __m256i enter = _mm256_max_epi32(_mm256_max_epi32(j[0][0], j[1][0]), _mm256_max_epi32(j[4][0], j[5][0]));
     const __m256i leave = _mm256_min_epi32(_mm256_min_epi32(j[0][1], j[1][1]), _mm256_min_epi32(j[4][1], j[5][1]));

@@ -118,6 +118,7 @@ public:
     struct Extent {
         int x0, x1, y0, y1, fx0, fx1, fy0, fy1;
         int s0, s1, d0, d1, fs0, fs1, fd0, fd1;
+        int cut;  // whether the diagonals are worth looking at (else the boxes hold alone)
     };
 
     // The extents found this frame by any worker, so that each mask is
