@@ -502,9 +502,34 @@ void span(const Target& t, uint32_t* row, int x0, int x1, const uint8_t* cover, 
     paint(ink, row + x0, x1 - x0, cover);
 }
 
+#ifdef TALVO_X86
+// A narrow rectangle's rows (a grid line, a bar's edge), each its last
+// few pixels' step, the mask made once for all of them.
+template <Mode M>
+TALVO_AVX2 void avx2Column(const Avx2Tint& tint, const Target& t, int x0, int n, int y0, int y1) {
+    const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (int y = y0; y < y1; ++y) {
+        int* p = reinterpret_cast<int*>(t.row(y) + x0);
+        _mm256_maskstore_epi32(p, some, tint.covered<M>(_mm256_maskload_epi32(p, some)));
+    }
+}
+#endif
+
 void drawFill(const Target& t, SDL_FRect r, const Ink& c) {
     int x0 = std::max(t.cx0, int(std::lround(r.x))), x1 = std::min(t.cx1, int(std::lround(r.x + r.w)));
     int y0 = std::max(t.cy0, int(std::lround(r.y))), y1 = std::min(t.cy1, int(std::lround(r.y + r.h)));
+#ifdef TALVO_X86
+    if (Compositor::kernel == Kernel::Avx2 && x1 > x0 && x1 - x0 < 8 && y1 > y0 && !c.solid) {
+        t.counts->blended += uint64_t(x1 - x0) * uint64_t(y1 - y0);
+        if (c.m == Mode::Add)
+            avx2Column<Mode::Add>(c.avx2, t, x0, x1 - x0, y0, y1);
+        else if (c.m == Mode::Glow)
+            avx2Column<Mode::Glow>(c.avx2, t, x0, x1 - x0, y0, y1);
+        else
+            avx2Column<Mode::Blend>(c.avx2, t, x0, x1 - x0, y0, y1);
+        return;
+    }
+#endif
     for (int y = y0; y < y1; ++y) span(t, t.row(y), x0, x1, nullptr, c);
 }
 
