@@ -140,7 +140,7 @@ const int16_t* roundingFactors() {
                 lo = std::max(lo, (q * 32768 - 16384 + v - 1) / v);
                 hi = std::min(hi, ((q + 1) * 32768 - 16385) / v);
             }
-            k[size_t(s)] = int16_t(lo <= hi ? lo : -1);  // -1: none (never, checked by the tests)
+            k[size_t(s)] = int16_t(lo <= hi ? lo : -1);  // -1: none (never: the tests draw every value)
         }
         return k;
     }();
@@ -579,8 +579,8 @@ int fullRun(const uint8_t* p, int n) {
     return i;
 }
 
-// Diagonal sums and differences of a mask's texels lie inside these
-// (w + h stays far below 32767: 16.16 sums do not overflow).
+// The largest w + h whose texels' diagonal sums and differences are cut
+// by (far below 32767: their 16.16 walks do not overflow).
 constexpr int kDiagonalMasks = 16000;
 
 Compositor::Extent extentOf(const Mask& m) {
@@ -1139,8 +1139,8 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
             const bool onePass = Compositor::kernel == Kernel::Avx2;
             const int again = onePass ? k.again : 0;
             const Compositor::Counts before = counts;
+            const Ink ink(k.col, k.mode, again);
             for (int n = onePass ? 0 : k.again; n >= 0; --n) {
-                const Ink ink(k.col, k.mode, again);
                 if (k.kind == Compositor::Call::Fill)
                     drawFill(t, k.dst, ink);
                 else if (k.kind == Compositor::Call::Copy)
