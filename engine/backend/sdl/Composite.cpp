@@ -384,7 +384,7 @@ TALVO_AVX2 void setAvx2(Avx2Tint& t, SDL_Color c, Mode m, int again) {
 }
 #endif
 
-Ink::Ink(SDL_Color c_, Mode m_, int again)
+Ink::Ink(SDL_Color c_, Mode m_, [[maybe_unused]] int again)
     : c(c_), m(m_), solid(m_ == Mode::Blend && c_.a == 255),
       pixel(0xFF000000u | uint32_t(c_.r) << 16 | uint32_t(c_.g) << 8 | c_.b) {
 #ifdef TALVO_X86
