@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <cmath>
 #include <limits>
@@ -240,6 +241,89 @@ TEST(Compositor, BlendsMatchTheirFormulas) {
     }
 }
 
+// Every channel and alpha value under every coverage, in every mode, over
+// pixels of many shades: the vector kernels' products by a call's colour
+// (its constants made once a call) give the one-pixel kernel's pixels.
+TEST(Compositor, EveryColourUnderEveryCoverageGivesTheOnePixelKernelsPixels) {
+    // Each coverage once (in steps that mix them), then full and empty runs.
+    const int w = 256 + 64 + 32;
+    sdl::Mask m{w, 1, std::vector<uint8_t>(size_t(w), 0)};
+    for (int x = 0; x < 256; ++x) m.a[size_t(x)] = uint8_t(x * 73);
+    std::fill_n(m.a.begin() + 256, 64, uint8_t(255));
+    std::vector<uint32_t> under(m.a.size());
+    for (int x = 0; x < w; ++x)
+        under[size_t(x)] = 0xFF000000u | uint32_t(x * 37 & 255) << 16 | uint32_t(x * 101 & 255) << 8 | uint32_t(x * 11 & 255);
+    auto row = [&](K k, SDL_Color col, M mode) {
+        KernelScope scope(k);
+        std::vector<uint32_t> px = under;
+        Compositor c;
+        c.setWorkers(1);
+        c.begin(px.data(), w, 1, w * 4);
+        c.copy(m, {0, 0, w, 1}, {0, 0, float(w), 1}, col, mode);
+        c.fill({0, 0, 5, 1}, col, mode);  // and a row of no coverage at all, its tail only
+        c.finish();
+        return px;
+    };
+    for (K k : {K::Sse2, K::Avx2, K::Neon}) {
+        if (!Compositor::available(k)) continue;
+        for (M mode : {M::Blend, M::Add, M::Glow})
+            for (int v = 0; v < 256; ++v)
+                for (uint8_t alpha : {uint8_t(255), uint8_t(v)}) {
+                    const SDL_Color col{uint8_t(v), uint8_t(255 - v), uint8_t(v * 7), alpha};
+                    ASSERT_EQ(row(k, col, mode), row(K::Scalar, col, mode))
+                        << "kernel " << int(k) << " mode " << int(mode) << " value " << v << " alpha " << int(alpha);
+                }
+    }
+}
+
+// The same light added again at once (stacked copies of one glow, many
+// more than one pass takes) gives the pixels and counts of each call drawn
+// in a frame of its own, on every kernel and worker count; a blend, another
+// colour or another place between two breaks the run.
+TEST(Compositor, LightAddedAgainAtOnceGivesThePixelsOfEachCallDrawn) {
+    const int w = 97, h = 61;
+    const sdl::Mask disc = softDisc(31, 19);
+    const Vec2 q[4] = {{10, 5}, {70, 25}, {62, 49}, {2, 29}};
+    using Call = std::function<void(Compositor&)>;
+    std::vector<Call> calls{[](Compositor& c) { c.clear({9, 20, 30, 255}); }};
+    auto times = [&](int n, const Call& call) { calls.insert(calls.end(), size_t(n), call); };
+    times(300, [&](Compositor& c) { c.copy(disc, {0, 0, 31, 19}, {4, 3, 50, 40}, {3, 1, 2, 200}, M::Glow); });
+    times(3, [&](Compositor& c) { c.quad(disc, q, 0, 1, 0, 1, {40, 90, 7, 255}, M::Glow); });
+    times(1, [&](Compositor& c) { c.fill({20, 10, 30, 30}, {200, 20, 20, 100}, M::Blend); });
+    times(4, [&](Compositor& c) { c.quad(disc, q, 0, 1, 0, 1, {40, 90, 7, 255}, M::Glow); });
+    times(5, [&](Compositor& c) { c.fill({30, 20, 41, 23}, {17, 5, 60, 90}, M::Add); });
+    times(2, [&](Compositor& c) { c.fill({30, 20, 41, 23}, {17, 5, 61, 90}, M::Add); });
+    times(6, [&](Compositor& c) { c.triangle({5, 55}, {90, 40}, {50, 2}, {9, 9, 9, 255}, M::Add); });
+    times(2, [&](Compositor& c) { c.triangle({6, 55}, {90, 40}, {50, 2}, {9, 9, 9, 255}, M::Add); });
+    auto frame = [&](Compositor& c, bool apart) {
+        std::vector<uint32_t> px(size_t(w) * size_t(h), 0x12345678u);
+        Compositor::Counts n;
+        if (!apart) c.begin(px.data(), w, h, w * 4);
+        for (const Call& call : calls) {
+            if (apart) c.begin(px.data(), w, h, w * 4);
+            call(c);
+            if (apart) c.finish(), n.blended += c.counts().blended, n.filled += c.counts().filled;
+        }
+        if (!apart) c.finish(), n = c.counts();
+        return std::make_tuple(px, n.blended, n.filled);
+    };
+    const auto ref = [&] {
+        KernelScope k(K::Scalar);
+        Compositor c;
+        c.setWorkers(1);
+        return frame(c, true);
+    }();
+    for (K k : {K::Scalar, K::Sse2, K::Avx2, K::Neon}) {
+        if (!Compositor::available(k)) continue;
+        KernelScope scope(k);
+        for (int workers : {1, 4}) {
+            Compositor c;
+            c.setWorkers(workers);
+            EXPECT_EQ(frame(c, false), ref) << "kernel " << int(k) << ", " << workers << " workers";
+        }
+    }
+}
+
 // Shapes whose coordinates are not finite, or overflow a pixel coordinate,
 // draw nothing on either path instead of writing wherever the conversion
 // lands.
@@ -363,6 +447,77 @@ TEST(Compositor, AQuadOnThePixelGridIsTheCopyOfItsMask) {
             };
             EXPECT_EQ(frame(true), frame(false)) << "kernel " << int(k) << ", " << size << " texels";
         }
+    }
+}
+
+// Masks whose empty or full parts are not boxes (a diamond, one on a faint
+// box, a triangle, an L, a ring, a soft disc) as quads turned a quarter at a time, mirrored
+// or not, at one texel a pixel and enlarged, are the plain copies of the
+// masks turned so, on every kernel: what a row skips as surely empty, or
+// takes as surely full, is so.
+TEST(Compositor, TurnedQuadsOfShapesThatAreNotBoxesAreTheCopiesOfTheirMasksTurned) {
+    const int W = 32, H = 16;
+    auto shape = [&](auto inside) {
+        sdl::Mask m{W, H, std::vector<uint8_t>(size_t(W) * size_t(H))};
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) m.a[size_t(y) * size_t(W) + size_t(x)] = uint8_t(std::clamp(inside(x, y), 0, 255));
+        return m;
+    };
+    const sdl::Mask masks[] = {
+        shape([](int x, int y) { return (14 - std::abs(2 * x - 31) / 2 - std::abs(2 * y - 15) / 2) * 90; }),  // diamond
+        shape([](int x, int y) { return std::max(40, (14 - std::abs(2 * x - 31) / 2 - std::abs(2 * y - 15) / 2) * 90); }),  // on a faint box
+        shape([](int x, int y) { return (y - std::abs(2 * x - 31) / 4) * 70 - 60; }),  // triangle, apex up
+        shape([](int x, int y) { return x < 9 || y > 11 ? (x < 31 && y > 0 ? 255 : 120) : 0; }),  // an L
+        shape([](int x, int y) {
+            const int d = (2 * x - 31) * (2 * x - 31) / 4 + (2 * y - 15) * (2 * y - 15);
+            return d > 49 && d < 200 ? 255 : d > 40 && d < 230 ? 100 : 0;
+        }),
+        softDisc(W, H),
+    };
+    // Texel axes on the screen: the eight quarter turns and mirrors.
+    const Vec2 axes[8][2] = {{{1, 0}, {0, 1}},  {{0, 1}, {-1, 0}}, {{-1, 0}, {0, -1}}, {{0, -1}, {1, 0}},
+                             {{-1, 0}, {0, 1}}, {{0, 1}, {1, 0}},  {{1, 0}, {0, -1}},  {{0, -1}, {-1, 0}}};
+    for (K k : {K::Scalar, K::Sse2, K::Avx2, K::Neon}) {
+        if (!Compositor::available(k)) continue;
+        KernelScope scope(k);
+        for (const sdl::Mask& m : masks)
+            for (int turn = 0; turn < 8; ++turn)
+                for (float scale : {1.0f, 2.0f, 4.0f}) {
+                const Vec2 ex = axes[turn][0], ey = axes[turn][1];
+                // Where the texel box lands, its least corner at the origin.
+                const Vec2 ends[4] = {{0, 0}, ex * float(W), ey * float(H), ex * float(W) + ey * float(H)};
+                Vec2 least = ends[0];
+                for (Vec2 e : ends) least = {std::min(least.x, e.x), std::min(least.y, e.y)};
+                const Vec2 o = Vec2{0, 0} - least;
+                const int tw = int(std::abs(ex.x) * float(W) + std::abs(ey.x) * float(H)), th = W * H / tw;
+                sdl::Mask turned{tw, th, std::vector<uint8_t>(m.a.size())};
+                for (int ty = 0; ty < H; ++ty)
+                    for (int tx = 0; tx < W; ++tx) {
+                        const Vec2 p = o + ex * (float(tx) + 0.5f) + ey * (float(ty) + 0.5f);
+                        turned.a[size_t(p.y) * size_t(tw) + size_t(p.x)] = m.a[size_t(ty) * size_t(W) + size_t(tx)];
+                    }
+                auto frame = [&](bool asQuad) {
+                    const int w = 140, h = 140;
+                    std::vector<uint32_t> px(size_t(w) * size_t(h), 0xFF102030u);
+                    Compositor c;
+                    c.setWorkers(1);
+                    c.begin(px.data(), w, h, w * 4);
+                    const Vec2 at{5, 3};
+                    for (M mode : {M::Blend, M::Glow}) {
+                        const SDL_Color col = mode == M::Blend ? SDL_Color{250, 120, 30, 255} : SDL_Color{30, 90, 200, 170};
+                        const Vec2 x = ex * (float(W) * scale), y = ey * (float(H) * scale), p = at + o * scale;
+                        const Vec2 q[4] = {p, p + x, p + x + y, p + y};
+                        if (asQuad)
+                            c.quad(m, q, 0, 1, 0, 1, col, mode);
+                        else
+                            c.copy(turned, {0, 0, tw, th}, {at.x, at.y, float(tw) * scale, float(th) * scale}, col, mode);
+                    }
+                    c.finish();
+                    return px;
+                };
+                EXPECT_EQ(frame(true), frame(false))
+                    << "kernel " << int(k) << ", mask " << (&m - masks) << ", turn " << turn << ", scale " << scale;
+            }
     }
 }
 

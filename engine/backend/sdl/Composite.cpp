@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/Composite.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -126,51 +127,113 @@ TALVO_AVX2 inline __m256i avx2Px(__m256i d, __m256i alo, __m256i ahi, __m256i co
     return _mm256_or_si256(r, _mm256_set1_epi32(int(0xFF000000u)));
 }
 
+// v * s / 255 rounded (div255) for every v in 0..255 is one rounding
+// multiply, (v * k + 2^14) >> 15, with k chosen for s: the k that meets
+// every v's bounds, found once for each s (one always does).
+const int16_t* roundingFactors() {
+    static const auto table = [] {
+        std::array<int16_t, 256> k{};
+        for (int s = 0; s < 256; ++s) {
+            int lo = 0, hi = 32767;
+            for (int v = 1; v < 256; ++v) {
+                const int q = int(div255(uint32_t(s * v)));
+                lo = std::max(lo, (q * 32768 - 16384 + v - 1) / v);
+                hi = std::min(hi, ((q + 1) * 32768 - 16385) / v);
+            }
+            k[size_t(s)] = int16_t(lo <= hi ? lo : -1);  // -1: none (never: the tests draw every value)
+        }
+        return k;
+    }();
+    return table.data();
+}
+
 // A colour's eight-pixel steps, made once for all of a call's rows. Full
 // coverage skips the coverage product: an opaque blend is the colour
 // itself, and light adds one sum to every pixel (saturating adds chain:
 // min(255, min(255, d + a) + b) is min(255, d + a + b)). An opaque
 // colour's alpha is the coverage itself (v * 255 / 255 rounded is v).
+// Products by a constant over 255 (the colour's alpha, light's channels)
+// are rounding multiplies; a translucent blend's colour part is made once.
 struct Avx2Tint {
     __m256i col, ca, spreadLo, spreadHi, full;
-    bool opaque;
+    __m256i kCol, kAlpha;  // rounding factors of the channels and the alpha
+    __m256i colA, rest;    // a translucent blend's col * alpha and 255 - alpha
+    __m256i times;         // light added this many times over (repeated calls)
+    bool opaque, repeated;
 
     template <Mode M>
-    TALVO_AVX2 void set(SDL_Color c) {
+    TALVO_AVX2 void set(SDL_Color c, int again) {
         col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
         ca = _mm256_set1_epi16(c.a);
+        const int16_t* k = roundingFactors();
+        kCol = _mm256_setr_epi16(k[c.b], k[c.g], k[c.r], 0, k[c.b], k[c.g], k[c.r], 0, k[c.b], k[c.g], k[c.r], 0, k[c.b],
+                                 k[c.g], k[c.r], 0);
+        kAlpha = _mm256_set1_epi16(k[c.a]);
+        colA = _mm256_mullo_epi16(col, ca);
+        rest = _mm256_sub_epi16(_mm256_set1_epi16(255), ca);
         const char X = char(0x80);  // a zero byte
         spreadLo = _mm256_setr_epi8(0, X, 0, X, 0, X, 0, X, 1, X, 1, X, 1, X, 1, X,  //
                                     4, X, 4, X, 4, X, 4, X, 5, X, 5, X, 5, X, 5, X);
         spreadHi = _mm256_setr_epi8(2, X, 2, X, 2, X, 2, X, 3, X, 3, X, 3, X, 3, X,  //
                                     6, X, 6, X, 6, X, 6, X, 7, X, 7, X, 7, X, 7, X);
         opaque = c.a == 255;
+        repeated = again > 0;
+        times = _mm256_set1_epi16(int16_t(again + 1));
         if constexpr (M == Mode::Blend)
             full = _mm256_set1_epi32(int(0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b));
         else
-            full = avx2Px<M>(_mm256_setzero_si256(), ca, ca, col);  // what is added, alpha 255
+            full = light<M>(_mm256_setzero_si256(), ca, ca);  // what is added, alpha 255
+    }
+    // Light added at alphas alo, ahi (as avx2Px gives it): each channel's
+    // share rounded, the halo's half too, summed before the saturating add;
+    // added n times, n times the sum (at most 382 * 128: no overflow).
+    template <Mode M>
+    TALVO_AVX2 __m256i light(__m256i d, __m256i alo, __m256i ahi) const {
+        __m256i lo = _mm256_mulhrs_epi16(alo, kCol), hi = _mm256_mulhrs_epi16(ahi, kCol);
+        if constexpr (M == Mode::Glow) {
+            lo = _mm256_add_epi16(lo, _mm256_mulhrs_epi16(_mm256_srli_epi16(alo, 1), kCol));
+            hi = _mm256_add_epi16(hi, _mm256_mulhrs_epi16(_mm256_srli_epi16(ahi, 1), kCol));
+        }
+        if (repeated) {
+            const __m256i top = _mm256_set1_epi16(255);
+            lo = _mm256_min_epu16(_mm256_mullo_epi16(lo, times), top);
+            hi = _mm256_min_epu16(_mm256_mullo_epi16(hi, times), top);
+        }
+        return _mm256_or_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(lo, hi)), _mm256_set1_epi32(int(0xFF000000u)));
+    }
+    template <Mode M>
+    TALVO_AVX2 __m256i blend(__m256i d, __m256i alo, __m256i ahi) const {
+        if constexpr (M == Mode::Blend)
+            return avx2Px<M>(d, alo, ahi, col);
+        else
+            return light<M>(d, alo, ahi);
     }
     template <Mode M>
     TALVO_AVX2 __m256i covered(__m256i d) const {
-        if constexpr (M == Mode::Blend)
-            return opaque ? full : avx2Px<M>(d, ca, ca, col);
-        else
+        if constexpr (M == Mode::Blend) {
+            if (opaque) return full;
+            const __m256i z = _mm256_setzero_si256();
+            const __m256i lo = _mm256_add_epi16(colA, _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, z), rest));
+            const __m256i hi = _mm256_add_epi16(colA, _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, z), rest));
+            return _mm256_or_si256(_mm256_packus_epi16(div255x8(lo), div255x8(hi)), _mm256_set1_epi32(int(0xFF000000u)));
+        } else {
             return _mm256_adds_epu8(d, full);
+        }
     }
     // Eight pixels at eight alpha bytes.
     template <Mode M>
     TALVO_AVX2 __m256i at(__m256i d, long long alpha) const {
         const __m256i s = _mm256_set1_epi64x(alpha);
-        return avx2Px<M>(d, _mm256_shuffle_epi8(s, spreadLo), _mm256_shuffle_epi8(s, spreadHi), col);
+        return blend<M>(d, _mm256_shuffle_epi8(s, spreadLo), _mm256_shuffle_epi8(s, spreadHi));
     }
     // Eight pixels under eight coverage bytes of any kind, without a branch.
     template <Mode M>
     TALVO_AVX2 __m256i mixed(__m256i d, long long cv) const {
         if (opaque) return at<M>(d, cv);
         const __m256i s = _mm256_set1_epi64x(cv);
-        __m256i alo = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadLo), ca));
-        __m256i ahi = div255x8(_mm256_mullo_epi16(_mm256_shuffle_epi8(s, spreadHi), ca));
-        return avx2Px<M>(d, alo, ahi, col);
+        const __m256i alo = _mm256_mulhrs_epi16(_mm256_shuffle_epi8(s, spreadLo), kAlpha);
+        const __m256i ahi = _mm256_mulhrs_epi16(_mm256_shuffle_epi8(s, spreadHi), kAlpha);
+        return blend<M>(d, alo, ahi);
     }
     // Eight pixels under eight coverage bytes.
     template <Mode M>
@@ -307,25 +370,25 @@ struct Ink {
 #ifdef TALVO_X86
     Avx2Tint avx2;
 #endif
-    Ink(SDL_Color c, Mode m);
+    Ink(SDL_Color c, Mode m, int again = 0);
 };
 
 #ifdef TALVO_X86
-TALVO_AVX2 void setAvx2(Avx2Tint& t, SDL_Color c, Mode m) {
+TALVO_AVX2 void setAvx2(Avx2Tint& t, SDL_Color c, Mode m, int again) {
     if (m == Mode::Add)
-        t.set<Mode::Add>(c);
+        t.set<Mode::Add>(c, again);
     else if (m == Mode::Glow)
-        t.set<Mode::Glow>(c);
+        t.set<Mode::Glow>(c, again);
     else
-        t.set<Mode::Blend>(c);
+        t.set<Mode::Blend>(c, 0);
 }
 #endif
 
-Ink::Ink(SDL_Color c_, Mode m_)
+Ink::Ink(SDL_Color c_, Mode m_, [[maybe_unused]] int again)
     : c(c_), m(m_), solid(m_ == Mode::Blend && c_.a == 255),
       pixel(0xFF000000u | uint32_t(c_.r) << 16 | uint32_t(c_.g) << 8 | c_.b) {
 #ifdef TALVO_X86
-    if (Compositor::kernel == Kernel::Avx2) setAvx2(avx2, c, m);
+    if (Compositor::kernel == Kernel::Avx2) setAvx2(avx2, c, m, again);
 #endif
 }
 
@@ -439,9 +502,34 @@ void span(const Target& t, uint32_t* row, int x0, int x1, const uint8_t* cover, 
     paint(ink, row + x0, x1 - x0, cover);
 }
 
+#ifdef TALVO_X86
+// A narrow rectangle's rows (a grid line, a bar's edge), each its last
+// few pixels' step, the mask made once for all of them.
+template <Mode M>
+TALVO_AVX2 void avx2Column(const Avx2Tint& tint, const Target& t, int x0, int n, int y0, int y1) {
+    const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (int y = y0; y < y1; ++y) {
+        int* p = reinterpret_cast<int*>(t.row(y) + x0);
+        _mm256_maskstore_epi32(p, some, tint.covered<M>(_mm256_maskload_epi32(p, some)));
+    }
+}
+#endif
+
 void drawFill(const Target& t, SDL_FRect r, const Ink& c) {
     int x0 = std::max(t.cx0, int(std::lround(r.x))), x1 = std::min(t.cx1, int(std::lround(r.x + r.w)));
     int y0 = std::max(t.cy0, int(std::lround(r.y))), y1 = std::min(t.cy1, int(std::lround(r.y + r.h)));
+#ifdef TALVO_X86
+    if (Compositor::kernel == Kernel::Avx2 && x1 > x0 && x1 - x0 < 8 && y1 > y0 && !c.solid) {
+        t.counts->blended += uint64_t(x1 - x0) * uint64_t(y1 - y0);
+        if (c.m == Mode::Add)
+            avx2Column<Mode::Add>(c.avx2, t, x0, x1 - x0, y0, y1);
+        else if (c.m == Mode::Glow)
+            avx2Column<Mode::Glow>(c.avx2, t, x0, x1 - x0, y0, y1);
+        else
+            avx2Column<Mode::Blend>(c.avx2, t, x0, x1 - x0, y0, y1);
+        return;
+    }
+#endif
     for (int y = y0; y < y1; ++y) span(t, t.row(y), x0, x1, nullptr, c);
 }
 
@@ -482,19 +570,22 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, co
     }
 }
 
-bool full(const uint8_t* p, int n) {
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (w != ~uint64_t(0)) return false;
-    }
-    for (; n > 0; --n, ++p)
-        if (*p != 255) return false;
-    return true;
+// The first of p[0..n) that is not 255 (n: none), eight at a time.
+int fullRun(const uint8_t* p, int n) {
+    int i = 0;
+    uint64_t w;
+    while (i + 8 <= n && (std::memcpy(&w, p + i, 8), w == ~uint64_t(0))) i += 8;
+    while (i < n && p[i] == 255) ++i;
+    return i;
 }
 
+// The largest w + h whose texels' diagonal sums and differences are cut
+// by (far below 32767: their 16.16 walks do not overflow).
+constexpr int kDiagonalMasks = 16000;
+
 Compositor::Extent extentOf(const Mask& m) {
-    Compositor::Extent e{m.w, 0, m.h, 0, 0, 0, 0, 0};
+    constexpr int kBig = 1 << 30;
+    Compositor::Extent e{m.w, 0, m.h, 0, 0, 0, 0, 0, kBig, -kBig, kBig, -kBig, 0, 0, 0, 0, 0};
     auto row = [&](int y) { return m.a.data() + size_t(y) * size_t(m.w); };
     for (int y = 0; y < m.h; ++y) {
         const uint8_t* r = row(y);
@@ -507,21 +598,68 @@ Compositor::Extent extentOf(const Mask& m) {
         while (!r[rr - 1]) --rr;
         e.x0 = std::min(e.x0, l), e.x1 = std::max(e.x1, rr);
         e.y0 = std::min(e.y0, y), e.y1 = y + 1;
+        e.s0 = std::min(e.s0, l + y), e.s1 = std::max(e.s1, rr + y);
+        e.d0 = std::min(e.d0, l - y), e.d1 = std::max(e.d1, rr - y);
     }
     if (e.x1 <= e.x0) return {};
     // Texel walks are 16.16: no mask is wider or taller than 32767.
     e.x1 = std::min(e.x1, 32767), e.y1 = std::min(e.y1, 32767);
-    // The full run through the middle, grown up and down while the rows
-    // hold it: a box's whole inside, a part of other shapes'.
+    if (m.w + m.h > kDiagonalMasks) {
+        // Too large for the diagonals' sums: the box alone, nothing full.
+        e.s0 = -2, e.s1 = m.w + m.h + 2, e.d0 = -m.h - 2, e.d1 = m.w + 2;
+        return e;
+    }
+    // Corners cut by a few texels only are not worth the rows' set-up.
+    constexpr int kSlack = 2;
+    e.cut = e.s0 > e.x0 + e.y0 + kSlack || e.s1 < e.x1 + e.y1 - 1 - kSlack || e.d0 > e.x0 - e.y1 + 1 + kSlack ||
+            e.d1 < e.x1 - e.y0 - kSlack;
+    // The full part: the rows through the middle column's full run, each
+    // row's full run about that column, and the octagon inside them all:
+    // where a row's run starts right of the leftmost, a diagonal keeps the
+    // octagon off it (x + y above the leftmost row, x - y below it), and
+    // the same on the right.
     const int xm = m.w / 2, ym = m.h / 2;
-    const uint8_t* r = row(ym);
-    if (r[xm] != 255) return e;
-    int l = xm, rr = xm + 1, top = ym, bottom = ym + 1;
-    while (l > 0 && r[l - 1] == 255) --l;
-    while (rr < m.w && r[rr] == 255) ++rr;
-    while (top > 0 && full(row(top - 1) + l, rr - l)) --top;
-    while (bottom < m.h && full(row(bottom) + l, rr - l)) ++bottom;
-    e.fx0 = l, e.fx1 = rr, e.fy0 = top, e.fy1 = bottom;
+    if (row(ym)[xm] != 255) return e;
+    int top = ym, bottom = ym + 1;
+    while (top > 0 && row(top - 1)[xm] == 255) --top;
+    while (bottom < m.h && row(bottom)[xm] == 255) ++bottom;
+    auto runOf = [&](int y, int& l, int& r) {
+        const uint8_t* p = row(y);
+        r = xm + fullRun(p + xm, m.w - xm);
+        l = xm;
+        while (l >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p + l - 8, 8);
+            if (w != ~uint64_t(0)) break;
+            l -= 8;
+        }
+        while (l > 0 && p[l - 1] == 255) --l;
+    };
+    // Each row's run, kept for the second pass (a taller mask's found again).
+    constexpr int kKept = 512;
+    int16_t kept[kKept][2];
+    int left = m.w, right = 0, yl = top, yr = top;
+    for (int y = top; y < bottom; ++y) {
+        int l, r;
+        runOf(y, l, r);
+        if (y - top < kKept) kept[y - top][0] = int16_t(l), kept[y - top][1] = int16_t(r);
+        if (l < left) left = l, yl = y;
+        if (r > right) right = r, yr = y;
+    }
+    int fs0 = -2, fs1 = m.w + m.h + 2, fd0 = -m.h - 2, fd1 = m.w + 2;
+    for (int y = top; y < bottom; ++y) {
+        int l, r;
+        if (y - top < kKept)
+            l = kept[y - top][0], r = kept[y - top][1];
+        else
+            runOf(y, l, r);
+        if (l > left) (y < yl ? fs0 : fd0) = std::max(y < yl ? fs0 : fd0, y < yl ? l + y : l - y);
+        if (r < right) (y > yr ? fs1 : fd1) = std::min(y > yr ? fs1 : fd1, y > yr ? r + y : r - y);
+    }
+    // Diagonals that cut into the full box must be looked at.
+    if (fs0 > left + top || fs1 < right + bottom - 1 || fd0 > left - bottom + 1 || fd1 < right - top) e.cut = 1;
+    e.fx0 = left, e.fx1 = right, e.fy0 = top, e.fy1 = bottom;
+    e.fs0 = fs0, e.fs1 = fs1, e.fd0 = fd0, e.fd1 = fd1;
     return e;
 }
 
@@ -576,6 +714,16 @@ void piecesOf(const Compositor::Extent& e, QuadRow& r) {
     within(r.v, r.dv, iv, e.y0, e.y1, true, a, b);
     within(r.u, r.du, iu, e.fx0, e.fx1, false, f0, f1);
     within(r.v, r.dv, iv, e.fy0, e.fy1, false, f0, f1);
+    // The texel's x + y is the walk's (u + v) >> 16 or one less, its x - y
+    // the walk's (u - v) >> 16 or one more.
+    if (e.cut) {
+        const int32_t su = r.u + r.v, dsu = r.du + r.dv, sd = r.u - r.v, dsd = r.du - r.dv;
+        const float isu = 1 / float(dsu), isd = 1 / float(dsd);
+        within(su, dsu, isu, e.s0, e.s1 + 1, true, a, b);
+        within(sd, dsd, isd, e.d0 - 1, e.d1, true, a, b);
+        within(su, dsu, isu, e.fs0 + 1, e.fs1, false, f0, f1);
+        within(sd, dsd, isd, e.fd0, e.fd1 - 1, false, f0, f1);
+    }
     if (b <= a) a = b = 0;
     f0 = std::max(f0, a), f1 = std::min(f1, b);
     if (f1 <= f0) f0 = f1 = b;
@@ -733,13 +881,30 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     within8(v, dv, iv, e.y0, e.y1, far, j[1][0], j[1][1]);
     within8(u, du, iu, e.fx0, e.fx1, far, j[2][0], j[2][1]);
     within8(v, dv, iv, e.fy0, e.fy1, far, j[3][0], j[3][1]);
+    // The diagonals, as piecesOf's (where they cut nothing, bounds that
+    // keep every step).
+    if (e.cut) {
+        const __m256i su = _mm256_add_epi32(u, v), dsu = _mm256_add_epi32(du, dv);
+        const __m256i sd = _mm256_sub_epi32(u, v), dsd = _mm256_sub_epi32(du, dv);
+        const __m256 isu = inverse8(_mm256_cvtepi32_ps(dsu)), isd = inverse8(_mm256_cvtepi32_ps(dsd));
+        within8(su, dsu, isu, e.s0, e.s1 + 1, far, j[4][0], j[4][1]);
+        within8(sd, dsd, isd, e.d0 - 1, e.d1, far, j[5][0], j[5][1]);
+        within8(su, dsu, isu, e.fs0 + 1, e.fs1, far, j[6][0], j[6][1]);
+        within8(sd, dsd, isd, e.fd0, e.fd1 - 1, far, j[7][0], j[7][1]);
+    } else {
+        for (int k = 4; k < 8; ++k) j[k][0] = _mm256_set1_epi32(-4), j[k][1] = _mm256_set1_epi32(1 << 30);
+    }
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi32(2);
-    __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(_mm256_max_epi32(j[0][0], j[1][0]), one));
-    __m256i b = _mm256_min_epi32(n, _mm256_add_epi32(_mm256_min_epi32(j[0][1], j[1][1]), two));
+    const __m256i enter = _mm256_max_epi32(_mm256_max_epi32(j[0][0], j[1][0]), _mm256_max_epi32(j[4][0], j[5][0]));
+    const __m256i leave = _mm256_min_epi32(_mm256_min_epi32(j[0][1], j[1][1]), _mm256_min_epi32(j[4][1], j[5][1]));
+    __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(enter, one));
+    __m256i b = _mm256_min_epi32(n, _mm256_add_epi32(leave, two));
     const __m256i none = _mm256_cmpgt_epi32(_mm256_add_epi32(a, one), b);  // b <= a
     a = _mm256_andnot_si256(none, a), b = _mm256_andnot_si256(none, b);
-    __m256i f0 = _mm256_max_epi32(a, _mm256_add_epi32(_mm256_max_epi32(j[2][0], j[3][0]), two));
-    __m256i f1 = _mm256_min_epi32(b, _mm256_sub_epi32(_mm256_min_epi32(j[2][1], j[3][1]), one));
+    const __m256i fill = _mm256_max_epi32(_mm256_max_epi32(j[2][0], j[3][0]), _mm256_max_epi32(j[6][0], j[7][0]));
+    const __m256i stop = _mm256_min_epi32(_mm256_min_epi32(j[2][1], j[3][1]), _mm256_min_epi32(j[6][1], j[7][1]));
+    __m256i f0 = _mm256_max_epi32(a, _mm256_add_epi32(fill, two));
+    __m256i f1 = _mm256_min_epi32(b, _mm256_sub_epi32(stop, one));
     const __m256i hollow = _mm256_cmpgt_epi32(_mm256_add_epi32(f0, one), f1);  // f1 <= f0
     f0 = _mm256_blendv_epi8(f0, b, hollow), f1 = _mm256_blendv_epi8(f1, b, hollow);
     alignas(32) int32_t out[10][8];
@@ -968,10 +1133,26 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
             counts.filled += uint64_t(std::max(0, y1 - std::max(0, y0))) * uint64_t(w);
             break;
         }
-        case Compositor::Call::Fill: drawFill(t, k.dst, Ink(k.col, k.mode)); break;
-        case Compositor::Call::Copy: drawCopy(t, *k.mask, k.src, k.dst, Ink(k.col, k.mode)); break;
-        case Compositor::Call::Quad: drawQuad(t, *k.mask, k.c, k.u0, k.u1, k.v0, k.v1, Ink(k.col, k.mode)); break;
-        case Compositor::Call::Triangle: drawTriangle(t, k.c[0], k.c[1], k.c[2], Ink(k.col, k.mode)); break;
+        default: {
+            // Light repeated at once: added in one pass that many times over
+            // where the kernel can, else drawn again; counted as often as made.
+            const bool onePass = Compositor::kernel == Kernel::Avx2;
+            const int again = onePass ? k.again : 0;
+            const Compositor::Counts before = counts;
+            const Ink ink(k.col, k.mode, again);
+            for (int n = onePass ? 0 : k.again; n >= 0; --n) {
+                if (k.kind == Compositor::Call::Fill)
+                    drawFill(t, k.dst, ink);
+                else if (k.kind == Compositor::Call::Copy)
+                    drawCopy(t, *k.mask, k.src, k.dst, ink);
+                else if (k.kind == Compositor::Call::Quad)
+                    drawQuad(t, *k.mask, k.c, k.u0, k.u1, k.v0, k.v1, ink);
+                else
+                    drawTriangle(t, k.c[0], k.c[1], k.c[2], ink);
+            }
+            counts.blended += (counts.blended - before.blended) * uint64_t(again);
+            counts.filled += (counts.filled - before.filled) * uint64_t(again);
+        }
     }
 }
 
@@ -1066,23 +1247,24 @@ struct Compositor::Pool {
 // and holds it for the rest of that frame; a worker that finds it taken
 // by another mask, or still being written, measures the mask itself.
 struct Compositor::Shared {
+    static constexpr size_t kInts = sizeof(Extent) / sizeof(int);
     struct Slot {
         std::atomic<uint64_t> stamp{0};  // 2 * frame + 1 while written, + 2 once ready
         std::atomic<const Mask*> mask{nullptr};
-        std::atomic<int> e[8];
+        std::atomic<int> e[kInts];
     };
     static constexpr size_t kSlots = 256;
     Slot slot[kSlots];
 
     Extent find(const Mask& m, uint64_t frame) {
-        static_assert(sizeof(Extent) == sizeof(int) * 8);
+        static_assert(sizeof(Extent) == sizeof(int) * kInts);
         Slot& s = slot[(reinterpret_cast<uintptr_t>(&m) >> 4) % kSlots];
         const uint64_t writing = 2 * frame + 1, ready = writing + 1;
         uint64_t st = s.stamp.load(std::memory_order_acquire);
-        int v[8];
+        int v[kInts];
         Extent e;
         if (st == ready && s.mask.load(std::memory_order_relaxed) == &m) {
-            for (int i = 0; i < 8; ++i) v[i] = s.e[i].load(std::memory_order_relaxed);
+            for (size_t i = 0; i < kInts; ++i) v[i] = s.e[i].load(std::memory_order_relaxed);
             std::memcpy(&e, v, sizeof e);
             return e;
         }
@@ -1090,7 +1272,7 @@ struct Compositor::Shared {
         if (st < writing && s.stamp.compare_exchange_strong(st, writing, std::memory_order_acquire)) {
             std::memcpy(v, &e, sizeof e);
             s.mask.store(&m, std::memory_order_relaxed);
-            for (int i = 0; i < 8; ++i) s.e[i].store(v[i], std::memory_order_relaxed);
+            for (size_t i = 0; i < kInts; ++i) s.e[i].store(v[i], std::memory_order_relaxed);
             s.stamp.store(ready, std::memory_order_release);
         }
         return e;
@@ -1124,6 +1306,7 @@ Compositor& Compositor::operator=(Compositor&& o) noexcept {
     blocks_ = std::move(o.blocks_);
     count_ = 0;
     cleared_ = false;
+    lit_ = false;
     pool_ = std::move(o.pool_);
     o.blocks_.resize(kBlocks);
     o.count_ = 0;
@@ -1173,6 +1356,7 @@ const Compositor::Extent& Compositor::Scratch::extent(const Mask& m) {
 void Compositor::begin(uint32_t* pixels, int w, int h, int pitch) {
     dropBatch();
     cleared_ = false;
+    lit_ = false;
     if (workers_ > 1 && !pool_) pool_ = std::make_unique<Pool>(workers_ - 1);
     px_ = pixels;
     w_ = w;
@@ -1242,11 +1426,37 @@ void Compositor::record(const Call& k) {
         emit(c);
     }
     if (k.kind == Call::Clear) {
+        flushLight();
         clearing_ = k;
         cleared_ = true;
         return;
     }
-    emit(k);
+    // Light waits for the next call: the same again (stacked copies of one
+    // glow) is added in the same pass.
+    if (lit_) {
+        if (light_.again < kMaxAgain && sameLight(light_, k)) {
+            ++light_.again;
+            return;
+        }
+        flushLight();
+    }
+    if (k.mode == Mode::Blend) return emit(k);
+    light_ = k;
+    lit_ = true;
+}
+
+void Compositor::flushLight() {
+    if (!lit_) return;
+    lit_ = false;
+    emit(light_);
+}
+
+bool Compositor::sameLight(const Call& a, const Call& b) {
+    return a.kind == b.kind && a.mode == b.mode && a.col.r == b.col.r && a.col.g == b.col.g && a.col.b == b.col.b &&
+           a.col.a == b.col.a && a.y0 == b.y0 && a.y1 == b.y1 && a.cx0 == b.cx0 && a.cy0 == b.cy0 && a.cx1 == b.cx1 &&
+           a.cy1 == b.cy1 && a.mask == b.mask && std::memcmp(&a.src, &b.src, sizeof a.src) == 0 &&
+           std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0 && std::memcmp(a.c, b.c, sizeof a.c) == 0 &&
+           std::memcmp(&a.u0, &b.u0, 4 * sizeof a.u0) == 0;
 }
 
 void Compositor::emit(const Call& k) {
@@ -1284,6 +1494,7 @@ void Compositor::finish() {
         cleared_ = false;
         emit(clearing_);
     }
+    flushLight();
     if (batch_) closeBatch();
 }
 

@@ -98,6 +98,7 @@ public:
         enum Kind : uint8_t { Clear, Fill, Copy, Quad, Triangle } kind;
         Mode mode;
         bool hidden;               // a clear that the next call covers: counted, not drawn
+        uint8_t again;             // light: added this many more times (the same call repeated)
         SDL_Color col;
         int y0, y1;                // the rows it may touch, inside its clip
         int cx0, cy0, cx1, cy1;    // the clip when it was made
@@ -109,10 +110,15 @@ public:
     };
 
     // Where a mask is empty and where it is full: every texel outside
-    // x0..x1 x y0..y1 (half open) is 0, every one inside fx0..fx1 x
-    // fy0..fy1 is 255 (none where fx1 <= fx0).
+    // x0..x1 x y0..y1 (half open) or with x + y outside s0..s1 or x - y
+    // outside d0..d1 is 0; every one inside fx0..fx1 x fy0..fy1 with
+    // x + y in fs0..fs1 and x - y in fd0..fd1 is 255 (none where fx1 <=
+    // fx0). The diagonals cut a turned diamond's or triangle's empty
+    // corners off its box, and fit its full part better than a rectangle.
     struct Extent {
         int x0, x1, y0, y1, fx0, fx1, fy0, fy1;
+        int s0, s1, d0, d1, fs0, fs1, fd0, fd1;
+        int cut;  // whether the diagonals are worth looking at (else the boxes hold alone)
     };
 
     // The extents found this frame by any worker, so that each mask is
@@ -160,9 +166,13 @@ private:
     std::vector<std::unique_ptr<Call[]>> blocks_;
     size_t count_ = 0;
     bool batch_ = false;            // the workers are drawing this frame
-    // A clear waits for the next call, which may cover the whole frame.
-    Call clearing_{};
-    bool cleared_ = false;
+    // A clear waits for the next call, which may cover the whole frame;
+    // light for the next, which may add the same again.
+    Call clearing_{}, light_{};
+    bool cleared_ = false, lit_ = false;
+    static constexpr uint8_t kMaxAgain = 127;  // 128 times a glow's 382 fits 16 bits
+    void flushLight();
+    static bool sameLight(const Call& a, const Call& b);
     std::unique_ptr<Pool> pool_;
 };
 
