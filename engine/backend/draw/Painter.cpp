@@ -534,12 +534,18 @@ void Painter::drawFrame(World& world) {
     // One walk finds the sprites and the outermost canvases.
     sprites_.clear();
     canvases_.clear();
+    // Both classes are final: their keys say what a component is without a
+    // cast (which compares type names along the hierarchy for every miss).
+    const void* const spriteKey = SpriteRenderer::staticTypeKey();
+    const void* const canvasKey = Canvas::staticTypeKey();
     for (auto& o : world.objects()) {
         if (!o->activeInScene() || o->destroyed()) continue;
         for (auto& comp : o->components()) {
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(comp.get()); sr && sr->enabled())
-                sprites_.push_back({sr->sortingOrder, uint32_t(sprites_.size()), sr});
-            if (dynamic_cast<Canvas*>(comp.get())) {
+            const void* key = comp->typeKey();
+            if (key == spriteKey) {
+                auto* sr = static_cast<SpriteRenderer*>(comp.get());
+                if (sr->enabled()) sprites_.push_back({sr->sortingOrder, uint32_t(sprites_.size()), sr});
+            } else if (key == canvasKey) {
                 Object* p = o->parent();
                 if (!(p && p->getInParents<Canvas>())) canvases_.push_back(o.get());  // else drawn with its outer one
             }
@@ -607,8 +613,9 @@ void Painter::warmUp(World& world) {
         const bool active = o.activeInScene();
         int posed = -1;  // scaledByPose(o), asked once and only if a sprite needs it
         for (auto& comp : o.components()) {
-            auto* sr = dynamic_cast<SpriteRenderer*>(comp.get());
-            if (!sr || sr->sprite.shape == Shape::None) continue;
+            if (comp->typeKey() != SpriteRenderer::staticTypeKey()) continue;  // final: the key says it
+            auto* sr = static_cast<SpriteRenderer*>(comp.get());
+            if (sr->sprite.shape == Shape::None) continue;
             const Color c = sr->drawnColor();
             if (active && sr->enabled() && c.a > kClearAlpha) continue;  // drawn this frame
             if (posed < 0) posed = scaledByPose(o) ? 1 : 0;

@@ -998,19 +998,24 @@ struct Compositor::Pool {
     std::vector<std::thread> threads;
     std::mutex m;
     std::condition_variable wake, more, done;
-    uint64_t generation = 0;
+    uint64_t generation = 0, wakes = 0;
     bool open = false, stop = false;
-    std::atomic<int> inside{0};  // threads drawing this frame (or just done with it)
     Compositor* job = nullptr;
-    std::atomic<int> published{0}, finished{0}, waiting{0};
-    std::atomic<bool> closed{false}, dropped{false};
+    // What the workers read on every round of the bands, on lines of its
+    // own: set once a frame, read all through it; written by the drawing
+    // thread with every call; written by the workers. A line shared by two
+    // of these would be taken from the readers at every write.
+    alignas(64) std::atomic<bool> closed{false}, dropped{false};
     std::unique_ptr<Band[]> band;
     int bands = 0, bandCap = 0, bandRows = 0;
+    alignas(64) std::atomic<int> published{0};
+    alignas(64) std::atomic<int> finished{0}, waiting{0};
+    std::atomic<int> inside{0};  // threads drawing this frame (or just done with it)
     // help()'s job: its parts left count down, each taken by one thread;
     // one counter, so a thread late from the last job takes none of the next.
+    alignas(64) std::atomic<int> taskLeftCount{0}, taskDone{0};
     void (*task)(void*, int) = nullptr;
     void* taskCtx = nullptr;
-    std::atomic<int> taskLeftCount{0}, taskDone{0};
     bool taskLeft() const { return taskLeftCount.load(std::memory_order_seq_cst) > 0; }
     void runTask() {
         for (int n; (n = taskLeftCount.fetch_sub(1, std::memory_order_acq_rel)) > 0;) {
@@ -1038,6 +1043,8 @@ struct Compositor::Pool {
             if (stop) return;
             seen = generation;
             if (!open) continue;
+            // The drawing thread wakes one: it wakes the others.
+            wake.notify_all();
             inside.fetch_add(1, std::memory_order_relaxed);
             Compositor* c = job;
             l.unlock();
@@ -1054,11 +1061,17 @@ struct Compositor::Pool {
             done.notify_all();
         }
     }
+    // Wakes the workers waiting for calls. A wake-up is a system call that
+    // costs the drawing thread more for every thread it wakes: it wakes one,
+    // and that one the others (every wait ends at any wake).
     void wakeWaiting() {
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (waiting.load(std::memory_order_relaxed) == 0) return;
-        std::lock_guard<std::mutex> l(m);
-        more.notify_all();
+        {
+            std::lock_guard<std::mutex> l(m);
+            ++wakes;
+        }
+        more.notify_one();
     }
 };
 
@@ -1333,7 +1346,7 @@ void Compositor::openBatch() {
         p.open = true;
         ++p.generation;
     }
-    p.wake.notify_all();
+    p.wake.notify_one();  // which wakes the others
     batch_ = true;
 }
 
@@ -1342,8 +1355,9 @@ void Compositor::closeBatch() {
     {
         std::lock_guard<std::mutex> l(p.m);
         p.closed.store(true, std::memory_order_release);
+        ++p.wakes;
     }
-    p.more.notify_all();
+    p.more.notify_one();  // which wakes the others
     runBatch(0);
     // The last bands are being drawn: a few microseconds of waiting in
     // place spare the caller a wake-up from sleep, usually longer.
@@ -1429,15 +1443,18 @@ void Compositor::runBatch(int worker) {
         // The bands left are held by others, who finish them.
         if (closed) return;
         // Drawn up to what there is: wait for more.
+        uint64_t woken = 0;  // the wakes before this wait, read under the lock
         const auto ready = [&] {
-            return p.closed.load(std::memory_order_acquire) || p.taskLeft() ||
+            return p.wakes != woken || p.closed.load(std::memory_order_acquire) || p.taskLeft() ||
                    p.published.load(std::memory_order_acquire) >= avail + Pool::kWakeEvery;
         };
         std::unique_lock<std::mutex> l(p.m);
+        woken = p.wakes;
         p.waiting.fetch_add(1, std::memory_order_seq_cst);
         std::atomic_thread_fence(std::memory_order_seq_cst);
         p.more.wait(l, ready);
-        p.waiting.fetch_sub(1, std::memory_order_seq_cst);
+        // Woken by the drawing thread: the others still asleep are woken here.
+        if (p.waiting.fetch_sub(1, std::memory_order_seq_cst) > 1) p.more.notify_all();
     }
 }
 

@@ -94,7 +94,9 @@ public:
     int height() const { return h_; }
 
     // One drawing call as recorded (public for the drawing code's own use).
-    struct Call {
+    // On lines of its own: the drawing thread writes the next call while
+    // the workers read the last.
+    struct alignas(64) Call {
         enum Kind : uint8_t { Clear, Fill, Copy, Quad, Triangle } kind;
         Mode mode;
         bool hidden;               // a clear that the next call covers: counted, not drawn
