@@ -94,9 +94,7 @@ public:
     int height() const { return h_; }
 
     // One drawing call as recorded (public for the drawing code's own use).
-    // On lines of its own: the drawing thread writes the next call while
-    // the workers read the last.
-    struct alignas(64) Call {
+    struct Call {
         enum Kind : uint8_t { Clear, Fill, Copy, Quad, Triangle } kind;
         Mode mode;
         bool hidden;               // a clear that the next call covers: counted, not drawn
