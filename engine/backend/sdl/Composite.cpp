@@ -262,6 +262,34 @@ void planColumns(const uint32_t* cols, int n, uint8_t* plan) {
 }
 
 #ifdef TALVO_X86
+// The columns and plan of a scaled copy's row eight at a time, the same
+// integers as the loop and planColumns: every band a copy crosses works
+// them out again. False where the walk would pass 2^31 in 16.16 (`cols`
+// has room for n rounded up to eight).
+TALVO_AVX2 bool columnsAvx2(uint32_t* cols, uint8_t* plan, int n, int64_t fx, int64_t sx, int srcX, int srcW,
+                            int maskW) {
+    if (fx + int64_t(n + 8) * sx >= int64_t(INT32_MAX)) return false;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i f = _mm256_add_epi32(_mm256_set1_epi32(int32_t(fx)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(sx))));
+    const __m256i step8 = _mm256_set1_epi32(int32_t(sx * 8)), base = _mm256_set1_epi32(srcX);
+    const __m256i top = _mm256_set1_epi32(srcW - 1), last = _mm256_set1_epi32(maskW - 1), zero = _mm256_setzero_si256();
+    for (int j = 0; j < n; j += 8, f = _mm256_add_epi32(f, step8)) {
+        const __m256i c = _mm256_min_epi32(
+            _mm256_max_epi32(_mm256_add_epi32(base, _mm256_min_epi32(top, _mm256_srai_epi32(f, 16))), zero), last);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols + j), c);
+        if (j + 8 > n) break;
+        uint64_t at = ~uint64_t(0);
+        if (cols[j + 7] >= cols[j] && cols[j + 7] - cols[j] < 16) {
+            const __m256i off = _mm256_sub_epi32(c, _mm256_set1_epi32(int32_t(cols[j])));
+            const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(off, off), zero);
+            at = uint64_t(_mm_cvtsi128_si64(
+                _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1))));
+        }
+        std::memcpy(plan + j, &at, 8);
+    }
+    return true;
+}
+
 // A scaled copy's row, its texels found and blended in one pass, as
 // avx2Row blends. `left`: the mask's bytes from `row` on.
 template <Mode M>
@@ -458,9 +486,15 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, co
     const int n = cx1 - cx0;
     if (!direct) {
         int64_t fx = int64_t(cx0 - x0) * sx + sx / 2;
-        for (int x = cx0; x < cx1; ++x, fx += sx)
-            t.cols[x - cx0] = uint32_t(std::clamp(src.x + std::min(src.w - 1, int(fx >> 16)), 0, mask.w - 1));
-        planColumns(t.cols, n, t.shuffle);
+        bool found = false;
+#ifdef TALVO_X86
+        found = Compositor::kernel == Kernel::Avx2 && columnsAvx2(t.cols, t.shuffle, n, fx, sx, src.x, src.w, mask.w);
+#endif
+        if (!found) {
+            for (int x = cx0; x < cx1; ++x, fx += sx)
+                t.cols[x - cx0] = uint32_t(std::clamp(src.x + std::min(src.w - 1, int(fx >> 16)), 0, mask.w - 1));
+            planColumns(t.cols, n, t.shuffle);
+        }
     }
     for (int y = cy0; y < cy1; ++y) {
         int ty = std::min(src.h - 1, int((int64_t(y - y0) * sy + sy / 2) >> 16)) + src.y;
@@ -1171,7 +1205,7 @@ void Compositor::setWorkers(int n) {
 void Compositor::Scratch::fit(int w) {
     const size_t n = size_t(std::max(w, 1));
     if (cover.size() < n + 8) cover.resize(n + 8);
-    if (cols.size() < n) cols.resize(n);
+    if (cols.size() < n + 8) cols.resize(n + 8);
     if (shuffle.size() < n + 8) shuffle.resize(n + 8);
     if (known.empty()) known.resize(64);
 }
@@ -1322,9 +1356,10 @@ void Compositor::help(void (*job)(void*, int), void* ctx, int parts) {
 void Compositor::openBatch() {
     settle();
     Pool& p = *pool_;
-    // Bands of at least eight rows, several a worker, so that the crowded
-    // ones spread over all of them.
-    p.bandRows = std::max(8, (h_ + workers_ * 6 - 1) / (workers_ * 6));
+    // Several bands a worker, so that the crowded ones spread over all of
+    // them, each a whole number of eights: a turned quad's rows are set up
+    // eight at a time from the top of the band.
+    p.bandRows = ((h_ + workers_ * 6 - 1) / (workers_ * 6) + 7) / 8 * 8;
     p.bands = (h_ + p.bandRows - 1) / p.bandRows;
     if (p.bands > p.bandCap) {
         p.band = std::make_unique<Pool::Band[]>(size_t(p.bands));
