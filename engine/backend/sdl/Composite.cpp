@@ -1148,6 +1148,16 @@ namespace {
 constexpr size_t kBlock = 256, kBlocks = 256;  // calls a block, blocks a batch
 }
 
+// The rows each call may touch apart from the calls: a band looks over
+// every call for those it draws, and reads a few bytes each, not the call.
+struct Compositor::Block {
+    struct Rows {
+        int y0, y1;
+    };
+    Rows rows[kBlock];
+    Call call[kBlock];
+};
+
 Compositor::Compositor() {
     blocks_.resize(kBlocks);
     setWorkers(defaultWorkers());
@@ -1307,9 +1317,10 @@ void Compositor::emit(const Call& k) {
         closeBatch();
         openBatch();
     }
-    std::unique_ptr<Call[]>& block = blocks_[count_ / kBlock];
-    if (!block) block = std::make_unique<Call[]>(kBlock);
-    block[count_ % kBlock] = k;
+    std::unique_ptr<Block>& block = blocks_[count_ / kBlock];
+    if (!block) block = std::make_unique<Block>();
+    block->rows[count_ % kBlock] = {k.y0, k.y1};
+    block->call[count_ % kBlock] = k;
     ++count_;
     // Released with every call; the full fence that a waiting worker's
     // wake-up needs (against its count of waiting) only with each wake.
@@ -1464,8 +1475,9 @@ void Compositor::runBatch(int worker) {
             const int to = std::max(from, p.published.load(std::memory_order_acquire));
             const int y0 = b * p.bandRows, y1 = std::min(h_, y0 + p.bandRows);
             for (int c = from; c < to; ++c) {
-                const Call& k = blocks_[size_t(c) / kBlock][size_t(c) % kBlock];
-                if (k.y0 < y1 && k.y1 > y0) draw(k, px_, stride_, w_, y0, y1, scratch);
+                const Block& bl = *blocks_[size_t(c) / kBlock];
+                const Block::Rows r = bl.rows[size_t(c) % kBlock];
+                if (r.y0 < y1 && r.y1 > y0) draw(bl.call[size_t(c) % kBlock], px_, stride_, w_, y0, y1, scratch);
             }
             band.drawn.store(to, std::memory_order_relaxed);
             if (complete) band.done.store(true, std::memory_order_relaxed);
