@@ -249,7 +249,7 @@ private:
         uint32_t seq;
         SpriteRenderer* sr;
     };
-    std::vector<Sorted> sprites_;
+    std::vector<Sorted> sprites_, sorted_;  // as walked; by order (kept between frames)
     std::vector<Object*> canvases_;
     std::vector<float> angles_;
     std::vector<Vec2> outer_, inner_, tris_, poly_;
