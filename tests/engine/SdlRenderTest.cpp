@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <random>
 
 #include "engine/Engine.h"
 #include "engine/backend/headless/Harness.h"
@@ -223,6 +225,33 @@ TEST(SdlRender, DrawOrderSortingThenCanvasThenLabels) {
     EXPECT_TRUE(p.near(160 + 72, 90, 0xFFFF00));
     EXPECT_TRUE(p.near(160 - 3, 90, 0x00FFFF));  // canvas over the order-100 sprite
     EXPECT_TRUE(p.near(160 + 5, 90, 0xFFFFFF));  // 30 units right = 5 px
+}
+
+// Stacks of sprites on one spot, their orders scrambled: a few orders
+// shared by many sprites, or every sprite an order of its own (more than
+// the painter counts apart). The top of each is the highest order, of
+// equals the last made.
+TEST(SdlRender, SpritesOfFewOrdersOrManyDrawByOrderTiesAsMade) {
+    for (bool many : {false, true}) {
+        Harness h;
+        camera(h.world);
+        std::mt19937 rng(many ? 3 : 4);
+        std::vector<int> perm(48);
+        for (int i = 0; i < 48; ++i) perm[size_t(i)] = i * 7 % 48 - 20;  // 48 orders, scrambled
+        uint32_t top[4];
+        for (int s = 0; s < 4; ++s) {
+            int best = INT_MIN;
+            for (int i = 0; i < 12; ++i) {
+                const int order = many ? perm[size_t(s * 12 + i)] : int(rng() % 3) - 1;
+                const uint32_t rgb = uint32_t(i * 20 + 10) << 16 | uint32_t(s * 60) << 8 | 0x80;
+                sprite(h.world, Shape::Rect, {-6 + 4 * float(s), 0}, {2, 2}, rgb, order);
+                if (order >= best) best = order, top[s] = rgb;
+            }
+        }
+        Pixels p = render(h.world);
+        for (int s = 0; s < 4; ++s)
+            EXPECT_TRUE(p.near(160 + 18 * (-6 + 4 * s), 90, top[s], 6)) << (many ? "many" : "few") << " orders, stack " << s;
+    }
 }
 
 TEST(SdlRender, RadialFillDrawsItsShareClockwiseFromTheTop) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
@@ -590,17 +591,55 @@ void Painter::endFrame() {
 void Painter::drawWorldSprites(World& world) {
     Camera* cam = Camera::main();
     if (!cam) return;
-    // Ties keep the walk's order; std::sort on (order, place) needs no buffer.
-    std::sort(sprites_.begin(), sprites_.end(), [](const Sorted& a, const Sorted& b) {
-        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-    });
     (void)world;
+    // By order, ties in the walk's order. A scene has a handful of orders:
+    // each sprite is counted under its own and put in place in one pass (the
+    // frame's calls wait for this, and so do the compositor's workers). A
+    // scene of many orders is sorted on (order, place) instead.
+    constexpr int kOrders = 32;
+    int orders[kOrders], count[kOrders + 1] = {}, n = 0, last = 0;
+    bool few = true;
+    for (const Sorted& e : sprites_) {
+        if (n > 0 && orders[last] == e.order) {
+            ++count[last];
+            continue;
+        }
+        int i = 0;
+        while (i < n && orders[i] < e.order) ++i;
+        if (i == n || orders[i] != e.order) {
+            if (n == kOrders) {
+                few = false;
+                break;
+            }
+            std::copy_backward(orders + i, orders + n, orders + n + 1);
+            std::copy_backward(count + i, count + n, count + n + 1);
+            orders[i] = e.order, count[i] = 0, ++n;
+        }
+        ++count[i];
+        last = i;
+    }
+    std::vector<Sorted>* inOrder = &sprites_;
+    if (few) {
+        for (int i = 0, at = 0; i < n; ++i) at += std::exchange(count[i], at);  // where each order starts
+        sorted_.resize(sprites_.size());
+        for (const Sorted& e : sprites_) {
+            int i = last;
+            if (orders[i] != e.order) i = int(std::lower_bound(orders, orders + n, e.order) - orders);
+            sorted_[size_t(count[i]++)] = e;
+            last = i;
+        }
+        inOrder = &sorted_;
+    } else {
+        std::sort(sprites_.begin(), sprites_.end(), [](const Sorted& a, const Sorted& b) {
+            return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+        });
+    }
     const float H = float(viewH_);
     auto S = [&](Vec2 w) {
         Vec2 s = cam->worldToDrawn(w);
         return Vec2{s.x, H - s.y};
     };
-    for (const Sorted& e : sprites_) {
+    for (const Sorted& e : *inOrder) {
         SpriteRenderer* sr = e.sr;
         const Transform& t = sr->transform();
         Affine m;
@@ -757,12 +796,18 @@ void Painter::drawFrame(World& world) {
     // One walk finds the sprites and the outermost canvases.
     sprites_.clear();
     canvases_.clear();
+    // Both classes are final: their keys say what a component is without a
+    // cast (which compares type names along the hierarchy for every miss).
+    const void* const spriteKey = SpriteRenderer::staticTypeKey();
+    const void* const canvasKey = Canvas::staticTypeKey();
     for (auto& o : world.objects()) {
         if (!o->activeInScene() || o->destroyed()) continue;
         for (auto& comp : o->components()) {
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(comp.get()); sr && sr->enabled())
-                sprites_.push_back({sr->sortingOrder, uint32_t(sprites_.size()), sr});
-            if (dynamic_cast<Canvas*>(comp.get())) {
+            const void* key = comp->typeKey();
+            if (key == spriteKey) {
+                auto* sr = static_cast<SpriteRenderer*>(comp.get());
+                if (sr->enabled()) sprites_.push_back({sr->sortingOrder, uint32_t(sprites_.size()), sr});
+            } else if (key == canvasKey) {
                 Object* p = o->parent();
                 if (!(p && p->getInParents<Canvas>())) canvases_.push_back(o.get());  // else drawn with its outer one
             }
@@ -839,8 +884,9 @@ void Painter::warmUp(World& world) {
         const bool active = o.activeInScene();
         int posed = -1;  // scaledByPose(o), asked once and only if a sprite needs it
         for (auto& comp : o.components()) {
-            auto* sr = dynamic_cast<SpriteRenderer*>(comp.get());
-            if (!sr || sr->sprite.shape == Shape::None) continue;
+            if (comp->typeKey() != SpriteRenderer::staticTypeKey()) continue;  // final: the key says it
+            auto* sr = static_cast<SpriteRenderer*>(comp.get());
+            if (sr->sprite.shape == Shape::None) continue;
             const Color c = sr->drawnColor();
             if (active && sr->enabled() && c.a > kClearAlpha) continue;  // drawn this frame
             if (posed < 0) posed = scaledByPose(o) ? 1 : 0;

@@ -327,7 +327,7 @@ private:
         uint32_t seq;
         SpriteRenderer* sr;
     };
-    std::vector<Sorted> sprites_;
+    std::vector<Sorted> sprites_, sorted_;  // as walked; by order (kept between frames)
     std::vector<Object*> canvases_;
     // A canvas node as the walk found it; one without an object sets the
     // clip (scroll views) to `clip`, or none.

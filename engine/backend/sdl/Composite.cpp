@@ -325,6 +325,34 @@ void planColumns(const uint32_t* cols, int n, uint8_t* plan) {
 }
 
 #ifdef TALVO_X86
+// The columns and plan of a scaled copy's row eight at a time, the same
+// integers as the loop and planColumns: every band a copy crosses works
+// them out again. False where the walk would pass 2^31 in 16.16 (`cols`
+// has room for n rounded up to eight).
+TALVO_AVX2 bool columnsAvx2(uint32_t* cols, uint8_t* plan, int n, int64_t fx, int64_t sx, int srcX, int srcW,
+                            int maskW) {
+    if (fx + int64_t(n + 8) * sx >= int64_t(INT32_MAX)) return false;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i f = _mm256_add_epi32(_mm256_set1_epi32(int32_t(fx)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(sx))));
+    const __m256i step8 = _mm256_set1_epi32(int32_t(sx * 8)), base = _mm256_set1_epi32(srcX);
+    const __m256i top = _mm256_set1_epi32(srcW - 1), last = _mm256_set1_epi32(maskW - 1), zero = _mm256_setzero_si256();
+    for (int j = 0; j < n; j += 8, f = _mm256_add_epi32(f, step8)) {
+        const __m256i c = _mm256_min_epi32(
+            _mm256_max_epi32(_mm256_add_epi32(base, _mm256_min_epi32(top, _mm256_srai_epi32(f, 16))), zero), last);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols + j), c);
+        if (j + 8 > n) break;
+        uint64_t at = ~uint64_t(0);
+        if (cols[j + 7] >= cols[j] && cols[j + 7] - cols[j] < 16) {
+            const __m256i off = _mm256_sub_epi32(c, _mm256_set1_epi32(int32_t(cols[j])));
+            const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(off, off), zero);
+            at = uint64_t(_mm_cvtsi128_si64(
+                _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1))));
+        }
+        std::memcpy(plan + j, &at, 8);
+    }
+    return true;
+}
+
 // A scaled copy's row, its texels found and blended in one pass, as
 // avx2Row blends. `left`: the mask's bytes from `row` on.
 template <Mode M>
@@ -546,9 +574,15 @@ void drawCopy(const Target& t, const Mask& mask, SDL_Rect src, SDL_FRect dst, co
     const int n = cx1 - cx0;
     if (!direct) {
         int64_t fx = int64_t(cx0 - x0) * sx + sx / 2;
-        for (int x = cx0; x < cx1; ++x, fx += sx)
-            t.cols[x - cx0] = uint32_t(std::clamp(src.x + std::min(src.w - 1, int(fx >> 16)), 0, mask.w - 1));
-        planColumns(t.cols, n, t.shuffle);
+        bool found = false;
+#ifdef TALVO_X86
+        found = Compositor::kernel == Kernel::Avx2 && columnsAvx2(t.cols, t.shuffle, n, fx, sx, src.x, src.w, mask.w);
+#endif
+        if (!found) {
+            for (int x = cx0; x < cx1; ++x, fx += sx)
+                t.cols[x - cx0] = uint32_t(std::clamp(src.x + std::min(src.w - 1, int(fx >> 16)), 0, mask.w - 1));
+            planColumns(t.cols, n, t.shuffle);
+        }
     }
     for (int y = cy0; y < cy1; ++y) {
         int ty = std::min(src.h - 1, int((int64_t(y - y0) * sy + sy / 2) >> 16)) + src.y;
@@ -1179,19 +1213,24 @@ struct Compositor::Pool {
     std::vector<std::thread> threads;
     std::mutex m;
     std::condition_variable wake, more, done;
-    uint64_t generation = 0;
+    uint64_t generation = 0, wakes = 0;
     bool open = false, stop = false;
-    std::atomic<int> inside{0};  // threads drawing this frame (or just done with it)
     Compositor* job = nullptr;
-    std::atomic<int> published{0}, finished{0}, waiting{0};
-    std::atomic<bool> closed{false}, dropped{false};
+    // What the workers read on every round of the bands, on lines of its
+    // own: set once a frame, read all through it; written by the drawing
+    // thread with every call; written by the workers. A line shared by two
+    // of these would be taken from the readers at every write.
+    alignas(64) std::atomic<bool> closed{false}, dropped{false};
     std::unique_ptr<Band[]> band;
     int bands = 0, bandCap = 0, bandRows = 0;
+    alignas(64) std::atomic<int> published{0};
+    alignas(64) std::atomic<int> finished{0}, waiting{0};
+    std::atomic<int> inside{0};  // threads drawing this frame (or just done with it)
     // help()'s job: its parts left count down, each taken by one thread;
     // one counter, so a thread late from the last job takes none of the next.
+    alignas(64) std::atomic<int> taskLeftCount{0}, taskDone{0};
     void (*task)(void*, int) = nullptr;
     void* taskCtx = nullptr;
-    std::atomic<int> taskLeftCount{0}, taskDone{0};
     bool taskLeft() const { return taskLeftCount.load(std::memory_order_seq_cst) > 0; }
     void runTask() {
         for (int n; (n = taskLeftCount.fetch_sub(1, std::memory_order_acq_rel)) > 0;) {
@@ -1219,6 +1258,8 @@ struct Compositor::Pool {
             if (stop) return;
             seen = generation;
             if (!open) continue;
+            // The drawing thread wakes one: it wakes the others.
+            wake.notify_all();
             inside.fetch_add(1, std::memory_order_relaxed);
             Compositor* c = job;
             l.unlock();
@@ -1235,11 +1276,17 @@ struct Compositor::Pool {
             done.notify_all();
         }
     }
+    // Wakes the workers waiting for calls. A wake-up is a system call that
+    // costs the drawing thread more for every thread it wakes: it wakes one,
+    // and that one the others (every wait ends at any wake).
     void wakeWaiting() {
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (waiting.load(std::memory_order_relaxed) == 0) return;
-        std::lock_guard<std::mutex> l(m);
-        more.notify_all();
+        {
+            std::lock_guard<std::mutex> l(m);
+            ++wakes;
+        }
+        more.notify_one();
     }
 };
 
@@ -1282,6 +1329,16 @@ struct Compositor::Shared {
 namespace {
 constexpr size_t kBlock = 256, kBlocks = 256;  // calls a block, blocks a batch
 }
+
+// The rows each call may touch apart from the calls: a band looks over
+// every call for those it draws, and reads a few bytes each, not the call.
+struct Compositor::Block {
+    struct Rows {
+        int y0, y1;
+    };
+    Rows rows[kBlock];
+    Call call[kBlock];
+};
 
 Compositor::Compositor() {
     blocks_.resize(kBlocks);
@@ -1341,7 +1398,7 @@ void Compositor::setWorkers(int n) {
 void Compositor::Scratch::fit(int w) {
     const size_t n = size_t(std::max(w, 1));
     if (cover.size() < n + 8) cover.resize(n + 8);
-    if (cols.size() < n) cols.resize(n);
+    if (cols.size() < n + 8) cols.resize(n + 8);
     if (shuffle.size() < n + 8) shuffle.resize(n + 8);
     if (known.empty()) known.resize(64);
 }
@@ -1470,9 +1527,10 @@ void Compositor::emit(const Call& k) {
         closeBatch();
         openBatch();
     }
-    std::unique_ptr<Call[]>& block = blocks_[count_ / kBlock];
-    if (!block) block = std::make_unique<Call[]>(kBlock);
-    block[count_ % kBlock] = k;
+    std::unique_ptr<Block>& block = blocks_[count_ / kBlock];
+    if (!block) block = std::make_unique<Block>();
+    block->rows[count_ % kBlock] = {k.y0, k.y1};
+    block->call[count_ % kBlock] = k;
     ++count_;
     // Released with every call; the full fence that a waiting worker's
     // wake-up needs (against its count of waiting) only with each wake.
@@ -1520,9 +1578,10 @@ void Compositor::help(void (*job)(void*, int), void* ctx, int parts) {
 void Compositor::openBatch() {
     settle();
     Pool& p = *pool_;
-    // Bands of at least eight rows, several a worker, so that the crowded
-    // ones spread over all of them.
-    p.bandRows = std::max(8, (h_ + workers_ * 6 - 1) / (workers_ * 6));
+    // Several bands a worker, so that the crowded ones spread over all of
+    // them, each a whole number of eights: a turned quad's rows are set up
+    // eight at a time from the top of the band.
+    p.bandRows = ((h_ + workers_ * 6 - 1) / (workers_ * 6) + 7) / 8 * 8;
     p.bands = (h_ + p.bandRows - 1) / p.bandRows;
     if (p.bands > p.bandCap) {
         p.band = std::make_unique<Pool::Band[]>(size_t(p.bands));
@@ -1544,7 +1603,7 @@ void Compositor::openBatch() {
         p.open = true;
         ++p.generation;
     }
-    p.wake.notify_all();
+    p.wake.notify_one();  // which wakes the others
     batch_ = true;
 }
 
@@ -1553,8 +1612,9 @@ void Compositor::closeBatch() {
     {
         std::lock_guard<std::mutex> l(p.m);
         p.closed.store(true, std::memory_order_release);
+        ++p.wakes;
     }
-    p.more.notify_all();
+    p.more.notify_one();  // which wakes the others
     runBatch(0);
     // The last bands are being drawn: a few microseconds of waiting in
     // place spare the caller a wake-up from sleep, usually longer.
@@ -1626,8 +1686,9 @@ void Compositor::runBatch(int worker) {
             const int to = std::max(from, p.published.load(std::memory_order_acquire));
             const int y0 = b * p.bandRows, y1 = std::min(h_, y0 + p.bandRows);
             for (int c = from; c < to; ++c) {
-                const Call& k = blocks_[size_t(c) / kBlock][size_t(c) % kBlock];
-                if (k.y0 < y1 && k.y1 > y0) draw(k, px_, stride_, w_, y0, y1, scratch);
+                const Block& bl = *blocks_[size_t(c) / kBlock];
+                const Block::Rows r = bl.rows[size_t(c) % kBlock];
+                if (r.y0 < y1 && r.y1 > y0) draw(bl.call[size_t(c) % kBlock], px_, stride_, w_, y0, y1, scratch);
             }
             band.drawn.store(to, std::memory_order_relaxed);
             if (complete) band.done.store(true, std::memory_order_relaxed);
@@ -1640,15 +1701,18 @@ void Compositor::runBatch(int worker) {
         // The bands left are held by others, who finish them.
         if (closed) return;
         // Drawn up to what there is: wait for more.
+        uint64_t woken = 0;  // the wakes before this wait, read under the lock
         const auto ready = [&] {
-            return p.closed.load(std::memory_order_acquire) || p.taskLeft() ||
+            return p.wakes != woken || p.closed.load(std::memory_order_acquire) || p.taskLeft() ||
                    p.published.load(std::memory_order_acquire) >= avail + Pool::kWakeEvery;
         };
         std::unique_lock<std::mutex> l(p.m);
+        woken = p.wakes;
         p.waiting.fetch_add(1, std::memory_order_seq_cst);
         std::atomic_thread_fence(std::memory_order_seq_cst);
         p.more.wait(l, ready);
-        p.waiting.fetch_sub(1, std::memory_order_seq_cst);
+        // Woken by the drawing thread: the others still asleep are woken here.
+        if (p.waiting.fetch_sub(1, std::memory_order_seq_cst) > 1) p.more.notify_all();
     }
 }
 

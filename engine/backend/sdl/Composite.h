@@ -163,7 +163,8 @@ private:
     std::unique_ptr<Shared> shared_;
     // This frame's calls in blocks that never move while the workers read
     // them (kept for the next frame).
-    std::vector<std::unique_ptr<Call[]>> blocks_;
+    struct Block;
+    std::vector<std::unique_ptr<Block>> blocks_;
     size_t count_ = 0;
     bool batch_ = false;            // the workers are drawing this frame
     // A clear waits for the next call, which may cover the whole frame;
