@@ -20,13 +20,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "Allocs.h"
 #include "Peak.h"
+#include "engine/backend/sdl/Composite.h"
 #include "engine/backend/sdl/Png.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlRender.h"
@@ -294,6 +298,80 @@ void BM_DrawPeakWorkers(benchmark::State& state) {
     state.counters["frames_compared"] = compared;
 }
 BENCHMARK(BM_DrawPeakWorkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+
+// What four threads of the compositor's kernels get from this machine when
+// they share nothing: each its own frame, compositor (one worker) and masks,
+// a busy frame of turned and scaled soft masks, blended and added. The
+// throughput of four drawing at once against one alone, in turns: the
+// ceiling the four-worker peak above is held to by the cores themselves
+// (their clock with four busy, the shared cache and memory), not by bands.
+namespace kernels {
+
+struct Lane {
+    std::vector<uint32_t> px = std::vector<uint32_t>(size_t(1920) * 1080, 0xFF101820u);
+    eng::sdl::Mask disc{96, 96, {}}, beam{24, 64, {}};
+    eng::sdl::Compositor comp;
+    Lane() {
+        comp.setWorkers(1);
+        // Soft all over, as the game's glows and halos are.
+        disc.a.resize(size_t(disc.w) * size_t(disc.h));
+        for (int y = 0; y < disc.h; ++y)
+            for (int x = 0; x < disc.w; ++x) {
+                const float dx = float(x) - 47.5f, dy = float(y) - 47.5f;
+                disc.a[size_t(y * disc.w + x)] = uint8_t(255 * std::max(0.f, 1 - std::sqrt(dx * dx + dy * dy) / 48));
+            }
+        beam.a.resize(size_t(beam.w) * size_t(beam.h));
+        for (int y = 0; y < beam.h; ++y)
+            for (int x = 0; x < beam.w; ++x)
+                beam.a[size_t(y * beam.w + x)] = uint8_t(255 * std::max(0.f, 1 - std::abs(float(x) - 11.5f) / 12));
+    }
+    void frame() {
+        using M = eng::sdl::Compositor::Mode;
+        comp.begin(px.data(), 1920, 1080, 1920 * 4);
+        for (int i = 0; i < 400; ++i) {
+            const float cx = float((i * 197) % 1800 + 60), cy = float((i * 113) % 960 + 60);
+            const float a = float(i) * 0.37f, r = 40 + float(i % 5) * 12;
+            const eng::Vec2 u{std::cos(a) * r, std::sin(a) * r}, v{-u.y, u.x};
+            const eng::Vec2 c[4] = {{cx - u.x - v.x, cy - u.y - v.y}, {cx + u.x - v.x, cy + u.y - v.y},
+                                    {cx + u.x + v.x, cy + u.y + v.y}, {cx - u.x + v.x, cy - u.y + v.y}};
+            const SDL_Color col{Uint8(60 + i % 180), Uint8(200 - i % 150), 220, Uint8(i % 3 ? 255 : 160)};
+            comp.quad(disc, c, 0, 1, 0, 1, col, i % 2 ? M::Glow : M::Blend);
+            comp.copy(beam, {0, 0, beam.w, beam.h}, {cx, cy, 30 + float(i % 7) * 8, 140}, col, M::Add);
+        }
+        comp.finish();
+        benchmark::DoNotOptimize(px.data());
+    }
+};
+
+}  // namespace kernels
+
+void BM_KernelsFourApart(benchmark::State& state) {
+    std::vector<std::unique_ptr<kernels::Lane>> lanes;
+    for (int i = 0; i < 4; ++i) lanes.push_back(std::make_unique<kernels::Lane>());
+    constexpr int kBurst = 20;
+    for (auto& l : lanes) l->frame();
+    double alone = 0, together = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int f = 0; f < kBurst; ++f) lanes[0]->frame();
+        const double a = since(t0);
+        t0 = Clock::now();
+        std::vector<std::thread> threads;
+        for (auto& l : lanes)
+            threads.emplace_back([&l] {
+                for (int f = 0; f < kBurst; ++f) l->frame();
+            });
+        for (auto& t : threads) t.join();
+        const double b = since(t0);
+        alone += a;
+        together += b;
+        state.SetIterationTime(b);
+    }
+    state.counters["alone_ms"] = alone / double(state.iterations() * kBurst) * 1e3;
+    state.counters["four_at_once_ms"] = together / double(state.iterations() * kBurst) * 1e3;
+    state.counters["x_throughput"] = 4 * alone / together;
+}
+BENCHMARK(BM_KernelsFourApart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void drawLobby(benchmark::State& state, int w, int h, int workers) {
     eng::Harness harness;

@@ -62,6 +62,10 @@ public:
                         counter(turns + ":four_ms"), counter(turns + ":one_ms"), x,
                         differ == 0 ? "the same pixels" : "PIXELS DIFFER", verdict(x >= 3 && differ == 0));
         }
+        if (double x = counter("BM_KernelsFourApart:x_throughput"); x > 0)
+            std::printf("    the machine's own ceiling: four threads of the kernels sharing nothing, each its own frame,"
+                        " against one alone: %.2fx the throughput\n",
+                        x);
 
         for (auto [key, size] : {std::pair{"BM_WindowRunSoftware/w:2400/h:1080", "2400x1080"},
                                  std::pair{"BM_WindowRunSoftware/w:3200/h:1440", "3200x1440"}})
