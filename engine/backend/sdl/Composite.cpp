@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -844,6 +845,35 @@ TALVO_AVX2 inline void within8(__m256i at, __m256i step, __m256 inv, int lo, int
     j1 = _mm256_sub_epi32(_mm256_cvttps_epi32(i1), _mm256_set1_epi32(4));
 }
 
+// Eight rows' fields, one vector a field, written row by row: the first
+// eight fields of each row by an 8 x 8 transpose, the last two in pairs.
+static_assert(sizeof(QuadRow) == 40 && offsetof(QuadRow, f1) == 32);
+TALVO_AVX2 inline void storeRows8(QuadRow r[8], __m256i x0, __m256i x1, __m256i x2, __m256i x3, __m256i x4, __m256i x5,
+                                  __m256i x6, __m256i x7, __m256i x8, __m256i x9) {
+    const __m256i t0 = _mm256_unpacklo_epi32(x0, x1), t1 = _mm256_unpackhi_epi32(x0, x1);
+    const __m256i t2 = _mm256_unpacklo_epi32(x2, x3), t3 = _mm256_unpackhi_epi32(x2, x3);
+    const __m256i t4 = _mm256_unpacklo_epi32(x4, x5), t5 = _mm256_unpackhi_epi32(x4, x5);
+    const __m256i t6 = _mm256_unpacklo_epi32(x6, x7), t7 = _mm256_unpackhi_epi32(x6, x7);
+    // Rows i and i + 4 of the first four fields, then of the next four.
+    const __m256i lo[4] = {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t1, t3),
+                           _mm256_unpackhi_epi64(t1, t3)};
+    const __m256i hi[4] = {_mm256_unpacklo_epi64(t4, t6), _mm256_unpackhi_epi64(t4, t6), _mm256_unpacklo_epi64(t5, t7),
+                           _mm256_unpackhi_epi64(t5, t7)};
+    for (int i = 0; i < 4; ++i) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&r[i]), _mm256_permute2x128_si256(lo[i], hi[i], 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&r[i + 4]), _mm256_permute2x128_si256(lo[i], hi[i], 0x31));
+    }
+    // Pairs of the last two: rows 0, 1, 4, 5, then 2, 3, 6, 7.
+    const __m256i p = _mm256_unpacklo_epi32(x8, x9), q = _mm256_unpackhi_epi32(x8, x9);
+    const __m128i p0 = _mm256_castsi256_si128(p), p1 = _mm256_extracti128_si256(p, 1);
+    const __m128i q0 = _mm256_castsi256_si128(q), q1 = _mm256_extracti128_si256(q, 1);
+    auto pair = [&](int i, __m128i v, bool high) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&r[i].f1), high ? _mm_unpackhi_epi64(v, v) : v);
+    };
+    pair(0, p0, false), pair(1, p0, true), pair(4, p1, false), pair(5, p1, true);
+    pair(2, q0, false), pair(3, q0, true), pair(6, q1, false), pair(7, q1, true);
+}
+
 // Column: a quad down one texel column (us is 0: u the same on every row,
 // du 0), whose extent is that column's own (the rows where it is not
 // empty and its longest full run): only v bounds the pieces.
@@ -918,11 +948,7 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     __m256i f1 = _mm256_min_epi32(b, _mm256_sub_epi32(stop, one));
     const __m256i hollow = _mm256_cmpgt_epi32(_mm256_add_epi32(f0, one), f1);  // f1 <= f0
     f0 = _mm256_blendv_epi8(f0, b, hollow), f1 = _mm256_blendv_epi8(f1, b, hollow);
-    alignas(32) int32_t out[10][8];
-    const __m256i all[10] = {xs, xe, u, v, du, dv, a, f0, f1, b};
-    for (int k = 0; k < 10; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(out[k]), all[k]);
-    for (int i = 0; i < 8; ++i)
-        r[i] = {out[0][i], out[1][i], out[2][i], out[3][i], out[4][i], out[5][i], out[6][i], out[7][i], out[8][i], out[9][i]};
+    storeRows8(r, xs, xe, u, v, du, dv, a, f0, f1, b);
 }
 
 // A turned quad's row gathered and blended in one pass, eight pixels a
