@@ -345,7 +345,12 @@ TALVO_AVX2 void avx2CopyRow(const Avx2Tint& tint, uint32_t* px, int n, const uin
         }
         if (!cv) continue;
         __m256i* p = reinterpret_cast<__m256i*>(px + j);
-        _mm256_storeu_si256(p, tint.px<M>(_mm256_loadu_si256(p), cv));
+        // Light's full steps take the partial steps' arithmetic (the same
+        // sums): no branch on the texels, which a glow's rings would miss.
+        if constexpr (M == Mode::Blend)
+            _mm256_storeu_si256(p, tint.px<M>(_mm256_loadu_si256(p), cv));
+        else
+            _mm256_storeu_si256(p, tint.mixed<M>(_mm256_loadu_si256(p), cv));
     }
     if (j == n) return;
     uint64_t w = 0;
