@@ -39,10 +39,21 @@ sdl::Mask softDisc(int w, int h) {
     return m;
 }
 
+// Columns broken into runs: empty, soft and full texels in turn, each
+// column's pattern shifted, so a beam down one meets holes and several
+// full runs.
+sdl::Mask rungs(int w, int h) {
+    sdl::Mask m{w, h, std::vector<uint8_t>(size_t(w) * size_t(h))};
+    const uint8_t kinds[] = {0, 90, 255, 255, 200, 0, 255};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) m.a[size_t(y) * size_t(w) + size_t(x)] = kinds[size_t(y / 3 + x) % 7];
+    return m;
+}
+
 // A frame of a few hundred calls of every kind, from a fixed seed: shapes
 // across band edges, off the frame, under clips, in every mode and alpha.
 struct Scene {
-    sdl::Mask disc = softDisc(37, 23), glyphs = softDisc(5, 61);
+    sdl::Mask disc = softDisc(37, 23), glyphs = softDisc(5, 61), ladder = rungs(9, 44);
     void draw(Compositor& c, int w, int h, unsigned seed) const {
         std::mt19937 rng(seed);
         auto f = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -78,13 +89,13 @@ struct Scene {
                     break;
                 }
                 case 5: {
-                    // A beam's stretched middle: one texel column, rows
-                    // flipped, at any turn or none.
+                    // A beam's stretched middle: one texel column (soft, or in
+                    // runs with holes), rows flipped, at any turn or none.
                     const float a = rng() % 3 ? f(0, 6.3f) : float(rng() % 4) * 1.5707964f, len = f(3, 200);
                     const float thick = f(2, 30), u = f(0.2f, 0.8f);
                     Vec2 along{std::cos(a) * len, std::sin(a) * len}, across{-std::sin(a) * thick, std::cos(a) * thick};
                     Vec2 q[4] = {{x, y}, Vec2{x, y} + along, Vec2{x, y} + along + across, Vec2{x, y} + across};
-                    c.quad(disc, q, u, u, 1, 0, col(), m);
+                    c.quad(rng() % 2 ? disc : ladder, q, u, u, 1, 0, col(), m);
                     break;
                 }
                 default: c.fill({x, y, f(0, 200), f(0, 3)}, col(), M::Blend); break;  // thin, often opaque

@@ -588,6 +588,25 @@ void Painter::endFrame() {
     ++frame_;
 }
 
+namespace {
+
+// A sprite's origin and its two unit points in the world, carried up its
+// transforms together: each level's turn worked out once for the three,
+// step for step what transformPoint does for one.
+void worldFrame(const Transform& t, Vec2 p[3]) {
+    p[0] = {0, 0}, p[1] = {1, 0}, p[2] = {0, 1};
+    for (const Transform* at = &t; at; at = at->parent()) {
+        float s, c;
+        sinCos(at->localRotation * kDegToRad, s, c);
+        for (int i = 0; i < 3; ++i) {
+            const Vec2 v = p[i] * at->localScale;
+            p[i] = at->localPosition + Vec2{v.x * c - v.y * s, v.x * s + v.y * c};
+        }
+    }
+}
+
+}  // namespace
+
 void Painter::drawWorldSprites(World& world) {
     Camera* cam = Camera::main();
     if (!cam) return;
@@ -641,11 +660,12 @@ void Painter::drawWorldSprites(World& world) {
     };
     for (const Sorted& e : *inOrder) {
         SpriteRenderer* sr = e.sr;
-        const Transform& t = sr->transform();
+        Vec2 p[3];
+        worldFrame(sr->transform(), p);
         Affine m;
-        m.o = S(t.transformPoint({0, 0}));
-        m.ax = S(t.transformPoint({1, 0})) - m.o;
-        m.ay = S(t.transformPoint({0, 1})) - m.o;
+        m.o = S(p[0]);
+        m.ax = S(p[1]) - m.o;
+        m.ay = S(p[2]) - m.o;
         // Under a canvas's opaque panel (a menu over the field).
         if (!covers_.empty() && sr->sprite.shape != Shape::None && hidden(reach(sr->sprite, sr->sprite.size, m), -1))
             drawHidden([&](Target&) { shape(sr->sprite, sr->sprite.size, m, sr->drawnColor()); });

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -372,7 +373,12 @@ TALVO_AVX2 void avx2CopyRow(const Avx2Tint& tint, uint32_t* px, int n, const uin
         }
         if (!cv) continue;
         __m256i* p = reinterpret_cast<__m256i*>(px + j);
-        _mm256_storeu_si256(p, tint.px<M>(_mm256_loadu_si256(p), cv));
+        // Light's full steps take the partial steps' arithmetic (the same
+        // sums): no branch on the texels, which a glow's rings would miss.
+        if constexpr (M == Mode::Blend)
+            _mm256_storeu_si256(p, tint.px<M>(_mm256_loadu_si256(p), cv));
+        else
+            _mm256_storeu_si256(p, tint.mixed<M>(_mm256_loadu_si256(p), cv));
     }
     if (j == n) return;
     uint64_t w = 0;
@@ -878,6 +884,39 @@ TALVO_AVX2 inline void within8(__m256i at, __m256i step, __m256 inv, int lo, int
     j1 = _mm256_sub_epi32(_mm256_cvttps_epi32(i1), _mm256_set1_epi32(4));
 }
 
+// Eight rows' fields, one vector a field, written row by row: the first
+// eight fields of each row by an 8 x 8 transpose, the last two in pairs.
+static_assert(sizeof(QuadRow) == 40 && offsetof(QuadRow, f1) == 32);
+TALVO_AVX2 inline void storeRows8(QuadRow r[8], __m256i x0, __m256i x1, __m256i x2, __m256i x3, __m256i x4, __m256i x5,
+                                  __m256i x6, __m256i x7, __m256i x8, __m256i x9) {
+    const __m256i t0 = _mm256_unpacklo_epi32(x0, x1), t1 = _mm256_unpackhi_epi32(x0, x1);
+    const __m256i t2 = _mm256_unpacklo_epi32(x2, x3), t3 = _mm256_unpackhi_epi32(x2, x3);
+    const __m256i t4 = _mm256_unpacklo_epi32(x4, x5), t5 = _mm256_unpackhi_epi32(x4, x5);
+    const __m256i t6 = _mm256_unpacklo_epi32(x6, x7), t7 = _mm256_unpackhi_epi32(x6, x7);
+    // Rows i and i + 4 of the first four fields, then of the next four.
+    const __m256i lo[4] = {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t1, t3),
+                           _mm256_unpackhi_epi64(t1, t3)};
+    const __m256i hi[4] = {_mm256_unpacklo_epi64(t4, t6), _mm256_unpackhi_epi64(t4, t6), _mm256_unpacklo_epi64(t5, t7),
+                           _mm256_unpackhi_epi64(t5, t7)};
+    for (int i = 0; i < 4; ++i) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&r[i]), _mm256_permute2x128_si256(lo[i], hi[i], 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&r[i + 4]), _mm256_permute2x128_si256(lo[i], hi[i], 0x31));
+    }
+    // Pairs of the last two: rows 0, 1, 4, 5, then 2, 3, 6, 7.
+    const __m256i p = _mm256_unpacklo_epi32(x8, x9), q = _mm256_unpackhi_epi32(x8, x9);
+    const __m128i p0 = _mm256_castsi256_si128(p), p1 = _mm256_extracti128_si256(p, 1);
+    const __m128i q0 = _mm256_castsi256_si128(q), q1 = _mm256_extracti128_si256(q, 1);
+    auto pair = [&](int i, __m128i v, bool high) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&r[i].f1), high ? _mm_unpackhi_epi64(v, v) : v);
+    };
+    pair(0, p0, false), pair(1, p0, true), pair(4, p1, false), pair(5, p1, true);
+    pair(2, q0, false), pair(3, q0, true), pair(6, q1, false), pair(7, q1, true);
+}
+
+// Column: a quad down one texel column (us is 0: u the same on every row,
+// du 0), whose extent is that column's own (the rows where it is not
+// empty and its longest full run): only v bounds the pieces.
+template <bool Column>
 TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     const __m256 fy = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     const __m256 py = _mm256_sub_ps(_mm256_add_ps(fy, _mm256_set1_ps(0.5f)), _mm256_set1_ps(q.c0y));
@@ -904,20 +943,27 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     const __m256i u = _mm256_cvttps_epi32(_mm256_mul_ps(ua, unit)), v = _mm256_cvttps_epi32(_mm256_mul_ps(va, unit));
     const __m256i steps = _mm256_max_epi32(_mm256_sub_epi32(n, one), one), many = _mm256_cmpgt_epi32(n, one);
     const Reciprocal8 perStep = reciprocal8(steps);
-    const __m256i du = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(ub, unit)), u), perStep));
+    __m256i du = _mm256_setzero_si256();
+    if constexpr (!Column)
+        du = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(ub, unit)), u), perStep));
     const __m256i dv = _mm256_and_si256(many, quotient8(_mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(vb, unit)), v), perStep));
     // The pieces, as piecesOf.
-    const __m256 iu = inverse8(_mm256_cvtepi32_ps(du)), iv = inverse8(_mm256_cvtepi32_ps(dv));
+    const __m256 iv = inverse8(_mm256_cvtepi32_ps(dv));
     const __m256 far = _mm256_add_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(4));
     const Compositor::Extent& e = q.e;
     __m256i j[8][2];
-    within8(u, du, iu, e.x0, e.x1, far, j[0][0], j[0][1]);
+    if constexpr (Column) {
+        j[0][0] = j[2][0] = _mm256_set1_epi32(-4), j[0][1] = j[2][1] = _mm256_set1_epi32(1 << 30);
+    } else {
+        const __m256 iu = inverse8(_mm256_cvtepi32_ps(du));
+        within8(u, du, iu, e.x0, e.x1, far, j[0][0], j[0][1]);
+        within8(u, du, iu, e.fx0, e.fx1, far, j[2][0], j[2][1]);
+    }
     within8(v, dv, iv, e.y0, e.y1, far, j[1][0], j[1][1]);
-    within8(u, du, iu, e.fx0, e.fx1, far, j[2][0], j[2][1]);
     within8(v, dv, iv, e.fy0, e.fy1, far, j[3][0], j[3][1]);
     // The diagonals, as piecesOf's (where they cut nothing, bounds that
     // keep every step).
-    if (e.cut) {
+    if (!Column && e.cut) {
         const __m256i su = _mm256_add_epi32(u, v), dsu = _mm256_add_epi32(du, dv);
         const __m256i sd = _mm256_sub_epi32(u, v), dsd = _mm256_sub_epi32(du, dv);
         const __m256 isu = inverse8(_mm256_cvtepi32_ps(dsu)), isd = inverse8(_mm256_cvtepi32_ps(dsd));
@@ -941,11 +987,7 @@ TALVO_AVX2 void quadRows8(const QuadSetup& q, int y, QuadRow r[8]) {
     __m256i f1 = _mm256_min_epi32(b, _mm256_sub_epi32(stop, one));
     const __m256i hollow = _mm256_cmpgt_epi32(_mm256_add_epi32(f0, one), f1);  // f1 <= f0
     f0 = _mm256_blendv_epi8(f0, b, hollow), f1 = _mm256_blendv_epi8(f1, b, hollow);
-    alignas(32) int32_t out[10][8];
-    const __m256i all[10] = {xs, xe, u, v, du, dv, a, f0, f1, b};
-    for (int k = 0; k < 10; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(out[k]), all[k]);
-    for (int i = 0; i < 8; ++i)
-        r[i] = {out[0][i], out[1][i], out[2][i], out[3][i], out[4][i], out[5][i], out[6][i], out[7][i], out[8][i], out[9][i]};
+    storeRows8(r, xs, xe, u, v, du, dv, a, f0, f1, b);
 }
 
 // A turned quad's row gathered and blended in one pass, eight pixels a
@@ -1047,6 +1089,25 @@ void quadRowAvx2(const Ink& ink, uint32_t* px, const uint8_t* texels, int mw, co
 }
 #endif
 
+// A texel column's extent: the rows where it is not empty, and its
+// longest run of full texels.
+void columnExtent(const uint8_t* col, int h, Compositor::Extent& e) {
+    int y0 = 0, y1 = h;
+    while (y0 < h && !col[y0]) ++y0;
+    while (y1 > y0 && !col[y1 - 1]) --y1;
+    e.y0 = y0, e.y1 = y1;
+    for (int y = y0; y < y1;) {
+        if (col[y] != 255) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end < y1 && col[end] == 255) ++end;
+        if (end - y > e.fy1 - e.fy0) e.fy0 = y, e.fy1 = end;
+        y = end;
+    }
+}
+
 void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, float u1, float v0, float v1,
               const Ink& ink) {
     // P = c0 + s * A + t * B, s and t in 0..1.
@@ -1062,24 +1123,39 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
     int y0 = std::max(t.cy0, int(std::floor(lo))), y1 = std::min(t.cy1, int(std::ceil(hi)));
     int xmin = std::max(t.cx0, int(std::floor(le))), xmax = std::min(t.cx1, int(std::ceil(ri)));
     if (y1 <= y0 || xmax <= xmin) return;
-    const float tw = float(mask.w), th = float(mask.h);
-    // Texel per unit of s and t.
-    const QuadSetup q{sdx,        sdy,        tdx,    tdy,    c[0].y, sdx * (0.5f - c[0].x), tdx * (0.5f - c[0].x),
-                      xmin,       xmax,       u0 * tw, v0 * th, (u1 - u0) * tw, (v1 - v0) * th,
-                      tw - 0.001f, th - 0.001f, t.scratch->extent(mask)};
+    const float tw = float(mask.w), th = float(mask.h), us = (u1 - u0) * tw;
     const uint8_t* texels = mask.a.data();
     const size_t mw = size_t(mask.w);
-    QuadRow rows[8];
     // The texel column copied out, if any (beams are a few dozen texels
-    // across; a taller mask takes the general path).
+    // across; a taller mask takes the general path), and its own extent
+    // in place of the mask's.
     constexpr int kColumn = 1024;
     uint8_t column[kColumn + 16];
     int columnAt = -1;
+    const bool avx2 = Compositor::kernel == Kernel::Avx2;
+    const bool down = avx2 && us == 0 && mask.h <= kColumn;
+    Compositor::Extent e{};
+    if (down) {
+        // The column every row walks, as the rows' set-up finds it.
+        columnAt = int32_t(std::clamp(u0 * tw, 0.0f, tw - 0.001f) * 65536.0f) >> 16;
+        for (int ty = 0; ty < mask.h; ++ty) column[ty] = texels[size_t(ty) * mw + size_t(columnAt)];
+        std::fill_n(column + mask.h, 16, uint8_t(0));
+        columnExtent(column, mask.h, e);
+    } else {
+        e = t.scratch->extent(mask);
+    }
+    // Texel per unit of s and t.
+    const QuadSetup q{sdx,         sdy,         tdx,     tdy,     c[0].y, sdx * (0.5f - c[0].x), tdx * (0.5f - c[0].x),
+                      xmin,        xmax,        u0 * tw, v0 * th, us,     (v1 - v0) * th,
+                      tw - 0.001f, th - 0.001f, e};
+    QuadRow rows[8];
     for (int y = y0; y < y1; y += 8) {
         const int k = std::min(8, y1 - y);
 #ifdef TALVO_X86
-        if (Compositor::kernel == Kernel::Avx2)
-            quadRows8(q, y, rows);
+        if (down)
+            quadRows8<true>(q, y, rows);
+        else if (avx2)
+            quadRows8<false>(q, y, rows);
         else
 #endif
             for (int i = 0; i < k; ++i) quadRow(q, y + i, rows[i]);
@@ -1092,14 +1168,7 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             uint32_t* px = t.row(y + i) + r.xs;
 #ifdef TALVO_X86
             if (Compositor::kernel == Kernel::Avx2) {
-                if (q.us == 0 && r.du == 0 && mask.h <= kColumn) {
-                    // One texel column for every row: copied out once.
-                    const int x = r.u >> 16;
-                    if (x != columnAt) {
-                        for (int ty = 0; ty < mask.h; ++ty) column[ty] = texels[size_t(ty) * mw + size_t(x)];
-                        std::fill_n(column + mask.h, 16, uint8_t(0));
-                        columnAt = x;
-                    }
+                if (down) {
                     columnRowAvx2(ink, px, column, r);
                     continue;
                 }
