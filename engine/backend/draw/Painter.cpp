@@ -264,8 +264,15 @@ void Painter::makeShape(const ShapeKey& k, Mask& mask, Target* bands) {
     auto row = [&](int y) {
         int x = 0, full = cols;
         if (solidMiddle) {
-            x = firstReaching(y, 0, 1);  // the mask is zeroed: the empty run stays as it is
+            x = firstReaching(y, 0, 1);
             full = firstReaching(y, x, 255);
+            // The empty run, in the four corners (the mask's bytes come unset).
+            if (x > 0)
+                for (int r : {y, Hh - 1 - y}) {
+                    uint8_t* line = a8 + size_t(r) * size_t(W);
+                    std::memset(line, 0, size_t(x));
+                    std::memset(line + (W - x), 0, size_t(x));
+                }
         }
         if (diagonal) x = std::max(x, y);
         for (; x < full; ++x) put(x, y, coverage(x, y));
