@@ -588,14 +588,16 @@ int App::run(const std::string& firstScene) {
                 Screen::height = v.h;
             }
             Network::reachability = o_.offline ? Reachability::NotReachable : Network::probe();
-            // The software path is made ready there too, once the scene is
-            // in: its workers and tables took about half a millisecond of the
-            // first frame.
+            // The software path is made ready beside the load, on a thread
+            // of its own: its workers and tables took about half a
+            // millisecond of the first frame, as long as the load.
             const bool software = softwareAhead();
             early = startElsewhere([&, software] {
                 renderer_ = std::make_unique<Renderer>();
+                std::thread ready;
+                if (software) ready = startElsewhere([r = renderer_.get()] { r->prepareSoftware(); });
                 world.loadSceneNow(scene);
-                if (software) renderer_->prepareSoftware();
+                if (ready.joinable()) ready.join();
             });
         }
         const bool opened = openWindow();
