@@ -666,6 +666,45 @@ TEST(DrawCovers, TheFirstFrameMadeAtOnceIsTheFrameMadeOneMaskAtATime) {
     }
 }
 
+// More strings in the first frame than the walk passes on to the other
+// threads (those past it are made by the walk itself), some of them
+// twice: all are made once, and the frame on eight workers is the frame
+// on one.
+TEST(DrawCovers, AFirstFrameOfManyStringsIsTheSameOnEightWorkersAsOnOne) {
+    sdl::MappedFonts fonts;
+    ASSERT_TRUE(fonts.ready());
+    Covered s;
+    ViewSize view(1280, 720);
+    Object& canvas = s.h.world.create("Canvas");
+    canvas.add<RectTransform>();
+    canvas.add<Canvas>();
+    auto syllable = [](int i) {
+        const int c = 0xAC00 + i;  // Hangul syllables, all distinct
+        return std::string{char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    };
+    const int columns = 32, rows = 24, strings = columns * rows;
+    for (int i = 0; i < strings + 40; ++i) {
+        const int k = i < strings ? i : i - strings;  // the last ones again
+        Object& o = s.node(canvas, {-620 + 40 * float(i % columns), -345 + 30 * float(i / columns % rows)}, {40, 30});
+        auto& t = o.add<Text>();
+        t.text = syllable(k) + syllable(k + 3000);
+        t.size = 14;
+    }
+    std::vector<uint32_t> px[2];
+    for (int workers : {8, 1}) {
+        std::vector<uint32_t>& p = px[workers == 1];
+        p.assign(1280 * 720, 0);
+        draw::Painter painter(&fonts);
+        sdl::CompositorTarget comp;
+        comp.comp.setWorkers(workers);
+        comp.frame(p.data(), 1280, 720, 1280 * 4);
+        painter.draw(s.h.world, comp);
+        EXPECT_EQ(painter.text().texturesMade(), size_t(strings)) << workers;
+        EXPECT_EQ(painter.text().cachedTextures(), size_t(strings)) << workers;
+    }
+    EXPECT_TRUE(px[0] == px[1]);
+}
+
 namespace {
 
 // How two pictures of the same thing differ: the share of pixels where a

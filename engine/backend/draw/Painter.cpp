@@ -265,8 +265,15 @@ void Painter::makeShape(const ShapeKey& k, Mask& mask, Target* bands) {
     auto row = [&](int y) {
         int x = 0, full = cols;
         if (solidMiddle) {
-            x = firstReaching(y, 0, 1);  // the mask is zeroed: the empty run stays as it is
+            x = firstReaching(y, 0, 1);
             full = firstReaching(y, x, 255);
+            // The empty run, in the four corners (the mask's bytes come unset).
+            if (x > 0)
+                for (int r : {y, Hh - 1 - y}) {
+                    uint8_t* line = a8 + size_t(r) * size_t(W);
+                    std::memset(line, 0, size_t(x));
+                    std::memset(line + (W - x), 0, size_t(x));
+                }
         }
         if (diagonal) x = std::max(x, y);
         for (; x < full; ++x) put(x, y, coverage(x, y));
@@ -301,8 +308,8 @@ void Painter::firstFrameMasks(World& world) {
     // A walk that draws nothing finds what the frame needs. The shapes'
     // walk is short: it goes first, here. Then the target's threads make
     // the masks, the largest first, while the first of them to come walks
-    // the texts (laying them out is most of the walk); once it is done,
-    // the strings it found are made too, the longest first.
+    // the texts (laying them out is most of the walk); the strings it
+    // finds are made by the others as it goes.
     Target* const real = t_;
     preparer_.to = real;
     preparer_.passOn = false;
@@ -317,10 +324,9 @@ void Painter::firstFrameMasks(World& world) {
     struct Job {
         Painter* self;
         World* world;
-        std::vector<size_t> texts;  // pending strings, longest first
         std::atomic<bool> walking{false}, walked{false};
         std::atomic<size_t> nextShape{0}, nextText{0};
-    } job{this, &world, {}};
+    } job{this, &world};
     auto part = [](void* c, int) {
         Job& j = *static_cast<Job*>(c);
         Painter& p = *j.self;
@@ -330,16 +336,22 @@ void Painter::firstFrameMasks(World& world) {
             p.drawCanvasNodes();
             p.drawGuiLabels(*j.world);
             p.text_.gather(false);
-            j.texts.resize(p.text_.pending());
-            for (size_t i = 0; i < j.texts.size(); ++i) j.texts[i] = i;
-            std::stable_sort(j.texts.begin(), j.texts.end(),
-                             [&](size_t a, size_t b) { return p.text_.pendingCost(a) > p.text_.pendingCost(b); });
             j.walked.store(true, std::memory_order_release);
         }
         for (size_t i; (i = j.nextShape.fetch_add(1)) < p.wanted_.size();)
             makeShape(p.wanted_[i].key, *p.wanted_[i].mask, nullptr);
-        while (!j.walked.load(std::memory_order_acquire)) std::this_thread::yield();
-        for (size_t i; (i = j.nextText.fetch_add(1)) < j.texts.size();) p.text_.renderPending(j.texts[i]);
+        for (;;) {
+            // Once the walk is done, the count read after it is the last.
+            const bool walked = j.walked.load(std::memory_order_acquire);
+            size_t i = j.nextText.load(std::memory_order_relaxed);
+            if (i < p.text_.pending()) {
+                if (j.nextText.compare_exchange_weak(i, i + 1)) p.text_.renderPending(i);
+            } else if (walked) {
+                break;
+            } else {
+                std::this_thread::yield();
+            }
+        }
     };
     // A part for each thread the target may have; those that come when
     // all is taken return at once.
@@ -971,9 +983,20 @@ TextPainter::Tex* TextPainter::texture(std::string_view text, int px, bool bold)
         FontFace* f = face(px, bold);
         if (!f) return nullptr;
         if (gathering_) {
-            it = textures_.emplace(TexKey{std::string(text), px, bold}, Tex{}).first;
-            it->second.used = frame_;
+            Tex t;
+            t.used = frame_;
+            if (pending_.size() == pending_.capacity()) {
+                // No room to pass it on: made here.
+                if (f->renderAlone(text, t.mask)) {
+                    ++made_;
+                    textures_.emplace(TexKey{std::string(text), px, bold}, std::move(t));
+                }
+                return nullptr;
+            }
+            t.pending = true;
+            it = textures_.emplace(TexKey{std::string(text), px, bold}, std::move(t)).first;
             pending_.push_back({it, f});
+            published_.store(pending_.size(), std::memory_order_release);
             return nullptr;
         }
         Tex t;
@@ -982,14 +1005,17 @@ TextPainter::Tex* TextPainter::texture(std::string_view text, int px, bool bold)
         it = textures_.emplace(TexKey{std::string(text), px, bold}, std::move(t)).first;
     }
     it->second.used = frame_;
+    // Its mask may be being made on another thread.
+    if (it->second.pending) return nullptr;
     return &it->second;
 }
 
-size_t TextPainter::pendingCost(size_t i) const {
-    const auto& [text, px, bold] = pending_[i].at->first;
-    // A glyph's pixels per UTF-8 byte, at what rasterising one costs
-    // against working out a texel of a shape.
-    return text.size() * size_t(px) * size_t(px) * 7;
+void TextPainter::gather(bool on) {
+    gathering_ = on;
+    if (!on) return;
+    pending_.clear();
+    pending_.reserve(kPendingMax);
+    published_.store(0, std::memory_order_relaxed);
 }
 
 void TextPainter::renderPending(size_t i) {
@@ -999,12 +1025,14 @@ void TextPainter::renderPending(size_t i) {
 
 void TextPainter::endPending() {
     for (Pending& p : pending_) {
+        p.at->second.pending = false;
         if (p.ok)
             ++made_;
         else
             textures_.erase(p.at);  // as a string that cannot be drawn: tried again when drawn
     }
     pending_.clear();
+    published_.store(0, std::memory_order_relaxed);
 }
 
 const TextPainter::Layout& TextPainter::layout(const LayoutView& key) {

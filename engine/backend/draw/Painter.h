@@ -21,6 +21,7 @@
 // a fight finds its masks made (and, on a GPU, uploaded).
 #include <compare>
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,11 +73,11 @@ public:
 
     // While set, a string without a mask is not drawn but kept pending
     // (the first frame's walk that draws nothing).
-    void gather(bool on) { gathering_ = on; }
-    // The pending strings: each made by renderPending (on any thread, one
-    // string each), then endPending keeps those made.
-    size_t pending() const { return pending_.size(); }
-    size_t pendingCost(size_t i) const;
+    void gather(bool on);
+    // The pending strings found so far: other threads may make them (each
+    // by renderPending, one string each) while the walk goes on finding
+    // more; once it is done, endPending keeps those made.
+    size_t pending() const { return published_.load(std::memory_order_acquire); }
     void renderPending(size_t i);
     void endPending();
 
@@ -124,6 +125,7 @@ private:
         Mask mask;  // the rendered text's coverage
         AtlasSlot slot;
         uint64_t used = 0;
+        bool pending = false;  // found by the walk, perhaps being made on another thread
     };
     // Looked up by views of the drawn strings, so a hit allocates nothing.
     using TexKey = std::tuple<std::string, int, bool>;
@@ -163,7 +165,11 @@ private:
         FontFace* face;
         bool ok = false;
     };
+    // Never grown past its capacity while gathering: the threads making
+    // the strings read it as the walk adds to it.
     std::vector<Pending> pending_;
+    std::atomic<size_t> published_{0};
+    static constexpr size_t kPendingMax = 512;
     int madeLimited_ = 0;  // this frame, while limited
 };
 

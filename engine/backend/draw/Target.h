@@ -8,6 +8,8 @@
 // Coordinates are view pixels with the origin at the top left (the painter
 // flips the game's y).
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -29,10 +31,38 @@ struct FRect {
 // its half-strength halo in one mask.
 enum class Blend { Blend, Add, Glow };
 
+// A vector that leaves new bytes as they come from the heap: a large
+// mask's fresh pages are then first touched where its rows are worked
+// out, side by side, not all zeroed first on one thread. Sizing one with
+// no value leaves its bytes unset: whoever does writes every one.
+template <class T>
+struct Unset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = Unset<U>;
+    };
+    Unset() = default;
+    template <class U>
+    Unset(const Unset<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+struct Texels : std::vector<uint8_t, Unset<uint8_t>> {
+    using vector::vector;
+    Texels() = default;
+    Texels(const std::vector<uint8_t>& v) : vector(v.begin(), v.end()) {}
+};
+
 // An 8-bit coverage mask, rows top first.
 struct Mask {
     int w = 0, h = 0;
-    std::vector<uint8_t> a;
+    Texels a;
 };
 
 // Where a mask sits in a GPU target's atlas; kept with the mask by its

@@ -85,6 +85,12 @@ SDL_Renderer* softwareRenderer(SDL_Window* window) {
 
 }  // namespace
 
+bool softwareAhead() {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (named && *named) return SDL_strcasecmp(named, "software") == 0;
+    return !gpuDevicePresent();
+}
+
 SDL_Renderer* createRenderer(SDL_Window* window) {
     const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (named && *named) {
@@ -582,9 +588,16 @@ int App::run(const std::string& firstScene) {
                 Screen::height = v.h;
             }
             Network::reachability = o_.offline ? Reachability::NotReachable : Network::probe();
-            early = startElsewhere([&] {
+            // The software path is made ready beside the load, on a thread
+            // of its own: its workers and tables took about half a
+            // millisecond of the first frame, as long as the load.
+            const bool software = softwareAhead();
+            early = startElsewhere([&, software] {
                 renderer_ = std::make_unique<Renderer>();
+                std::thread ready;
+                if (software) ready = startElsewhere([r = renderer_.get()] { r->prepareSoftware(); });
                 world.loadSceneNow(scene);
+                if (ready.joinable()) ready.join();
             });
         }
         const bool opened = openWindow();

@@ -33,6 +33,9 @@ void clearAroundView(SDL_Renderer* r, ViewRect view);
 // surface stays a plain framebuffer (no GL context behind it: that costs
 // start-up time and memory for nothing). SDL_RENDER_DRIVER picks one by name.
 SDL_Renderer* createRenderer(SDL_Window* window);
+// Whether createRenderer will surely give the software renderer (named so,
+// or no GPU here), known before there is a window.
+bool softwareAhead();
 
 // Where the read-only assets are: ../share/talvo from the executable
 // (installed layout), the source tree's assets in a build tree, nothing on

@@ -151,6 +151,20 @@ void Renderer::attach(SDL_Renderer* r) {
     if (!software_) gpu_ = std::make_unique<GeometryTarget>(r);
 }
 
+void Renderer::prepareSoftware() {
+    // A frame of nothing: the compositor starts its workers with it.
+    comp_.frame(nullptr, 0, 0, 0);
+    // A few translucent and added pixels on one thread: the tables the
+    // kernels make at their first use are made now, not in the first frame.
+    Compositor once;
+    once.setWorkers(1);
+    uint32_t px[16] = {};
+    once.begin(px, 16, 1, int(sizeof px));
+    once.fill({0, 0, 16, 1}, {200, 100, 50, 128}, Compositor::Mode::Blend);
+    once.fill({0, 0, 16, 1}, {200, 100, 50, 128}, Compositor::Mode::Add);
+    once.finish();
+}
+
 Renderer::~Renderer() {
     if (frame_tex_) SDL_DestroyTexture(frame_tex_);
 }

@@ -73,6 +73,10 @@ public:
     // the window opens, then attach()ed to it before the first draw.
     Renderer();
     void attach(SDL_Renderer* r);
+    // The software path made ready before its first frame, where a thread
+    // has time to spare: the compositor's workers started (else they start
+    // with the first frame) and the tables its kernels make at first use.
+    void prepareSoftware();
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
