@@ -1241,7 +1241,7 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
             // where the kernel can, else drawn again; counted as often as made.
             const bool onePass = Compositor::kernel == Kernel::Avx2;
             const int again = onePass ? k.again : 0;
-            const Compositor::Counts before = counts;
+            const uint64_t before = counts.blended;  // light is never written only
             const Ink ink(k.col, k.mode, again);
             for (int n = onePass ? 0 : k.again; n >= 0; --n) {
                 if (k.kind == Compositor::Call::Fill)
@@ -1253,8 +1253,7 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
                 else
                     drawTriangle(t, k.c[0], k.c[1], k.c[2], ink);
             }
-            counts.blended += (counts.blended - before.blended) * uint64_t(again);
-            counts.filled += (counts.filled - before.filled) * uint64_t(again);
+            counts.blended += (counts.blended - before) * uint64_t(again);
         }
     }
 }
