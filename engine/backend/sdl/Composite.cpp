@@ -644,11 +644,8 @@ Compositor::Extent extentOf(const Mask& m) {
     if (e.x1 <= e.x0) return {};
     // Texel walks are 16.16: no mask is wider or taller than 32767.
     e.x1 = std::min(e.x1, 32767), e.y1 = std::min(e.y1, 32767);
-    if (m.w + m.h > kDiagonalMasks) {
-        // Too large for the diagonals' sums: the box alone, nothing full.
-        e.s0 = -2, e.s1 = m.w + m.h + 2, e.d0 = -m.h - 2, e.d1 = m.w + 2;
-        return e;
-    }
+    // Too large for the diagonals' sums: the box alone (cut stays 0), nothing full.
+    if (m.w + m.h > kDiagonalMasks) return e;
     // Corners cut by a few texels only are not worth the rows' set-up.
     constexpr int kSlack = 2;
     e.cut = e.s0 > e.x0 + e.y0 + kSlack || e.s1 < e.x1 + e.y1 - 1 - kSlack || e.d0 > e.x0 - e.y1 + 1 + kSlack ||
