@@ -1098,8 +1098,7 @@ void columnExtent(const uint8_t* col, int h, Compositor::Extent& e) {
             ++y;
             continue;
         }
-        int end = y;
-        while (end < y1 && col[end] == 255) ++end;
+        const int end = y + fullRun(col + y, y1 - y);
         if (end - y > e.fy1 - e.fy0) e.fy0 = y, e.fy1 = end;
         y = end;
     }
