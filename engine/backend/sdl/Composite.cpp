@@ -1163,11 +1163,11 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             // Texels gathered only where the mask is neither empty nor full.
             uint32_t* px = t.row(y + i) + r.xs;
 #ifdef TALVO_X86
-            if (Compositor::kernel == Kernel::Avx2) {
-                if (down) {
-                    columnRowAvx2(ink, px, column, r);
-                    continue;
-                }
+            if (down) {
+                columnRowAvx2(ink, px, column, r);
+                continue;
+            }
+            if (avx2) {
                 quadRowAvx2(ink, px, texels, mask.w, r);
                 continue;
             }
