@@ -156,7 +156,7 @@ const int16_t* roundingFactors() {
 // Products by a constant over 255 (the colour's alpha, light's channels)
 // are rounding multiplies; a translucent blend's colour part is made once.
 struct Avx2Tint {
-    __m256i col, ca, spreadLo, spreadHi, full;
+    __m256i col, spreadLo, spreadHi, full;
     __m256i kCol, kAlpha;  // rounding factors of the channels and the alpha
     __m256i colA, rest;    // a translucent blend's col * alpha and 255 - alpha
     __m256i times;         // light added this many times over (repeated calls)
@@ -165,7 +165,7 @@ struct Avx2Tint {
     template <Mode M>
     TALVO_AVX2 void set(SDL_Color c, int again) {
         col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
-        ca = _mm256_set1_epi16(c.a);
+        const __m256i ca = _mm256_set1_epi16(c.a);
         const int16_t* k = roundingFactors();
         kCol = _mm256_setr_epi16(k[c.b], k[c.g], k[c.r], 0, k[c.b], k[c.g], k[c.r], 0, k[c.b], k[c.g], k[c.r], 0, k[c.b],
                                  k[c.g], k[c.r], 0);
