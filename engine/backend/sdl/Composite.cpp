@@ -619,6 +619,15 @@ int fullRun(const uint8_t* p, int n) {
     return i;
 }
 
+// Where the run of 255 that ends just before p[n] starts (n: none), eight
+// at a time: fullRun walking left.
+int fullRunBefore(const uint8_t* p, int n) {
+    uint64_t w;
+    while (n >= 8 && (std::memcpy(&w, p + n - 8, 8), w == ~uint64_t(0))) n -= 8;
+    while (n > 0 && p[n - 1] == 255) --n;
+    return n;
+}
+
 // The largest w + h whose texels' diagonal sums and differences are cut
 // by (far below 32767: their 16.16 walks do not overflow).
 constexpr int kDiagonalMasks = 16000;
@@ -663,14 +672,7 @@ Compositor::Extent extentOf(const Mask& m) {
     auto runOf = [&](int y, int& l, int& r) {
         const uint8_t* p = row(y);
         r = xm + fullRun(p + xm, m.w - xm);
-        l = xm;
-        while (l >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p + l - 8, 8);
-            if (w != ~uint64_t(0)) break;
-            l -= 8;
-        }
-        while (l > 0 && p[l - 1] == 255) --l;
+        l = fullRunBefore(p, xm);
     };
     // Each row's run, kept for the second pass (a taller mask's found again).
     constexpr int kKept = 512;
