@@ -462,10 +462,10 @@ TEST(Compositor, AQuadOnThePixelGridIsTheCopyOfItsMask) {
 }
 
 // Masks whose empty or full parts are not boxes (a diamond, one on a faint
-// box, a triangle, an L, a ring, a soft disc) as quads turned a quarter at a time, mirrored
-// or not, at one texel a pixel and enlarged, are the plain copies of the
-// masks turned so, on every kernel: what a row skips as surely empty, or
-// takes as surely full, is so.
+// box, a triangle, an L, a ring, a soft disc) as quads turned a quarter at
+// a time, mirrored or not, at one texel a pixel and enlarged, are the plain
+// copies of the masks turned so, on every kernel: what a row skips as
+// surely empty, or takes as surely full, is so.
 TEST(Compositor, TurnedQuadsOfShapesThatAreNotBoxesAreTheCopiesOfTheirMasksTurned) {
     const int W = 32, H = 16;
     auto shape = [&](auto inside) {
@@ -494,41 +494,41 @@ TEST(Compositor, TurnedQuadsOfShapesThatAreNotBoxesAreTheCopiesOfTheirMasksTurne
         for (const sdl::Mask& m : masks)
             for (int turn = 0; turn < 8; ++turn)
                 for (float scale : {1.0f, 2.0f, 4.0f}) {
-                const Vec2 ex = axes[turn][0], ey = axes[turn][1];
-                // Where the texel box lands, its least corner at the origin.
-                const Vec2 ends[4] = {{0, 0}, ex * float(W), ey * float(H), ex * float(W) + ey * float(H)};
-                Vec2 least = ends[0];
-                for (Vec2 e : ends) least = {std::min(least.x, e.x), std::min(least.y, e.y)};
-                const Vec2 o = Vec2{0, 0} - least;
-                const int tw = int(std::abs(ex.x) * float(W) + std::abs(ey.x) * float(H)), th = W * H / tw;
-                sdl::Mask turned{tw, th, std::vector<uint8_t>(m.a.size())};
-                for (int ty = 0; ty < H; ++ty)
-                    for (int tx = 0; tx < W; ++tx) {
-                        const Vec2 p = o + ex * (float(tx) + 0.5f) + ey * (float(ty) + 0.5f);
-                        turned.a[size_t(p.y) * size_t(tw) + size_t(p.x)] = m.a[size_t(ty) * size_t(W) + size_t(tx)];
-                    }
-                auto frame = [&](bool asQuad) {
-                    const int w = 140, h = 140;
-                    std::vector<uint32_t> px(size_t(w) * size_t(h), 0xFF102030u);
-                    Compositor c;
-                    c.setWorkers(1);
-                    c.begin(px.data(), w, h, w * 4);
-                    const Vec2 at{5, 3};
-                    for (M mode : {M::Blend, M::Glow}) {
-                        const SDL_Color col = mode == M::Blend ? SDL_Color{250, 120, 30, 255} : SDL_Color{30, 90, 200, 170};
-                        const Vec2 x = ex * (float(W) * scale), y = ey * (float(H) * scale), p = at + o * scale;
-                        const Vec2 q[4] = {p, p + x, p + x + y, p + y};
-                        if (asQuad)
-                            c.quad(m, q, 0, 1, 0, 1, col, mode);
-                        else
-                            c.copy(turned, {0, 0, tw, th}, {at.x, at.y, float(tw) * scale, float(th) * scale}, col, mode);
-                    }
-                    c.finish();
-                    return px;
-                };
-                EXPECT_EQ(frame(true), frame(false))
-                    << "kernel " << int(k) << ", mask " << (&m - masks) << ", turn " << turn << ", scale " << scale;
-            }
+                    const Vec2 ex = axes[turn][0], ey = axes[turn][1];
+                    // Where the texel box lands, its least corner at the origin.
+                    const Vec2 ends[4] = {{0, 0}, ex * float(W), ey * float(H), ex * float(W) + ey * float(H)};
+                    Vec2 least = ends[0];
+                    for (Vec2 e : ends) least = {std::min(least.x, e.x), std::min(least.y, e.y)};
+                    const Vec2 o = Vec2{0, 0} - least;
+                    const int tw = int(std::abs(ex.x) * float(W) + std::abs(ey.x) * float(H)), th = W * H / tw;
+                    sdl::Mask turned{tw, th, std::vector<uint8_t>(m.a.size())};
+                    for (int ty = 0; ty < H; ++ty)
+                        for (int tx = 0; tx < W; ++tx) {
+                            const Vec2 p = o + ex * (float(tx) + 0.5f) + ey * (float(ty) + 0.5f);
+                            turned.a[size_t(p.y) * size_t(tw) + size_t(p.x)] = m.a[size_t(ty) * size_t(W) + size_t(tx)];
+                        }
+                    auto frame = [&](bool asQuad) {
+                        const int w = 140, h = 140;
+                        std::vector<uint32_t> px(size_t(w) * size_t(h), 0xFF102030u);
+                        Compositor c;
+                        c.setWorkers(1);
+                        c.begin(px.data(), w, h, w * 4);
+                        const Vec2 at{5, 3};
+                        for (M mode : {M::Blend, M::Glow}) {
+                            const SDL_Color col = mode == M::Blend ? SDL_Color{250, 120, 30, 255} : SDL_Color{30, 90, 200, 170};
+                            const Vec2 x = ex * (float(W) * scale), y = ey * (float(H) * scale), p = at + o * scale;
+                            const Vec2 q[4] = {p, p + x, p + x + y, p + y};
+                            if (asQuad)
+                                c.quad(m, q, 0, 1, 0, 1, col, mode);
+                            else
+                                c.copy(turned, {0, 0, tw, th}, {at.x, at.y, float(tw) * scale, float(th) * scale}, col, mode);
+                        }
+                        c.finish();
+                        return px;
+                    };
+                    EXPECT_EQ(frame(true), frame(false))
+                        << "kernel " << int(k) << ", mask " << (&m - masks) << ", turn " << turn << ", scale " << scale;
+                }
     }
 }
 

@@ -156,7 +156,7 @@ const int16_t* roundingFactors() {
 // Products by a constant over 255 (the colour's alpha, light's channels)
 // are rounding multiplies; a translucent blend's colour part is made once.
 struct Avx2Tint {
-    __m256i col, ca, spreadLo, spreadHi, full;
+    __m256i col, spreadLo, spreadHi, full;
     __m256i kCol, kAlpha;  // rounding factors of the channels and the alpha
     __m256i colA, rest;    // a translucent blend's col * alpha and 255 - alpha
     __m256i times;         // light added this many times over (repeated calls)
@@ -165,7 +165,7 @@ struct Avx2Tint {
     template <Mode M>
     TALVO_AVX2 void set(SDL_Color c, int again) {
         col = _mm256_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
-        ca = _mm256_set1_epi16(c.a);
+        const __m256i ca = _mm256_set1_epi16(c.a);
         const int16_t* k = roundingFactors();
         kCol = _mm256_setr_epi16(k[c.b], k[c.g], k[c.r], 0, k[c.b], k[c.g], k[c.r], 0, k[c.b], k[c.g], k[c.r], 0, k[c.b],
                                  k[c.g], k[c.r], 0);
@@ -619,6 +619,15 @@ int fullRun(const uint8_t* p, int n) {
     return i;
 }
 
+// Where the run of 255 that ends just before p[n] starts (n: none), eight
+// at a time: fullRun walking left.
+int fullRunBefore(const uint8_t* p, int n) {
+    uint64_t w;
+    while (n >= 8 && (std::memcpy(&w, p + n - 8, 8), w == ~uint64_t(0))) n -= 8;
+    while (n > 0 && p[n - 1] == 255) --n;
+    return n;
+}
+
 // The largest w + h whose texels' diagonal sums and differences are cut
 // by (far below 32767: their 16.16 walks do not overflow).
 constexpr int kDiagonalMasks = 16000;
@@ -644,11 +653,8 @@ Compositor::Extent extentOf(const Mask& m) {
     if (e.x1 <= e.x0) return {};
     // Texel walks are 16.16: no mask is wider or taller than 32767.
     e.x1 = std::min(e.x1, 32767), e.y1 = std::min(e.y1, 32767);
-    if (m.w + m.h > kDiagonalMasks) {
-        // Too large for the diagonals' sums: the box alone, nothing full.
-        e.s0 = -2, e.s1 = m.w + m.h + 2, e.d0 = -m.h - 2, e.d1 = m.w + 2;
-        return e;
-    }
+    // Too large for the diagonals' sums: the box alone (cut stays 0), nothing full.
+    if (m.w + m.h > kDiagonalMasks) return e;
     // Corners cut by a few texels only are not worth the rows' set-up.
     constexpr int kSlack = 2;
     e.cut = e.s0 > e.x0 + e.y0 + kSlack || e.s1 < e.x1 + e.y1 - 1 - kSlack || e.d0 > e.x0 - e.y1 + 1 + kSlack ||
@@ -666,14 +672,7 @@ Compositor::Extent extentOf(const Mask& m) {
     auto runOf = [&](int y, int& l, int& r) {
         const uint8_t* p = row(y);
         r = xm + fullRun(p + xm, m.w - xm);
-        l = xm;
-        while (l >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p + l - 8, 8);
-            if (w != ~uint64_t(0)) break;
-            l -= 8;
-        }
-        while (l > 0 && p[l - 1] == 255) --l;
+        l = fullRunBefore(p, xm);
     };
     // Each row's run, kept for the second pass (a taller mask's found again).
     constexpr int kKept = 512;
@@ -1101,8 +1100,7 @@ void columnExtent(const uint8_t* col, int h, Compositor::Extent& e) {
             ++y;
             continue;
         }
-        int end = y;
-        while (end < y1 && col[end] == 255) ++end;
+        const int end = y + fullRun(col + y, y1 - y);
         if (end - y > e.fy1 - e.fy0) e.fy0 = y, e.fy1 = end;
         y = end;
     }
@@ -1167,11 +1165,11 @@ void drawQuad(const Target& t, const Mask& mask, const Vec2 c[4], float u0, floa
             // Texels gathered only where the mask is neither empty nor full.
             uint32_t* px = t.row(y + i) + r.xs;
 #ifdef TALVO_X86
-            if (Compositor::kernel == Kernel::Avx2) {
-                if (down) {
-                    columnRowAvx2(ink, px, column, r);
-                    continue;
-                }
+            if (down) {
+                columnRowAvx2(ink, px, column, r);
+                continue;
+            }
+            if (avx2) {
                 quadRowAvx2(ink, px, texels, mask.w, r);
                 continue;
             }
@@ -1241,7 +1239,7 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
             // where the kernel can, else drawn again; counted as often as made.
             const bool onePass = Compositor::kernel == Kernel::Avx2;
             const int again = onePass ? k.again : 0;
-            const Compositor::Counts before = counts;
+            const uint64_t before = counts.blended;  // light is never written only
             const Ink ink(k.col, k.mode, again);
             for (int n = onePass ? 0 : k.again; n >= 0; --n) {
                 if (k.kind == Compositor::Call::Fill)
@@ -1253,8 +1251,7 @@ void draw(const Compositor::Call& k, uint32_t* px, int stride, int w, int y0, in
                 else
                     drawTriangle(t, k.c[0], k.c[1], k.c[2], ink);
             }
-            counts.blended += (counts.blended - before.blended) * uint64_t(again);
-            counts.filled += (counts.filled - before.filled) * uint64_t(again);
+            counts.blended += (counts.blended - before) * uint64_t(again);
         }
     }
 }
