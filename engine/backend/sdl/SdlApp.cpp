@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cmath>
 #include <map>
@@ -191,11 +192,18 @@ std::thread startElsewhere(F&& f) {
         cpu_set_t others = all;
         CPU_CLR(here, &others);
         if (CPU_COUNT(&others) > 0) {
-            std::thread t([all, f = std::forward<F>(f)]() mutable {
+            // Free again only once moved: had it widened its cores before
+            // the narrowing below, it and every thread it starts (the
+            // compositor's workers) would keep to the narrowed set.
+            auto moved = std::make_shared<std::atomic<bool>>(false);
+            std::thread t([all, moved, f = std::forward<F>(f)]() mutable {
+                moved->wait(false);
                 sched_setaffinity(0, sizeof all, &all);
                 f();
             });
             pthread_setaffinity_np(t.native_handle(), sizeof others, &others);
+            moved->store(true);
+            moved->notify_one();
             return t;
         }
     }
