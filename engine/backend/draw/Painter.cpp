@@ -108,6 +108,9 @@ Rounded gridRounded(const Sprite& s, Vec2 size, const Painter::Affine& m, Vec2 m
 
 // The soft light drawn around glowing shapes (a mask of its own).
 constexpr Shape kHalo = Shape(200);
+// Empty texels around every shape mask, so that a scaled or turned copy's
+// edge fades out inside it.
+constexpr int kPad = 2;
 
 // At or below this alpha a shape is not drawn.
 constexpr float kClearAlpha = 0.002f;
@@ -149,7 +152,7 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
             return unmade_;
         }
         const bool m = mirroredShape(k.shape);
-        const size_t W = size_t(k.w) + 4, H = size_t(k.h) + 4;
+        const size_t W = size_t(k.w + 2 * kPad), H = size_t(k.h + 2 * kPad);
         warm_.work += (m ? (H + 1) / 2 : H) * (m ? (W + 1) / 2 : W);
     }
     ShapeTex& st = shapes_[k];
@@ -165,7 +168,7 @@ Painter::ShapeTex& Painter::shapeTexture(const ShapeKey& k) {
 }
 
 void Painter::makeShape(const ShapeKey& k, Mask& mask, Target* bands) {
-    const int pad = 2, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
+    const int pad = kPad, W = k.w + 2 * pad, Hh = k.h + 2 * pad;
     // With a glow the texture holds the halo's margin around the shape.
     const float g = float(k.glow);
     const Vec2 h{std::max(0.5f, float(k.w) / 2 - g), std::max(0.5f, float(k.h) / 2 - g)};
@@ -427,7 +430,7 @@ void Painter::texturedShape(const Sprite& s, Vec2 size, const Affine& m, Color c
         ShapeKey k{shape, quantize(sliceX ? dh + float(slack) : dw, fine), quantize(sliceY ? dw + float(slack) : dh, fine), inner,
                    corner, glow};
         ShapeTex& st = shapeTexture(k);
-        const int pad = 2, TW = k.w + 2 * pad, TH = k.h + 2 * pad;
+        const int pad = kPad, TW = k.w + 2 * pad, TH = k.h + 2 * pad;
         // The texture (with its padding) is scaled so the shape lands on its
         // exact size.
         float fx = dw / float(k.w), fy = dh / float(k.h);

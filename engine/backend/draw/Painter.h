@@ -19,9 +19,9 @@
 // masks the scene can show but did not draw (pooled copies, hidden parts,
 // templates, all at their current sizes), so that what comes in later in
 // a fight finds its masks made (and, on a GPU, uploaded).
+#include <atomic>
 #include <compare>
 #include <cstdint>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
