@@ -467,6 +467,12 @@ Kernel bestKernel() {
 
 Kernel Compositor::kernel = bestKernel();
 
+void Compositor::prepareKernels() {
+#ifdef TALVO_X86
+    if (kernel == Kernel::Avx2) roundingFactors();
+#endif
+}
+
 bool Compositor::available(Kernel k) {
     switch (k) {
         case Kernel::Scalar: return true;

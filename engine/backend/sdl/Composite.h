@@ -39,6 +39,9 @@ public:
     static bool available(Kernel k);
     // The best one this processor has, chosen at start; tests switch it.
     static Kernel kernel;
+    // Makes now the tables the kernels would make at their first use (a
+    // thread with time to spare before the first frame); safe on any thread.
+    static void prepareKernels();
 
     Compositor();
     ~Compositor();

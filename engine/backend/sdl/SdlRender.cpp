@@ -154,15 +154,8 @@ void Renderer::attach(SDL_Renderer* r) {
 void Renderer::prepareSoftware() {
     // A frame of nothing: the compositor starts its workers with it.
     comp_.frame(nullptr, 0, 0, 0);
-    // A few translucent and added pixels on one thread: the tables the
-    // kernels make at their first use are made now, not in the first frame.
-    Compositor once;
-    once.setWorkers(1);
-    uint32_t px[16] = {};
-    once.begin(px, 16, 1, int(sizeof px));
-    once.fill({0, 0, 16, 1}, {200, 100, 50, 128}, Compositor::Mode::Blend);
-    once.fill({0, 0, 16, 1}, {200, 100, 50, 128}, Compositor::Mode::Add);
-    once.finish();
+    // The kernels' tables made now, not in the first frame.
+    Compositor::prepareKernels();
 }
 
 Renderer::~Renderer() {
