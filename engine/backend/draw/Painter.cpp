@@ -1100,7 +1100,7 @@ const TextPainter::Layout& TextPainter::layout(const LayoutView& key) {
             std::string word = token.substr(0, token.find_last_not_of(' ') + 1);
             int tw = f->measure(token), ww = f->measure(word);
             if (wrapWidth > 0 && !cur.pieces.empty() && x + float(ww) > float(wrapWidth)) finishLine();
-            cur.pieces.push_back({token, run.color, 0, 0});
+            cur.pieces.push_back({token, run.color, 0, 0, {}});
             x += float(tw);
             i = end;
         }
